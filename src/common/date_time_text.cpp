@@ -1,0 +1,173 @@
+#include "common/date_time_text.h"
+
+#include <array>
+
+#include "common/number_tools.h"
+#include "common/text_tools.h"
+
+namespace qb {
+namespace {
+
+const std::array<const char16_t*, 12> short_month_names{
+    u"Ιαν", u"Φεβ", u"Μαρ", u"Απρ", u"Μαΐ", u"Ιουν", u"Ιουλ", u"Αυγ", u"Σεπ", u"Οκτ", u"Νοε", u"Δεκ"};
+const std::array<const char16_t*, 12> long_month_names{
+    u"Ιανουάριος", u"Φεβρουάριος", u"Μάρτιος", u"Απρίλιος", u"Μάιος", u"Ιούνιος",
+    u"Ιούλιος", u"Αύγουστος", u"Σεπτέμβριος", u"Οκτώβριος", u"Νοέμβριος", u"Δεκέμβριος"};
+const std::array<const char16_t*, 7> short_day_names{u"Δευ", u"Τρι", u"Τετ", u"Πεμ", u"Παρ", u"Σαβ", u"Κυρ"};
+const std::array<const char16_t*, 7> long_day_names{
+    u"Δευτέρα", u"Τρίτη", u"Τετάρτη", u"Πέμπτη", u"Παρασκευή", u"Σάββατο", u"Κυριακή"};
+
+QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar('0')); }
+
+class Formatter {
+public:
+    Formatter(const QDateTime& value, const RegionalFormat& format) : value_(value), format_(format) {}
+
+    QString run(const QString& pattern, int depth = 0)
+    {
+        QString out;
+        const QString p = pattern;
+        const QDate date = value_.date();
+        const QTime time = value_.time();
+        bool last_was_hour = false;
+        qsizetype i = 0;
+        auto run_of = [&](QChar c) {
+            qsizetype n = 0;
+            while (i + n < p.size() && p[i + n].toLower() == c)
+                ++n;
+            return n;
+        };
+        while (i < p.size()) {
+            const QChar c = p[i];
+            const QChar lower = c.toLower();
+            if (c == '"' || c == '\'') {
+                const qsizetype end = p.indexOf(c, i + 1);
+                out += p.mid(i + 1, (end < 0 ? p.size() : end) - i - 1);
+                i = end < 0 ? p.size() : end + 1;
+                continue;
+            }
+            if (c == '/') { out += format_.date_separator; ++i; continue; }
+            if (c == ':') { out += format_.time_separator; ++i; continue; }
+            if (p.mid(i, 5).compare(QStringLiteral("am/pm"), Qt::CaseInsensitive) == 0) {
+                out += time.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm");
+                i += 5;
+                continue;
+            }
+            if (lower == 'y') {
+                const qsizetype n = run_of('y');
+                out += n <= 2 ? two(date.year() % 100) : QString::number(date.year()).rightJustified(4, '0');
+                i += n;
+            } else if (lower == 'd') {
+                const qsizetype n = run_of('d');
+                if (n == 1) out += QString::number(date.day());
+                else if (n == 2) out += two(date.day());
+                else if (n == 3) out += QString::fromUtf16(short_day_names[date.dayOfWeek() - 1]);
+                else if (n == 4) out += QString::fromUtf16(long_day_names[date.dayOfWeek() - 1]);
+                else if (n == 5 && depth == 0) out += run(format_.short_date_format, depth + 1);
+                else if (depth == 0) out += run(format_.long_date_format, depth + 1);
+                i += n;
+            } else if (lower == 'm') {
+                const qsizetype n = run_of('m');
+                // "m" right after an hour, or followed by seconds, means minutes.
+                bool minutes = last_was_hour;
+                if (!minutes) {
+                    qsizetype j = i + n;
+                    while (j < p.size() && !p[j].isLetter())
+                        ++j;
+                    minutes = j < p.size() && p[j].toLower() == 's';
+                }
+                if (minutes && n <= 2) out += n == 1 ? QString::number(time.minute()) : two(time.minute());
+                else if (n == 1) out += QString::number(date.month());
+                else if (n == 2) out += two(date.month());
+                else if (n == 3) out += QString::fromUtf16(short_month_names[date.month() - 1]);
+                else out += QString::fromUtf16(long_month_names[date.month() - 1]);
+                i += n;
+                last_was_hour = false;
+                continue;
+            } else if (lower == 'h') {
+                const qsizetype n = run_of('h');
+                out += n == 1 ? QString::number(time.hour()) : two(time.hour());
+                i += n;
+                last_was_hour = true;
+                continue;
+            } else if (lower == 'n') {
+                const qsizetype n = run_of('n');
+                out += n == 1 ? QString::number(time.minute()) : two(time.minute());
+                i += n;
+            } else if (lower == 's') {
+                const qsizetype n = run_of('s');
+                out += n == 1 ? QString::number(time.second()) : two(time.second());
+                i += n;
+            } else if (lower == 'z') {
+                const qsizetype n = run_of('z');
+                out += n >= 3 ? QStringLiteral("%1").arg(time.msec(), 3, 10, QChar('0')) : QString::number(time.msec());
+                i += n;
+            } else if (lower == 't' && depth == 0) {
+                const qsizetype n = run_of('t');
+                out += run(n == 1 ? format_.short_time_format : format_.long_time_format, depth + 1);
+                i += n;
+            } else if (lower == 'c' && depth == 0) {
+                out += run(format_.short_date_format, depth + 1);
+                if (time != QTime(0, 0))
+                    out += ' ' + run(format_.long_time_format, depth + 1);
+                ++i;
+            } else {
+                out += c;
+                ++i;
+                continue;  // punctuation keeps the "after an hour" state for "hh.mm"
+            }
+            last_was_hour = false;
+        }
+        return out;
+    }
+
+private:
+    const QDateTime& value_;
+    const RegionalFormat& format_;
+};
+
+// Fixed-position number of the given characters (1-based, inclusive); -1 when
+// the text is too short or the part is not all digits.
+int part(const QString& text, int from, int to)
+{
+    if (text.size() < to)
+        return -1;
+    const QString piece = text.mid(from - 1, to - from + 1);
+    return IsAllDigits(piece) ? piece.toInt() : -1;
+}
+
+}  // namespace
+
+QString FormatDateTime(const QString& pattern, const QDateTime& value, const RegionalFormat& format)
+{
+    return Formatter(value, format).run(pattern);
+}
+
+QString FormatDateSlash(const QString& pattern, const QDateTime& value)
+{
+    QString text = FormatDateTime(pattern, value);
+    text.replace('.', '/');
+    return text;
+}
+
+QDateTime ParseDateTimeText(const QString& text)
+{
+    if (IsBlank(text))
+        return {};
+    const bool slashed = text.contains('/');
+    const int day = slashed ? part(text, 1, 2) : part(text, 9, 10);
+    const int month = slashed ? part(text, 4, 5) : part(text, 6, 7);
+    const int year = slashed ? part(text, 7, 10) : part(text, 1, 4);
+    const int hour = part(text, 12, 13);
+    const int minute = part(text, 15, 16);
+    const int second = part(text, 18, 19);
+    if (day < 0 || month < 0 || year < 0 || hour < 0 || minute < 0 || second < 0)
+        return {};
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+}  // namespace qb

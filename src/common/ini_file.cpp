@@ -1,0 +1,102 @@
+#include "common/ini_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "common/errors.h"
+#include "common/file_tools.h"
+
+namespace qb {
+namespace {
+
+// A-Z folded to a-z, nothing else: Greek names must match in case.
+QString fold_ascii(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = QChar(c.unicode() + 32);
+    return out;
+}
+
+bool starts_with_folded(const QString& line, const QString& folded_prefix)
+{
+    return line.size() >= folded_prefix.size() && fold_ascii(QStringView(line).left(folded_prefix.size())) == folded_prefix;
+}
+
+QStringList read_lines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(path, file.errorString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(path, file.errorString());
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    const QString text = QString::fromUtf8(bytes);
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            lines << text.mid(start, i - start);
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        lines << text.mid(start);  // a last line without its line break
+    return lines;
+}
+
+// Through a temporary file and a rename, so that a crash or a full disk leaves
+// the old file or the new one, never half of one.
+void write_lines(const QString& path, const QStringList& lines)
+{
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QString& line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    WriteFileAtomically(path, bytes);
+}
+
+}  // namespace
+
+QString IniValue(const QString& FileName, const QString& Section, const QString& Key,
+                 const QString& Value, grid_col Mode)
+{
+    if (!QFileInfo::exists(FileName))
+        write_lines(FileName, {});
+    QStringList lines = read_lines(FileName);
+
+    const QString header = fold_ascii(QString(QLatin1Char('[') + Section + QLatin1Char(']')));
+    const QString key_prefix = fold_ascii(QString(Key + QLatin1Char('=')));
+    qsizetype p = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (p > 0 && line.startsWith('['))
+            break;
+        if (starts_with_folded(line, header))
+            p = i + 1;
+        if (p > 0 && starts_with_folded(line, key_prefix)) {
+            p = i;
+            if (Mode == restore)
+                return line.mid(key_prefix.size());
+            lines.removeAt(i);
+            break;
+        }
+    }
+    if (p == 0) {
+        lines << QLatin1Char('[') + Section + QLatin1Char(']');
+        lines << Key + QLatin1Char('=') + Value;
+    } else {
+        lines.insert(p, Key + QLatin1Char('=') + Value);
+    }
+    write_lines(FileName, lines);
+    return Value;
+}
+
+}  // namespace qb

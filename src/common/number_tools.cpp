@@ -1,0 +1,275 @@
+#include "common/number_tools.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "common/regional_format.h"
+#include "common/text_tools.h"
+
+namespace qb {
+namespace {
+
+// Reads digits with at most one decimal separator and an optional leading "-",
+// the only forms the routines below hand over.
+double read_regional_number(const QString& text, QChar separator, const QString& original)
+{
+    QByteArray ascii;
+    ascii.reserve(text.size());
+    bool seen_separator = false;
+    bool seen_digit = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() >= '0' && c.unicode() <= '9') {
+            ascii += static_cast<char>(c.unicode());
+            seen_digit = true;
+        } else if (c == separator) {
+            if (seen_separator)
+                throw ConversionError(QStringLiteral("not a valid number"), original);
+            seen_separator = true;
+            ascii += '.';
+        } else if (c == '-' && i == 0) {
+            ascii += '-';
+        } else {
+            throw ConversionError(QStringLiteral("not a valid number"), original);
+        }
+    }
+    if (!seen_digit)
+        throw ConversionError(QStringLiteral("not a valid number"), original);
+    return std::strtod(ascii.constData(), nullptr);
+}
+
+// |value| with exactly decimals digits after ".", rounded half away from zero on
+// the value's shortest decimal form (so 3.25 gives 3.3, as a person rounds).
+QString fixed_text(double value, int decimals)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
+    std::string digits(buffer, result.ptr);
+    std::string integer = digits, fraction;
+    if (const auto dot = digits.find('.'); dot != std::string::npos) {
+        integer = digits.substr(0, dot);
+        fraction = digits.substr(dot + 1);
+    }
+    const bool round_up = fraction.size() > static_cast<std::size_t>(decimals) && fraction[decimals] >= '5';
+    fraction.resize(decimals, '0');
+    std::string all = integer + fraction;
+    if (round_up) {
+        int i = static_cast<int>(all.size()) - 1;
+        while (i >= 0 && all[i] == '9')
+            all[i--] = '0';
+        if (i >= 0)
+            ++all[i];
+        else
+            all.insert(all.begin(), '1');
+    }
+    QString out = QString::fromStdString(all.substr(0, all.size() - decimals));
+    if (decimals > 0)
+        out += '.' + QString::fromStdString(all.substr(all.size() - decimals));
+    return out;
+}
+
+}  // namespace
+
+bool IsAllDigits(const QString& text)
+{
+    if (IsBlank(text))
+        return false;
+    for (QChar c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+int DigitsToInt(const QString& text)
+{
+    if (IsBlank(text))
+        return 0;
+    long long value = 0;
+    for (QChar c : text) {
+        if (c < '0' || c > '9')
+            continue;
+        value = value * 10 + (c.unicode() - '0');
+        if (value > std::numeric_limits<std::int32_t>::max())
+            throw ConversionError(QStringLiteral("number out of range"), text);
+    }
+    return static_cast<int>(text.contains('-') ? -value : value);
+}
+
+QString NumericChars(const QString& text)
+{
+    if (IsBlank(text))
+        return QString();
+    const QChar separator = RegionalFormat::current().decimal_separator;
+    QString out;
+    for (QChar c : text)
+        if ((c >= '0' && c <= '9') || c == separator)
+            out += c;
+    return out.isEmpty() ? QStringLiteral("0") : out;
+}
+
+double ParseDecimal(const QString& text)
+{
+    if (IsBlank(text))
+        return 0;
+    const QChar separator = RegionalFormat::current().decimal_separator;
+    for (QChar mark : {QChar('.'), QChar(',')}) {
+        if (!text.contains(mark))
+            continue;
+        QString regional = text;
+        regional.replace(mark, separator);
+        const double value = read_regional_number(NumericChars(regional), separator, text);
+        return text.contains('-') ? -value : value;
+    }
+    return DigitsToInt(text);
+}
+
+double ParseSignedDecimal(const QString& text)
+{
+    if (IsBlank(text))
+        return 0;
+    const QChar separator = RegionalFormat::current().decimal_separator;
+    QString kept;
+    bool minus_possible = true;
+    bool separator_possible = true;
+    for (QChar c : text) {
+        if (c >= '0' && c <= '9') {
+            kept += c;
+            minus_possible = false;
+        } else if (c == '-' && minus_possible) {
+            kept += c;
+            minus_possible = false;
+        } else if (c == separator && separator_possible) {
+            kept += c;
+            separator_possible = false;
+            minus_possible = false;
+        }
+    }
+    if (kept.isEmpty() || kept == QStringLiteral("-") || kept == QString(separator))
+        return 0;
+    return read_regional_number(kept, separator, text);
+}
+
+QString GeneralNumberText(double value, QChar decimal_separator)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0)
+        return QStringLiteral("0");
+
+    // Round to 15 significant digits first; the exponent of the rounded value
+    // decides between fixed and exponent form.
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.14e", value);
+    const QString scientific = QString::fromLatin1(buffer);  // -d.dddddddddddddde+XX
+    const qsizetype e_at = scientific.indexOf('e');
+    const bool negative = scientific.startsWith('-');
+    QString digits = scientific.mid(negative ? 1 : 0, e_at - (negative ? 1 : 0)).remove('.');
+    const int exponent = scientific.mid(e_at + 1).toInt();  // value = d.ddd * 10^exponent
+    while (digits.size() > 1 && digits.endsWith('0'))
+        digits.chop(1);
+
+    QString out = negative ? QStringLiteral("-") : QString();
+    // Fixed form while the integer part fits in 15 digits and the value is at
+    // least 0.0001; beyond that the exponent form ("1E20", "1.5E-7").
+    if (exponent >= 15 || exponent < -4) {
+        out += digits.left(1);
+        if (digits.size() > 1)
+            out += decimal_separator + digits.mid(1);
+        out += QStringLiteral("E") + QString::number(exponent);
+        return out;
+    }
+    if (exponent < 0) {
+        out += QStringLiteral("0") + decimal_separator + QString(-exponent - 1, QChar('0')) + digits;
+        return out;
+    }
+    if (digits.size() <= exponent + 1) {
+        out += digits + QString(exponent + 1 - digits.size(), QChar('0'));
+    } else {
+        out += digits.left(exponent + 1) + decimal_separator + digits.mid(exponent + 1);
+    }
+    return out;
+}
+
+QString FloatToSqlText(double value)
+{
+    const RegionalFormat& regional = RegionalFormat::current();
+    QString text = GeneralNumberText(value, regional.decimal_separator);
+    text.remove(regional.thousand_separator);
+    text.replace(regional.decimal_separator, QChar('.'));
+    if (text.contains('N'))
+        return QStringLiteral("0");
+    return text;
+}
+
+QString FormatPadded(int integer_digits, int decimals, bool currency, double value)
+{
+    int i = integer_digits;
+    int d = decimals;
+    double v = value;
+    if (d >= 200) {
+        d -= 200;
+        v = std::ceil(v);
+    } else if (d >= 100) {
+        d -= 100;
+        v = std::floor(v);
+    }
+    i = std::min(i, 10);
+    d = std::min(d, 10);
+    if (v < 0)
+        --i;
+    if (i <= 0)
+        i = 1;
+
+    const RegionalFormat& regional = RegionalFormat::current();
+    // The pattern of i zeros, ".", d zeros: at least i integer digits, exactly d
+    // decimals, no separator when there are no decimals.
+    QString number = fixed_text(v, d);
+    if (number.toDouble() == 0)
+        v = std::fabs(v);  // no "-0.00"
+    qsizetype point = number.indexOf('.');
+    if (point < 0)
+        point = number.size();
+    if (point < i)
+        number.prepend(QString(i - point, QChar('0')));
+    number.replace('.', regional.decimal_separator);
+    if (v < 0)
+        number.prepend('-');
+
+    // Leading zeros become blanks up to the first significant digit, so the
+    // integer part stands right-aligned with at least one digit.
+    const qsizetype scan = number.size() - d - (d > 0 ? 2 : 1);
+    for (qsizetype k = 0; k < scan; ++k) {
+        const QChar c = number[k];
+        if (c >= '1' && c <= '9')
+            break;
+        if (c == '0')
+            number[k] = ' ';
+    }
+    if (number.contains('-'))
+        number.remove(' ');
+    if (currency) {
+        if (regional.currency_after_amount())
+            number += ' ' + regional.currency_string;
+        else
+            number = regional.currency_string + ' ' + number;
+    }
+    return number;
+}
+
+QString BitsToText(std::uint32_t value, int count, bool grouped)
+{
+    count = std::clamp(count, 0, 32);
+    QString out;
+    for (int position = count; position >= 1; --position) {
+        if (grouped && position % 8 == 0)
+            out += ' ';
+        out += (value >> (position - 1)) & 1u ? '1' : '0';
+    }
+    return out;
+}
+
+}  // namespace qb

@@ -1,0 +1,60 @@
+#include "common/date_time_text.h"
+
+#include <gtest/gtest.h>
+
+#include "regional_fixture.h"
+
+namespace qb {
+namespace {
+
+using DateTimeText = RegionalFixture;
+
+TEST_F(DateTimeText, ParseReadsBothFormsByPosition)
+{
+    const QDateTime moment(QDate(2019, 3, 5), QTime(14, 7, 9));
+    const std::pair<const char*, QDateTime> cases[] = {
+        {"2019-03-05 14:07:09", moment},
+        {"05/03/2019 14:07:09", moment},
+        {"2019-03-05T14:07:09+02:00", moment},
+        {"2019-02-30 00:00:00", {}},
+        {"2019-03-05", {}},          // too short: no time part
+        {"2019-03-05 25:00:00", {}},
+        {"20x9-03-05 14:07:09", {}},
+        {"", {}},
+        {"   ", {}},
+        {"5/3/2019 14:07:09", {}},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ParseDateTimeText(text), expected);
+        EXPECT_EQ(ParseDateTimeText(text).isNull(), expected.isNull());
+    }
+}
+
+TEST_F(DateTimeText, FormatUsesProgramPatternsAndRegionalSeparators)
+{
+    use(',', '.');  // date separator "/"
+    const QDateTime when(QDate(2026, 12, 5), QTime(9, 3, 7, 45));
+    const std::pair<const char*, const char*> cases[] = {
+        {"yyyy_mm_dd", "2026_12_05"},
+        {"yyyy_mm_dd_hh_nn_ss", "2026_12_05_09_03_07"},
+        {"hh:mm:ss:zzz", "09:03:07:045"},
+        {"yyyymmdd_hhnn", "20261205_0903"},
+        {"d/m/yy", "5/12/26"},
+        {"dd.mm.yyyy", "05.12.2026"},
+        {"\"day\" d", "day 5"},
+        {"h:n am/pm", "9:3 am"},
+        {"mmmm", "Δεκέμβριος"},
+    };
+    for (const auto& [pattern, expected] : cases) {
+        SCOPED_TRACE(pattern);
+        EXPECT_EQ(FormatDateTime(QString::fromUtf8(pattern), when), QString::fromUtf8(expected));
+    }
+    EXPECT_EQ(FormatDateSlash("dd.mm.yyyy", when), "05/12/2026");
+    use('.', ',');  // date separator "-"
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy", when), "05-12-2026");
+    EXPECT_EQ(FormatDateSlash("dd/mm/yyyy", when), "05-12-2026");
+}
+
+}  // namespace
+}  // namespace qb
