@@ -1,0 +1,170 @@
+#include "data/database.h"
+
+namespace qb {
+
+QString quote_identifier(const QString& name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+Database::Database(fb::ConnectParams params) : params_(std::move(params)) {}
+
+Database::~Database()
+{
+    disconnect();
+}
+
+void Database::connect()
+{
+    if (!attachment_) {
+        try {
+            attachment_ = std::make_unique<fb::Attachment>(params_);
+        } catch (const fb::Error& e) {
+            failed_component_.clear();
+            failed_sql_.clear();
+            report(e);
+            throw;
+        }
+    }
+}
+
+void Database::disconnect() noexcept
+{
+    attachment_.reset();  // the destructor detaches and never throws
+}
+
+void Database::reconnect()
+{
+    attachment_.reset();
+    attachment_ = std::make_unique<fb::Attachment>(params_);
+    if (on_reconnect)
+        on_reconnect();
+}
+
+fb::Attachment& Database::attachment()
+{
+    if (!attachment_)
+        throw fb::Error(QStringLiteral("the database is not connected"));
+    return *attachment_;
+}
+
+void Database::report(const fb::Error& error)
+{
+    if (on_error)
+        on_error(error, failed_component_, failed_sql_);
+}
+
+void Database::with_transaction(const std::function<void(fb::Transaction&)>& work, const QString& component)
+{
+    if (unit_) {
+        work(*unit_);  // the unit reports and retries as a whole
+        return;
+    }
+    for (int attempt = 0;; ++attempt) {
+        try {
+            fb::Transaction tr(attachment());
+            work(tr);
+            tr.commit();
+            return;
+        } catch (const fb::Error& e) {
+            if (attempt == 0 && e.connection_lost()) {
+                try {
+                    reconnect();
+                    continue;
+                } catch (const fb::Error&) {
+                    // fall through: report the original error
+                }
+            }
+            if (failed_component_.isEmpty())
+                failed_component_ = component;
+            report(e);
+            throw;
+        }
+    }
+}
+
+void Database::unit_of_work(const std::function<void()>& work)
+{
+    if (unit_) {
+        work();  // already inside a unit: part of it
+        return;
+    }
+    for (int attempt = 0;; ++attempt) {
+        try {
+            fb::Transaction tr(attachment());
+            unit_ = &tr;
+            try {
+                work();
+            } catch (...) {
+                unit_ = nullptr;
+                throw;  // tr rolls back as it goes out of scope
+            }
+            unit_ = nullptr;
+            tr.commit();
+            return;
+        } catch (const fb::Error& e) {
+            if (attempt == 0 && e.connection_lost()) {
+                try {
+                    reconnect();
+                    continue;
+                } catch (const fb::Error&) {
+                }
+            }
+            report(e);
+            throw;
+        }
+    }
+}
+
+void Database::run(fb::Transaction& tr, const QString& sql, const std::vector<QVariant>& params,
+                   const std::function<void(fb::Statement&)>& on_row, const QString& component)
+{
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        fb::Statement st(tr, sql);
+        st.bind_all(params);
+        // isc_info_sql_stmt_select and _select_for_upd open a cursor; anything else
+        // (INSERT ... RETURNING, EXECUTE BLOCK) gives at most one row on execute.
+        const bool cursor = st.has_cursor();
+        if (cursor) {
+            st.open();
+            while (st.fetch())
+                if (on_row)
+                    on_row(st);
+            st.close_cursor();
+        } else {
+            st.execute();
+            if (!st.columns().empty() && on_row)
+                on_row(st);
+        }
+    } catch (const fb::Error&) {
+        failed_component_ = component;
+        failed_sql_ = sql;
+        if (monitor)
+            monitor(sql, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started));
+        throw;
+    }
+    if (monitor)
+        monitor(sql, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started));
+}
+
+void Database::exec(const QString& sql, const std::vector<QVariant>& params, const QString& component)
+{
+    with_transaction([&](fb::Transaction& tr) { run(tr, sql, params, {}, component); }, component);
+}
+
+qint64 Database::next_sequence_value(const QString& sequence)
+{
+    // gen_id in a statement of its own: the number is taken even when the record
+    // it was drawn for is never posted, so numbers are never reused.
+    qint64 value = 0;
+    const QString sql = QStringLiteral("select gen_id(%1, 1) as fname from RDB$DATABASE").arg(quote_identifier(sequence));
+    with_transaction([&](fb::Transaction& tr) {
+        run(tr, sql, {}, [&](fb::Statement& st) { value = st.value(0).toLongLong(); }, QStringLiteral("telosQ"));
+    }, QStringLiteral("telosQ"));
+    return value;
+}
+
+}  // namespace qb

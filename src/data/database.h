@@ -1,0 +1,80 @@
+#pragma once
+// The connection the data module owns, and the rule for transactions: a unit of
+// work (an order, a customer record, a settings flush) runs in one transaction,
+// committed at its end and rolled back whole on failure; a statement outside any
+// unit runs in a transaction of its own that commits at once.
+//
+// Every statement passes through here, so this is also where the SQL monitor
+// sees statement texts (never values) and where database errors reach the data
+// module's handler before they travel on to the caller.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "data/fb/fb.h"
+
+namespace qb {
+
+// A name as a quoted SQL identifier ("pelates"); inner quotes doubled.
+QString quote_identifier(const QString& name);
+
+class Database {
+public:
+    explicit Database(fb::ConnectParams params = {});
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const fb::ConnectParams& params() const { return params_; }
+    void set_params(const fb::ConnectParams& params) { params_ = params; }
+    void connect();
+    void disconnect() noexcept;
+    // Drops the lost connection and attaches again with the same parameters.
+    void reconnect();
+    bool connected() const { return attachment_ != nullptr; }
+    fb::Attachment& attachment();
+
+    // Runs work in one transaction: the unit of work already running, or a new one
+    // that commits when work returns and rolls back when it throws. A statement that
+    // fails because the connection was lost is run once more on a new connection
+    // when it ran outside a unit; inside a unit the whole unit is repeated by
+    // unit_of_work().
+    void with_transaction(const std::function<void(fb::Transaction&)>& work, const QString& component = {});
+    // Runs work as one unit of work. When the connection is lost during it, the
+    // unit is rolled back, the connection re-established and the unit run once more.
+    void unit_of_work(const std::function<void()>& work);
+    bool in_unit() const { return unit_ != nullptr; }
+
+    // Prepares and runs sql with params; rows go to on_row. Statement texts and
+    // durations go to the monitor, failures to on_error and then to the caller.
+    void run(fb::Transaction& tr, const QString& sql, const std::vector<QVariant>& params,
+             const std::function<void(fb::Statement&)>& on_row, const QString& component = {});
+    // Shorthand: a statement without rows, in the current transaction rule.
+    void exec(const QString& sql, const std::vector<QVariant>& params = {}, const QString& component = {});
+    // The next value of a sequence, committed at once (numbers are never reused).
+    qint64 next_sequence_value(const QString& sequence);
+
+    // The SQL monitor: statement text with its placeholders and the time it took.
+    std::function<void(const QString& sql, std::chrono::microseconds took)> monitor;
+    // The data module's error handler: sees every database error with the name of
+    // the dataset or query whose statement failed and its text; the error is then
+    // raised to the caller unless the handler throws something else or ends the process.
+    std::function<void(const fb::Error& error, const QString& component, const QString& sql)> on_error;
+    // Told when a lost connection has been re-established.
+    std::function<void()> on_reconnect;
+
+private:
+    void report(const fb::Error& error);
+
+    // The statement that failed last, for the error handler.
+    QString failed_component_;
+    QString failed_sql_;
+
+    fb::ConnectParams params_;
+    std::unique_ptr<fb::Attachment> attachment_;
+    fb::Transaction* unit_ = nullptr;
+};
+
+}  // namespace qb

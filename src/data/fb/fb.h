@@ -1,0 +1,195 @@
+#pragma once
+// A small RAII layer over the Firebird OO API (firebird/Interface.h).
+//
+// Client, Attachment, Transaction and Statement are move-only; each acquires its
+// Firebird object in its constructor and releases it (detach, rollback, free) in
+// a noexcept destructor. Every failure is an fb::Error carrying the Firebird error
+// code, the SQLSTATE and the message. Values travel as QVariant: a null QVariant
+// is SQL NULL both ways. Every value reaches the database as a bound parameter;
+// statement text holds only names and structure.
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+
+namespace Firebird {
+class IMaster;
+class IStatus;
+class IAttachment;
+class ITransaction;
+class IStatement;
+class IResultSet;
+class IMessageMetadata;
+}  // namespace Firebird
+
+namespace qb::fb {
+
+class Error : public std::runtime_error {
+public:
+    Error(const QString& message, long code = 0, const QString& sqlstate = {});
+    // The first Firebird (isc_) error code of the status vector; 0 for errors of this layer.
+    long code() const { return code_; }
+    const QString& sqlstate() const { return sqlstate_; }
+    QString message() const { return QString::fromUtf8(what()); }
+    // True for errors that mean the connection to the server is gone (network
+    // errors, shutdown, "connection lost"): the caller may reconnect and retry.
+    bool connection_lost() const;
+
+private:
+    long code_;
+    QString sqlstate_;
+};
+
+// Where and how to attach. An empty host means the embedded engine opens the file
+// at path; otherwise the server at host (and port, 0 for the default) is asked.
+struct ConnectParams {
+    QString host;
+    int port = 0;
+    QString path;
+    QString user = QStringLiteral("SYSDBA");
+    QString password;
+    QString charset = QStringLiteral("UTF8");  // text is converted as UTF-8 both ways
+    QString client_library;  // empty: the system's libfbclient
+    // "host/port:path", "host:path" or the plain path, as the client library takes it.
+    QString connection_string() const;
+};
+
+enum class ColumnType { Text, SmallInt, Integer, BigInt, Double, Date, Time, Timestamp, Memo, Blob, Boolean, Other };
+
+struct Column {
+    QString name;        // alias (the name a caller addresses the column by)
+    QString field;       // the underlying column name, empty for expressions
+    QString relation;    // the table it comes from, empty for expressions
+    ColumnType type = ColumnType::Other;
+    int char_length = 0; // characters of a text column (bytes / charset width); 0 otherwise
+    bool nullable = true;
+};
+
+class Attachment;
+
+// The client library's master interface; loaded once per process.
+class Client {
+public:
+    static Client& instance();
+    Firebird::IMaster* master() const { return master_; }
+    // True when the client library loaded and, for the embedded engine, the engine
+    // plugin is installed.
+    static bool available(QString* reason = nullptr);
+
+private:
+    Client();
+    Firebird::IMaster* master_ = nullptr;
+};
+
+class Attachment {
+public:
+    explicit Attachment(const ConnectParams& params);  // attach
+    static Attachment create(const ConnectParams& params, int page_size = 8192);  // create database (UTF8 default charset)
+    Attachment(Attachment&&) noexcept;
+    Attachment& operator=(Attachment&&) noexcept;
+    ~Attachment();
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+
+    void detach();
+    void drop_database();  // drops the database and detaches
+    bool attached() const { return handle_ != nullptr; }
+    const ConnectParams& params() const { return params_; }
+    Firebird::IAttachment* handle() const { return handle_; }
+
+    // A statement outside any unit of work: runs in its own transaction, committed at once.
+    void execute_immediate(const QString& sql, const std::vector<QVariant>& params = {});
+    // The next value of a sequence (gen_id(name, step)), committed at once.
+    qint64 next_sequence_value(const QString& sequence_name, int step = 1);
+
+private:
+    Attachment() = default;
+    ConnectParams params_;
+    Firebird::IAttachment* handle_ = nullptr;
+};
+
+class Transaction {
+public:
+    enum class Mode { ReadWrite, ReadOnly };
+    // Starts a read-committed, wait transaction.
+    explicit Transaction(Attachment& attachment, Mode mode = Mode::ReadWrite);
+    Transaction(Transaction&&) noexcept;
+    Transaction& operator=(Transaction&&) noexcept;
+    ~Transaction();  // rolls back when still active
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    void rollback();
+    bool active() const { return handle_ != nullptr; }
+    Attachment& attachment() const { return *attachment_; }
+    Firebird::ITransaction* handle() const { return handle_; }
+
+private:
+    Attachment* attachment_ = nullptr;
+    Firebird::ITransaction* handle_ = nullptr;
+};
+
+// A prepared statement. Parameters are numbered from 0 in the order of the "?"
+// markers; set them, then execute() (no result set) or open() and fetch() rows.
+// A QVariant is converted to the parameter's declared type (text to a number is
+// an Error); a null QVariant binds NULL, and so does a parameter never bound.
+// The statement keeps a pointer to its Transaction: keep that object in place
+// (do not move it) while the statement runs; once it has ended, running the
+// statement is an Error.
+class Statement {
+public:
+    Statement(Transaction& transaction, const QString& sql);
+    Statement(Statement&&) noexcept;
+    Statement& operator=(Statement&&) noexcept;
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    int parameter_count() const;
+    void bind(int index, const QVariant& value);
+    void bind_all(const std::vector<QVariant>& values);
+
+    // Runs a statement without a result set (or an EXECUTE PROCEDURE / RETURNING /
+    // EXECUTE BLOCK with one row, whose values then come from value(); a statement
+    // with a cursor gives its first row, all NULL when there is none).
+    void execute();
+    // True when the statement returns its rows through a cursor (SELECT, EXECUTE
+    // BLOCK with RETURNS): open() and fetch() them. Otherwise execute() it.
+    bool has_cursor() const;
+    // Opens the result set of a SELECT; fetch() moves to the next row.
+    void open();
+    bool fetch();
+    void close_cursor();
+
+    const std::vector<Column>& columns() const { return columns_; }
+    int column_index(const QString& name) const;  // -1 when absent; case-sensitive, then case-insensitive
+    QVariant value(int column) const;              // of the current row (Error without one); null QVariant for NULL
+    QVariant value(const QString& name) const;
+    const QString& sql() const { return sql_; }
+
+    // The statement's kind as the server reports it (isc_info_sql_stmt_*).
+    unsigned type() const { return type_; }
+
+private:
+    struct Impl;
+    Impl& impl() const;  // throws on a moved-from statement
+    std::unique_ptr<Impl> impl_;
+    std::vector<Column> columns_;
+    QString sql_;
+    unsigned type_ = 0;
+};
+
+// One-shot helpers for tests and tools.
+std::vector<std::vector<QVariant>> query_rows(Transaction& transaction, const QString& sql,
+                                              const std::vector<QVariant>& params = {});
+
+}  // namespace qb::fb

@@ -1,0 +1,35 @@
+#include "data/notifier.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace qb {
+
+void Notifier::end_process(int code)
+{
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+void ConsoleNotifier::information(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+void ConsoleNotifier::warning(const QString& text)
+{
+    std::fprintf(stderr, "warning: %s\n", qPrintable(text));
+}
+
+bool ConsoleNotifier::question(const QString& text)
+{
+    std::fprintf(stderr, "%s (answered no: no operator)\n", qPrintable(text));
+    return false;
+}
+
+void ConsoleNotifier::status(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+}  // namespace qb

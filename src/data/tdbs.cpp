@@ -1,0 +1,566 @@
+#include "data/tdbs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include "common/date_time_text.h"
+#include "common/db_location.h"
+#include "common/regional_format.h"
+#include "common/system_services.h"
+#include "common/text_tools.h"
+#include "data/dataset_decl.h"
+
+namespace qb {
+namespace {
+
+// The ERP's built-in defaults for its start-up keys; they are settings, written
+// into "settings.ini" on first use like every other default.
+const QString default_db_user = QStringLiteral("SYSDBA");
+const QString default_db_password = QStringLiteral("bluehorse");
+
+// Where Firebird's embedded engine lives when the server-core package is installed.
+const QStringList engine_plugins{
+    QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0/plugins/libEngine12.so"),
+    QStringLiteral("/usr/lib/firebird/3.0/plugins/libEngine12.so"),
+    QStringLiteral("/opt/firebird/plugins/libEngine12.so"),
+};
+
+bool ini_true(const QString& value)
+{
+    const QString v = value.trimmed().toLower();
+    return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("-1");
+}
+
+// "$00DFF2D0" is hexadecimal, anything else a decimal integer (as written back).
+int colour_value(const QString& text, int fallback)
+{
+    bool ok = false;
+    const QString t = text.trimmed();
+    const qlonglong v = t.startsWith('$') ? t.mid(1).toLongLong(&ok, 16) : t.toLongLong(&ok, 10);
+    return ok ? static_cast<int>(v) : fallback;
+}
+
+// Date and time packed as a DOS file stamp: date in the high 16 bits, time in the low.
+qint64 packed_stamp(const QDateTime& t)
+{
+    const QDate d = t.date();
+    const QTime h = t.time();
+    const qint64 date = ((d.year() - 1980) << 9) | (d.month() << 5) | d.day();
+    const qint64 time = (h.hour() << 11) | (h.minute() << 5) | (h.second() / 2);
+    return (date << 16) | time;
+}
+
+const QString class_name = QStringLiteral("EFbError");
+
+}  // namespace
+
+Tdbs::Tdbs(const StartOptions& options) : options_(options), notifier_(options.notifier)
+{
+    if (!notifier_)
+        throw std::invalid_argument("the data module needs a notifier");
+    // Options starting with "--" are the program's own; the ERP's positional
+    // arguments are the others ("u" first, the profile suffix seventh).
+    for (qsizetype i = 0; i < options_.arguments.size(); ++i) {
+        const QString& a = options_.arguments[i];
+        if (a == QLatin1String("--home")) {
+            ++i;
+            continue;
+        }
+        if (!a.startsWith(QLatin1String("--")))
+            positional_ << a;
+    }
+    profile_suffix_ = positional_.value(6);
+    user_name_ = options_.user.isEmpty() ? CurrentUserName() : options_.user;
+    LogDisk.set_application_title(options_.application_title);
+    LogDisk.setFileNameFormat(TLogDisk::ffDateFormat);
+    LogDisk.setFileSavePath(TLogDisk::spLogDirectory);
+    LogDisk.LogWithTime = true;
+    LogDisk.IgnoreHeader = true;
+    LogDisk.ContinuousWrite = true;
+    LogDisk.Active = false;
+    LogDisk.MaxLogFiles = 0;
+    database_.on_error = [this](const fb::Error& e, const QString& component, const QString& sql) {
+        EDatabaseError(e, component, sql);
+    };
+    create_datasets();
+}
+
+Tdbs::~Tdbs()
+{
+    try {
+        DataModuleDestroy();
+    } catch (...) {
+        // Destruction cannot report; the log has every line written so far.
+    }
+}
+
+void Tdbs::log(const QString& line)
+{
+    try {
+        LogDisk.Log(line);
+    } catch (const std::exception& e) {
+        // A log that cannot be written must not stop the work it describes.
+        std::fprintf(stderr, "log: %s\n", e.what());
+    }
+}
+
+// ---- datasets ----------------------------------------------------------------
+
+void Tdbs::create_datasets()
+{
+    for (const DatasetDecl& decl : dataset_declarations()) {
+        auto ds = std::make_unique<Dataset>(decl, &database_, this);
+        attach_handlers(*ds);
+        by_name_[decl.name] = ds.get();
+        datasets_.push_back(std::move(ds));
+    }
+}
+
+void Tdbs::attach_handlers(Dataset& ds)
+{
+    const DatasetDecl& decl = ds.declaration();
+    if (decl.on_new_record == QLatin1String("db_inc"))
+        ds.on_new_record = [this](Dataset& d) { db_inc(d); };
+    if (decl.on_before_post == QLatin1String("pelatesBeforePost"))
+        ds.before_post = [this](Dataset& d) { pelatesBeforePost(d); };
+}
+
+Dataset* Tdbs::dataset(const QString& name)
+{
+    const auto it = by_name_.find(name);
+    return it == by_name_.end() ? nullptr : it->second;
+}
+
+Dataset& Tdbs::operator[](const QString& name)
+{
+    Dataset* ds = dataset(name);
+    if (!ds)
+        throw std::invalid_argument("no dataset " + name.toStdString());
+    return *ds;
+}
+
+// ---- start-up ----------------------------------------------------------------
+
+DbLocation Tdbs::parse_location(const QString& location, const QString& default_host, int default_port)
+{
+    // A server path on Linux: host:/abs/path or host/port:/abs/path.
+    static const QRegularExpression linux_server(QStringLiteral("^([^/:\\\\]+)(?:/(\\d+))?:(/.*)$"));
+    if (const auto m = linux_server.match(location); m.hasMatch())
+        return {m.captured(1), m.captured(2).isEmpty() ? default_port : m.captured(2).toInt(), m.captured(3)};
+    // A local absolute path: the host setting decides, as for a Windows path.
+    if (location.startsWith('/'))
+        return {default_host, default_port, location};
+    return {DbServerHost(location, default_host), DbServerPort(location, default_port), DbFilePath(location)};
+}
+
+void Tdbs::DataModuleCreate()
+{
+    // 1. Regional formats.
+    RegionalFormat regional = RegionalFormat::current();
+    if (const qsizetype y = regional.short_date_format.indexOf(QLatin1String("yyyy")); y >= 0)
+        regional.short_date_format.replace(y, 4, QStringLiteral("yy"));
+    regional.short_time_format = QStringLiteral("hh:nn");
+    regional.long_time_format = QStringLiteral("hh:nn:ss");
+    RegionalFormat::set_current(regional);
+
+    // 2. Folders.
+    cur = options_.home.isEmpty() ? QFileInfo(ProgramFilePath()).absolutePath() : QDir(options_.home).absolutePath();
+    if (!cur.endsWith('/'))
+        cur += '/';
+    tempcur = cur + QStringLiteral("personal/") + user_name_ + '/';
+    if (!QDir(tempcur).exists()) {
+        QDir().mkpath(cur + QStringLiteral("personal"));
+        if (!CreateSharedDirectory(tempcur))
+            QDir().mkpath(tempcur);
+    }
+
+    // 3.-6. Keys of settings.ini.
+    const QString ini = settings_file();
+    fileini = ini_true(IniValue(ini, QStringLiteral("General"), QStringLiteral("fileini"), QStringLiteral("1"), restore));
+    if (ini_true(IniValue(ini, QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1"), restore))) {
+        LogDisk.Active = true;
+        log_active_ = true;
+        LogDisk.instance = RunningInstanceCount(false);
+        LogDisk.Loaded();
+    }
+    lang_id = IniValue(ini, QStringLiteral("General"), QStringLiteral("language"), QStringLiteral("el"), restore).left(2);
+    read_connection_settings();
+
+    // 14.-16. The connection.
+    if (base.isEmpty())
+        base = QString::number(QDate::currentDate().year());
+    notifier_->location(location.host.isEmpty() ? location.path : location.host + ':' + location.path);
+    show_kinhseis = false;
+    show_serials = false;
+    database_.connect();
+
+    // 17. Settings rows of this installation and this user.
+    if (!fileini) {
+        Dataset& settings = (*this)[QStringLiteral("settings")];
+        settings.set_sql({QStringLiteral("select * from \"settings\""),
+                          QStringLiteral("where lower(\"settings\".\"pc\") like 'settings.ini%'"),
+                          QStringLiteral("or (\"settings\".\"pc\") like :user_pattern"),
+                          QStringLiteral("or  lower(\"settings\".\"pc\") like 'bridge.ini%'")});
+        settings.set_param(QStringLiteral("user_pattern"), user_name_.toLower() + QStringLiteral(".%"));
+        settings.close();
+        settings.open();
+    }
+
+    // 18.-20. Regional settings and decimals from the ERP's settings.
+    const RegionalFormat system = RegionalFormat::from_system_locale();
+    regional = RegionalFormat::current();
+    regional.thousand_separator = QChar();
+    regional.currency_string = newINI(ini, QStringLiteral("General"), QStringLiteral("currencysymbol"),
+                                      system.currency_string, restore);
+    const QString separator = newINI(ini, QStringLiteral("General"), QStringLiteral("currencyseparator"),
+                                     QString(system.decimal_separator), restore);
+    if (!separator.isEmpty())
+        regional.decimal_separator = separator.at(0);  // an empty setting keeps the system's
+    RegionalFormat::set_current(regional);
+    const QString zeros = QStringLiteral("0000000000");
+    auto decimals = [&](const char* key, const char* fallback, int& count, QString& mask) {
+        count = std::clamp(newINI(ini, QStringLiteral("General"), QLatin1String(key), QLatin1String(fallback), restore)
+                               .trimmed().toInt(), 0, 255);
+        mask = zeros.left(count);
+    };
+    decimals("Dekadika_m", "2", dekadikan_m, dekadika_m);
+    decimals("Dekadika_s", "2", dekadikan_s, dekadika_s);
+    decimals("Dekadika_f", "0", dekadikan_f, dekadika_f);
+    decimals("Dekadika_p", "0", dekadikan_p, dekadika_p);
+    record_history = ini_true(newINI(ini, QStringLiteral("General"), QStringLiteral("record_history"),
+                                     QStringLiteral("1"), restore));
+    val1 = val2 = -1;
+
+    // 21.-22. Theme and display font.
+    const QString user_ini = tempcur + QStringLiteral("settings.ini");
+    const QString theme = IniValue(user_ini, QStringLiteral("General"), QStringLiteral("theme"), QString(), restore);
+    const QString style_sheet = cur + QStringLiteral("images/") + theme + QStringLiteral(".qss");
+    theme_enabled = !IsBlank(theme) && QFileInfo::exists(style_sheet);
+    theme_style_sheet = theme_enabled ? style_sheet : QString();
+    font_.size = newINI(user_ini, QStringLiteral("General"), QStringLiteral("eikoniko_fontsize"), QStringLiteral("10"), restore).toInt();
+    font_.name = newINI(user_ini, QStringLiteral("General"), QStringLiteral("eikoniko_fontname"), QStringLiteral("Arial"), restore);
+    font_.charset = newINI(user_ini, QStringLiteral("General"), QStringLiteral("eikoniko_fontcharset"), QStringLiteral("1"), restore).toInt();
+    font_.color = colour_value(newINI(user_ini, QStringLiteral("General"), QStringLiteral("eikoniko_color"),
+                                      QStringLiteral("$000000"), restore), 0);
+
+    // 23.-27. Statistics, start-up datasets, sort orders, language files.
+    run_index_statistics();
+    for (const char* name : {"pvlhseis", "grammes", "kinhseis"})
+        (*this)[QLatin1String(name)].set_cached_updates(false);
+    open_startup_dataset(QStringLiteral("pvlhseis"), QStringLiteral("ΠΩΛΗΣΕΙΣ"));
+    open_startup_dataset(QStringLiteral("eidhpar"), QStringLiteral("ΕΙΔΗ ΠΑΡΑΣΤΑΤΙΚΩΝ"));
+    open_startup_dataset(QStringLiteral("kinhseis"), QStringLiteral("ΚΙΝΗΣΕΙΣ"));
+    open_startup_dataset(QStringLiteral("xrhstes"), QString());
+    open_startup_dataset(QStringLiteral("dikaivmata"), QString());
+    open_startup_dataset(QStringLiteral("apouhkh_pedia"), QStringLiteral("ΑΠΟΘΗΚΗ ΠΡΟΣΘΕΤΑ ΠΕΔΙΑ"));
+    const std::pair<const char*, const char*> sort_orders[] = {
+        {"epaggelmata", "Epaggelmata"}, {"poleis", "Onomasia"}, {"sxeseis", "Perigrafh"},
+        {"eidhpar", "Tameio"}, {"doy", "Titlos"}};
+    for (const auto& [name, field] : sort_orders)
+        (*this)[QLatin1String(name)].sort_by(QLatin1String(field));
+    load_lookup_values();
+
+    // 28.-33. Login, colours.
+    login();
+    if (!theme_enabled)
+        bgcolor = colour_value(newINI(ini, QStringLiteral("General"), QStringLiteral("bgcolor"), QStringLiteral("$FFFFFF"), restore),
+                               0xFFFFFF);
+    logo_formas = newINI(ini, QStringLiteral("General"), QStringLiteral("Logo"), cur + QStringLiteral("images/tarnell.jpg"), restore);
+    auto_keyboard = ini_true(newINI(user_ini, QStringLiteral("General"), QStringLiteral("auto_keyboard"), QStringLiteral("0"), restore));
+    read_colours();
+}
+
+void Tdbs::read_connection_settings()
+{
+    const QString ini = settings_file();
+    const QString db = QStringLiteral("DB");
+    QString db_user = IniValue(ini, db, QStringLiteral("username"), default_db_user, restore);
+    db_password_ = IniValue(ini, db, QStringLiteral("password"), default_db_password, restore);
+    const int default_port = static_cast<quint16>(IniValue(ini, db, QStringLiteral("port"), QStringLiteral("3050"), restore).toInt());
+    const QString central = IniValue(ini, db, QStringLiteral("path"), cur + QStringLiteral("dbs/main.fdb"), restore);
+    QString where = central;
+
+    // 7.-8. The company record chosen at the ERP's log-in.
+    const QString prv = profile_suffix_.isEmpty()
+                            ? tempcur + user_name_ + QStringLiteral(".prv")
+                            : tempcur + user_name_ + '_' + profile_suffix_ + QStringLiteral(".prv");
+    const QString record = IniValue(prv, QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString(), restore);
+    const QString suffix = ExtractField(record, 1, '|');
+    const QString record_location = ExtractField(record, 2, '|');
+    if (IsBlank(record_location)) {
+        const qsizetype dot = where.lastIndexOf('.');
+        if (dot >= 0)
+            where.insert(dot, suffix);
+    } else {
+        where = record_location;
+        if (!IsBlank(ExtractField(record, 3, '|'))) {
+            db_user = ExtractField(record, 3, '|');
+            db_password_ = ExtractField(record, 4, '|');
+        }
+    }
+
+    // 9.-10. "force" = 1 opens the central database; so does a location that does not exist.
+    const QString force = IniValue(ini, db, QStringLiteral("force"), QStringLiteral("0"), restore);
+    if (force == QLatin1String("1"))
+        where.clear();
+    const QString host_setting = IniValue(ini, db, QStringLiteral("host"), QString(), restore);
+    const bool names_server = !parse_location(where, host_setting, default_port).host.isEmpty();
+    const bool accepted = !IsBlank(where) && (QFileInfo(where).isFile() || where.contains('\\') || names_server);
+    if (!accepted) {
+        if (!IsBlank(where))
+            notifier_->warning(QStringLiteral("Η επιλεγμένη χρήση/εταιρία δεν υπάρχει.\rΘα ανοίξει η κεντρική βάση."));
+        where = central;
+        if (IsBlank(db_user))
+            db_user = default_db_user;
+        if (IsBlank(db_password_))
+            db_password_ = default_db_password;
+    }
+
+    // 11. The SQL monitor: statement texts with their placeholders, never values.
+    if (ini_true(IniValue(ini, db, QStringLiteral("sqlmonitor"), QStringLiteral("0"), restore))) {
+        database_.monitor = [this](const QString& sql, std::chrono::microseconds took) {
+            log(user_ + QStringLiteral("|SQL|") + sql + QStringLiteral(" [%1 ms]").arg(took.count() / 1000.0, 0, 'f', 3)
+                + QStringLiteral("|1101"));
+        };
+    } else {
+        database_.monitor = nullptr;
+    }
+
+    // 12. Connection parameters.
+    location = parse_location(where, host_setting, default_port);
+    fb::ConnectParams params;
+    params.host = location.host;
+    params.port = location.host.isEmpty() ? 0 : location.port;
+    params.path = location.path;
+    params.user = db_user;
+    params.password = db_password_;
+    params.charset = QStringLiteral("UTF8");
+    params.client_library = IniValue(ini, db, QStringLiteral("library"), QString(), restore);
+    database_.set_params(params);
+
+    // 13. A usable client library, or the language's error page and the end.
+    if (!client_library_usable()) {
+        const QString page = cur + QStringLiteral("language/db_error_") + lang_id + QStringLiteral(".htm");
+        if (QFileInfo::exists(page))
+            LaunchWithArgs(page, {});
+        notifier_->end_process(0);
+    }
+}
+
+bool Tdbs::client_library_usable() const
+{
+    const QString library = database_.params().client_library;
+    if (!IsBlank(library)) {
+        const QFileInfo info(library);
+        return info.isFile() && info.fileName().toLower().contains(QLatin1String("fbclient"));
+    }
+    if (!fb::Client::available())
+        return false;
+    if (!location.host.isEmpty() || FirebirdServiceRunning())
+        return true;
+    return std::any_of(engine_plugins.begin(), engine_plugins.end(), [](const QString& p) { return QFileInfo::exists(p); });
+}
+
+void Tdbs::run_index_statistics()
+{
+    const QString user_ini = tempcur + QStringLiteral("settings.ini");
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 last = IniValue(user_ini, QStringLiteral("General"), QStringLiteral("stats_lastday"),
+                                 QString::number(packed_stamp(now)), restore).toLongLong();
+    if (last >= packed_stamp(now))
+        return;
+    Dataset& genquery = (*this)[QStringLiteral("genquery")];
+    genquery.set_sql({QStringLiteral("EXECUTE BLOCK AS"), QStringLiteral("DECLARE INDEX_NAME VARCHAR(31);"),
+                      QStringLiteral("BEGIN"), QStringLiteral("FOR SELECT RDB$INDEX_NAME FROM RDB$INDICES"),
+                      QStringLiteral("INTO :INDEX_NAME DO"),
+                      QStringLiteral("EXECUTE STATEMENT 'SET STATISTICS INDEX \"' || :INDEX_NAME || '\";';"),
+                      QStringLiteral("END")});
+    genquery.exec_sql();
+    IniValue(user_ini, QStringLiteral("General"), QStringLiteral("stats_lastday"),
+             QString::number(packed_stamp(now.addSecs(168 * 3600))), save);
+    log(user_ + QStringLiteral("|Recalculate indices statistics|") + FormatDateTime(QStringLiteral("m/d"), now)
+        + QStringLiteral("|1784"));
+}
+
+void Tdbs::open_startup_dataset(const QString& name, const QString& status)
+{
+    if (!status.isEmpty()) {
+        notifier_->process_events();
+        notifier_->status(status);
+    }
+    try {
+        (*this)[name].open();
+    } catch (const fb::Error& e) {
+        exception_check(class_name, e.message());
+    } catch (const std::exception& e) {
+        exception_check(QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+    }
+}
+
+void Tdbs::load_lookup_values()
+{
+    // language/lookupvalues_<lang>.xml: <lookupvalues><row Aa="0" Apanthsh="Όχι" .../></lookupvalues>
+    Dataset& naioxi = (*this)[QStringLiteral("naioxi")];
+    naioxi.open();
+    QFile file(cur + QStringLiteral("language/lookupvalues_") + lang_id + QStringLiteral(".xml"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("row"))
+            continue;
+        naioxi.append();
+        for (const QXmlStreamAttribute& a : xml.attributes())
+            if (naioxi.has_field(a.name().toString()))
+                naioxi.set_value(a.name().toString(), a.value().toString());
+        naioxi.post();
+    }
+    if (xml.hasError())
+        log(user_ + QStringLiteral("|lookupvalues|") + file.fileName() + ' ' + xml.errorString() + QStringLiteral("|1102"));
+    naioxi.first();
+}
+
+void Tdbs::login()
+{
+    user_aa = -1;
+    Dataset& xrhstes = (*this)[QStringLiteral("xrhstes")];
+    Dataset& dikaivmata = (*this)[QStringLiteral("dikaivmata")];
+    if (xrhstes.active() && xrhstes.record_count() > 0) {
+        const QString prv = tempcur + user_name_ + QStringLiteral(".prv");
+        user_ = ScrambleText(IniValue(prv, QStringLiteral("Login"), QStringLiteral("username"), QString(), restore), user_name_, 1);
+        pass_ = ScrambleText(IniValue(prv, QStringLiteral("Login"), QStringLiteral("password"), QString(), restore), user_name_, 1);
+        if (xrhstes.locate(QStringLiteral("Onoma"), user_.left(10))) {
+            if (!(xrhstes.as_string(QStringLiteral("Onoma")) == user_ && xrhstes.as_string(QStringLiteral("Kvdikos")) == pass_))
+                terminate_pending_ = true;
+            if (dikaivmata.active())
+                dikaivmata.locate(QStringLiteral("Aa"), xrhstes.value(QStringLiteral("Dikaivmata")));
+            user_email = xrhstes.as_string(QStringLiteral("Email"));
+            user_id = xrhstes.as_integer(QStringLiteral("Pelaths"));
+            user_aa = xrhstes.as_integer(QStringLiteral("Aa"));
+            user_password = xrhstes.as_string(QStringLiteral("Kvdikos"));
+        } else {
+            terminate_pending_ = true;
+        }
+    }
+    const QString onoma = xrhstes.active() ? xrhstes.as_string(QStringLiteral("Onoma")) : QString();
+    log(onoma + QStringLiteral("||Είσοδος|2307"));
+}
+
+void Tdbs::read_colours()
+{
+    const QString user_ini = tempcur + QStringLiteral("settings.ini");
+    const QString section = QStringLiteral("general_colors");
+    const std::pair<const char*, const char*> window_colours[] = {
+        {"color_0", "$00DFF2D0"}, {"color_2", "$007DC8FF"}, {"color_3", "$00BEE6A2"},
+        {"color_5", "$00E7E4CF"}, {"color_8", "$008080FF"}, {"color_9", "$0000E800"},
+        {"color_r", "$005155FF"}, {"color_l", "$0055FF55"}, {"color_y", "$0035FFFF"}};
+    const int entries[] = {0, 2, 3, 5, 8, 9, 10, 11, 12};
+    for (int i = 0; i < 9; ++i)
+        wcolors[entries[i]] = colour_value(newINI(user_ini, section, QLatin1String(window_colours[i].first),
+                                                  QLatin1String(window_colours[i].second), restore), 0);
+    const char* keyboard_defaults[] = {"$00AEFFFD", "$00CCEDC9", "$00E8CAF4", "$00DFF2D0"};
+    for (int i = 0; i < 4; ++i)
+        virtual_keyboard_colors[i] = colour_value(newINI(user_ini, section, QStringLiteral("kbd_color_%1").arg(i),
+                                                         QLatin1String(keyboard_defaults[i]), restore), 0);
+    // Without a style the fixed colours apply (a style sheet's colours are the
+    // windows' business); then the file shows the colours in use.
+    if (!theme_enabled) {
+        virtual_keyboard_colors = {0x00AEFFFD, 0x00CCEDC9, 0x00E8CAF4, 0x00DFF2D0};
+        wcolors[0] = 0x00DFF2D0;
+        wcolors[1] = 0x00F0F0F0;  // button face
+        wcolors[4] = 0x00000000;  // window text
+        wcolors[6] = hlcolor;     // highlight
+        wcolors[7] = 0x00000000;  // window text
+    }
+    for (int i = 0; i < 4; ++i)
+        newINI(user_ini, section, QStringLiteral("kbd_color_%1").arg(i), QString::number(virtual_keyboard_colors[i]), save);
+    newINI(user_ini, section, QStringLiteral("color_0"), QString::number(wcolors[0]), save);
+}
+
+// ---- shutdown ----------------------------------------------------------------
+
+void Tdbs::DataModuleDestroy()
+{
+    if (!database_.connected() && !log_active_)
+        return;
+    if (auto_keyboard)
+        KillProcessesNamed(QStringLiteral("osk.exe"));
+    if (!fileini && database_.connected())
+        apply_settings();
+    if (log_active_) {
+        RunningInstanceCount(true);
+        log_active_ = false;
+    }
+    database_.disconnect();
+}
+
+// ---- error handling ----------------------------------------------------------
+
+void Tdbs::EDatabaseError(const fb::Error& error, const QString& component, const QString& sql)
+{
+    const QString message = error.message();
+    const QString l = message.toLower();
+    log(user_ + '|' + class_name + '|' + message + QStringLiteral("|3171"));
+
+    if (!component.isEmpty() && !sql.isEmpty()) {
+        // The failing statement as it was sent: placeholders, never values.
+        const QString folder = cur + QStringLiteral("logs/");
+        QDir().mkpath(folder);
+        QFile copy(folder + FormatDateTime(QStringLiteral("yyyymmdd_hhnn"), QDateTime::currentDateTime()) + QStringLiteral(".sql"));
+        if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            copy.write(sql.toUtf8());
+        else
+            log(user_ + QStringLiteral("|SQL copy|") + copy.fileName() + ' ' + copy.errorString() + QStringLiteral("|3172"));
+    }
+
+    static const char* const connection_words[] = {
+        "connection lost", "cannot find the file", "error while trying to open file", "unable to complete network request",
+        "failed to locate host machine", "inactive transaction", "error reading data", "operation aborted", "unsupported",
+        "unavailable", "unable to", "lock conflict on no wait transaction"};
+    const QString system_message = QStringLiteral("Μήνυμα συστήματος") + QStringLiteral(": ") + message;
+    const QString closing = QStringLiteral("\r\rΗ εφαρμογή θα κλείσει.");
+    if (std::any_of(std::begin(connection_words), std::end(connection_words),
+                    [&](const char* w) { return l.contains(QLatin1String(w)); })) {
+        const QString ini = settings_file();
+        if (IniValue(ini, QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("0"), restore) == QLatin1String("2")) {
+            IniValue(ini, QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("1"), save);
+            notifier_->end_process(0);
+        }
+        notifier_->information(QStringLiteral("Χάθηκε η σύνδεση με τη βάση δεδομένων!\r\r") + system_message + closing);
+        notifier_->end_process(0);
+    }
+    if (l.contains(QLatin1String("your user name and password are not defined"))) {
+        notifier_->information(
+            QStringLiteral("Ο χρήστης ή και ο κωδικός της βάσης δεδομένων δεν έχουν συμπληρωθεί ή είναι λάθος.\r\r")
+            + system_message + closing);
+        notifier_->end_process(0);
+    }
+    if ((l.contains(QLatin1String("unknown")) || l.contains(QLatin1String("not found"))) && first_argument() != QLatin1String("u")) {
+        notifier_->warning(QStringLiteral("Προσοχή! Πρέπει να γίνει αναβάθμιση στη βάση δεδομένων στις ρυθμίσεις.\r\r") + l);
+        notifier_->end_process(0);
+    }
+    if (l.contains(QLatin1String("duplicate")) || l.contains(QLatin1String("unique")))
+        notifier_->information(QStringLiteral("Προσοχή! Το πεδίο δέχεται μοναδικές τιμές. Ξαναπροσπάθησε.\r\r") + system_message);
+    // Everything that does not end the process travels on to the caller.
+}
+
+void Tdbs::exception_check(const QString& classname_, const QString& message_)
+{
+    const QString l = message_.toLower();
+    log(user_ + '|' + classname_ + '|' + message_ + QStringLiteral("|7151"));
+    if (l.contains(QLatin1String("not found")) || l.contains(QLatin1String("closed dataset"))) {
+        notifier_->warning(QStringLiteral("Προσοχή! Πρέπει να γίνει αναβάθμιση στη βάση δεδομένων στις ρυθμίσεις.\r\r") + message_);
+        notifier_->end_process(0);
+    }
+    if (l.contains(QLatin1String("failed"))) {
+        notifier_->warning(QStringLiteral("Χάθηκε η σύνδεση με τη βάση δεδομένων!\r\rΜήνυμα συστήματος: ") + message_
+                           + QStringLiteral("\r\rΗ εφαρμογή θα κλείσει."));
+        notifier_->end_process(0);
+    }
+    notifier_->information(QStringLiteral("Μήνυμα συστήματος: ") + message_);
+}
+
+}  // namespace qb

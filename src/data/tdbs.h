@@ -1,0 +1,166 @@
+#pragma once
+// The data module: owns the connection to the ERP's database, every dataset the
+// connector works with, the settings store, the disk log and the ERP's record
+// rules (serial numbers, modification stamps, change history). It is created once
+// at start-up, where it reads the start-up configuration and connects, and lives
+// until the program ends; its destruction writes back cached settings.
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include "common/ini_file.h"
+#include "data/database.h"
+#include "data/dataset.h"
+#include "data/logdisk.h"
+#include "data/notifier.h"
+
+namespace qb {
+
+// How the program was started.
+struct StartOptions {
+    QStringList arguments;  // the command line without the program name
+    QString home;           // the program folder; empty: the executable's folder
+    QString user;           // the login name; empty: the current user
+    Notifier* notifier = nullptr;  // required
+    QString application_title = QStringLiteral("Velmoor - quillbay");
+};
+
+// Where the database is, after the location rules.
+struct DbLocation {
+    QString host;  // empty: a local file opened by the embedded engine
+    int port = 0;
+    QString path;
+};
+
+class Tdbs : public DatasetDirectory {
+public:
+    explicit Tdbs(const StartOptions& options);
+    ~Tdbs() override;
+    Tdbs(const Tdbs&) = delete;
+    Tdbs& operator=(const Tdbs&) = delete;
+
+    // Start-up: folders, log, connection parameters, the connection itself, the
+    // settings, the start-up datasets, the ERP user's login. Ends the process through
+    // the notifier where the ERP's rules say so.
+    void DataModuleCreate();
+    // Shutdown: cached settings written back, the connection closed.
+    void DataModuleDestroy();
+
+    // ---- datasets ----
+    Dataset* dataset(const QString& name) override;  // nullptr when there is none
+    Dataset& operator[](const QString& name);         // throws for an unknown name
+    Database& EDatabase() { return database_; }
+    TLogDisk LogDisk;
+
+    // ---- settings store ----
+    QString newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
+                   grid_col action_);
+    QString newTEMPCUR();
+    void delete_settings_doubles();
+    // Writes the cached settings rows to the database (done at destruction).
+    void apply_settings();
+
+    // ---- numbering and look-ups ----
+    void db_inc(Dataset& DataSet);
+    void pelatesBeforePost(Dataset& DataSet);
+    bool instead_locate(Dataset& pinakas, const QString& kleidi, const QString& timh);
+    QDateTime firstdatetime();
+    QString db_view_name(const QString& eis) const;
+    QString change_base(const QString& eis) const;
+
+    // ---- error handling ----
+    void EDatabaseError(const fb::Error& error, const QString& component, const QString& sql);
+    void exception_check(const QString& classname_, const QString& message_);
+
+    // ---- change history ----
+    void save_history(Dataset& proxquery);
+    void save_emailsms_history(bool email_, const QString& text_);
+
+    // ---- printed forms ----
+    struct FormPath {
+        QString path;            // the report file to load
+        bool from_templates = false;
+    };
+    FormPath print_assignments(const QString& file_, const QString& title);
+
+    // The database location of a settings text ("srv/3051:C:\db.fdb", "host:/srv/db.fdb", a plain path).
+    static DbLocation parse_location(const QString& location, const QString& default_host, int default_port);
+
+    // ---- start-up state ----
+    QString cur;       // the program folder, ending with "/"
+    QString tempcur;   // cur + "personal/" + user + "/"
+    bool fileini = true;
+    QString lang_id = QStringLiteral("el");
+    QString user_;
+    int user_aa = -1;
+    int user_id = 0;
+    QString user_email;
+    QString user_password;
+    QString base;
+    int dekadikan_m = 2, dekadikan_s = 2, dekadikan_f = 0, dekadikan_p = 0;
+    QString dekadika_m, dekadika_s, dekadika_f, dekadika_p;
+    bool record_history = true;
+    struct Font {
+        QString name = QStringLiteral("Arial");
+        int size = 10;
+        int charset = 1;
+        int color = 0;
+    } font_;
+    int bgcolor = 0xFFFFFF;
+    int hlcolor = 0xD77800;
+    bool theme_enabled = false;
+    QString theme_style_sheet;  // the theme's style sheet file when one is active
+    QString logo_formas;
+    bool show_kinhseis = false;
+    bool show_serials = false;
+    int val1 = -1;
+    int val2 = -1;
+    std::array<int, 13> wcolors{};
+    std::array<int, 4> virtual_keyboard_colors{};
+    bool auto_keyboard = false;
+    DbLocation location;          // where the database was opened
+    QString profile_suffix() const { return profile_suffix_; }
+    QString windows_user() const { return user_name_; }
+    QString first_argument() const { return positional_.value(0); }
+    // Set when the ERP user's login failed: the program closes itself as soon as
+    // its main window is visible.
+    bool terminate_pending() const { return terminate_pending_; }
+
+    Notifier& notifier() { return *notifier_; }
+    void log(const QString& line);
+
+private:
+    void create_datasets();
+    void attach_handlers(Dataset& ds);
+    void open_startup_dataset(const QString& name, const QString& status);
+    void read_connection_settings();
+    bool client_library_usable() const;
+    void run_index_statistics();
+    void login();
+    void read_colours();
+    void load_lookup_values();
+    QString settings_file() const { return cur + QStringLiteral("settings.ini"); }
+    QString ini_profile_file(QString file);
+    QString table_logical_name(const QString& filename_) const;
+
+    StartOptions options_;
+    Notifier* notifier_;
+    QStringList positional_;
+    QString profile_suffix_;
+    QString user_name_;
+    QString pass_;
+    bool terminate_pending_ = false;
+    bool log_active_ = false;
+    QString db_password_;
+    Database database_;
+    std::vector<std::unique_ptr<Dataset>> datasets_;  // declaration order
+    std::map<QString, Dataset*> by_name_;
+};
+
+}  // namespace qb

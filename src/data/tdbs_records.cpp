@@ -1,0 +1,339 @@
+// The data module's record services: the settings store, serial numbers and
+// modification stamps, re-pointing a query at a key, change history, printed
+// form paths and the year-table rewriting.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/number_tools.h"
+#include "common/system_services.h"
+#include "common/text_tools.h"
+#include "data/tdbs.h"
+
+namespace qb {
+
+// ---- settings store ------------------------------------------------------------
+
+QString Tdbs::newTEMPCUR()
+{
+    if (IsBlank(profile_suffix_))
+        return tempcur;
+    const QString folder = cur + QStringLiteral("personal/") + profile_suffix_ + '/';
+    if (!QDir(folder).exists()) {
+        QDir().mkpath(cur + QStringLiteral("personal"));
+        if (!CreateSharedDirectory(folder))
+            QDir().mkpath(folder);
+    }
+    return folder;
+}
+
+QString Tdbs::ini_profile_file(QString file)
+{
+    const QString& s = profile_suffix_;
+    if (s == QLatin1String("_nw"))
+        return file + QStringLiteral("_nw");
+    if (IsBlank(s))
+        return file;
+    const QString user_part = '/' + user_name_ + '/';
+    const QString suffix_part = '/' + s + '/';
+    if (const qsizetype at = file.indexOf(user_part); at >= 0) {
+        file.replace(at, user_part.size(), suffix_part);
+    } else {
+        const QFileInfo info(file);
+        file = info.path() + '/' + s + '/' + s + info.fileName();
+    }
+    if (!file.contains(QLatin1String("/personal/"))) {
+        const qsizetype at = file.indexOf(suffix_part);
+        if (at >= 0)
+            file.replace(at, suffix_part.size(), QStringLiteral("/personal/") + s + '/');
+    }
+    const QString folder = QFileInfo(file).path();
+    if (!QDir(folder).exists() && !CreateSharedDirectory(folder))
+        QDir().mkdir(folder);
+    return file;
+}
+
+QString Tdbs::table_logical_name(const QString& filename_) const
+{
+    QString name;
+    if (filename_ == QLatin1String("#"))
+        name = user_name_ + '.';
+    else if (filename_.contains(QLatin1String("personal")))
+        name = user_name_ + '.' + QFileInfo(filename_).fileName();
+    else
+        name = QFileInfo(filename_).fileName();
+    if (!IsBlank(profile_suffix_))
+        name += profile_suffix_;
+    return name;
+}
+
+QString Tdbs::newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
+                     grid_col action_)
+{
+    if (fileini) {
+        QString file = filename_ == QLatin1String("#") ? tempcur + QStringLiteral("settings.ini") : filename_;
+        file = ini_profile_file(file);
+        // Line breaks travel as "\+" so that a value stays on its line.
+        QString value = value_;
+        value.replace(QStringLiteral("\r\n"), QStringLiteral("\\+")).replace('\r', QStringLiteral("\\+"));
+        QString result = IniValue(file, root_, key_, value, action_);
+        if (action_ == save)
+            return QString();
+        return result.replace(QStringLiteral("\\+"), QStringLiteral("\r"));
+    }
+
+    const QString pc = table_logical_name(filename_).toLower();
+    const QString root = root_.toLower();
+    const QString key = key_.toLower();
+    Dataset& settings = (*this)[QStringLiteral("settings")];
+    if (!settings.active())
+        settings.open();
+    bool found = false;
+    for (int i = 0; i < settings.record_count(); ++i) {
+        if (settings.row_value(i, settings.field_index(QStringLiteral("pc"))).toString().toLower() == pc
+            && settings.row_value(i, settings.field_index(QStringLiteral("root"))).toString().toLower() == root
+            && settings.row_value(i, settings.field_index(QStringLiteral("key"))).toString().toLower() == key) {
+            settings.move_to(i);
+            found = true;
+            break;
+        }
+    }
+    if (action_ == restore)
+        return found ? settings.as_string(QStringLiteral("initext")) : value_;
+    if (found) {
+        settings.edit();
+    } else {
+        settings.append();
+        settings.set_value(QStringLiteral("pc"), pc);
+        settings.set_value(QStringLiteral("root"), root);
+        settings.set_value(QStringLiteral("key"), key);
+        if (user_aa >= 0)
+            settings.set_value(QStringLiteral("user"), user_aa);
+    }
+    settings.set_value(QStringLiteral("initext"), value_);
+    settings.post();
+    return QString();
+}
+
+void Tdbs::apply_settings()
+{
+    Dataset& settings = (*this)[QStringLiteral("settings")];
+    if (!settings.active() || !settings.updates_pending())
+        return;
+    try {
+        settings.apply_updates();
+    } catch (const std::exception&) {
+        // Duplicate rows may stand in the way: collapse them and try once more.
+        delete_settings_doubles();
+        settings.apply_updates();
+    }
+}
+
+void Tdbs::delete_settings_doubles()
+{
+    Dataset& genquery = (*this)[QStringLiteral("genquery")];
+    genquery.execute({
+        QStringLiteral("  select count(\"settings\".\"pc\"||\"settings\".\"root\"||\"settings\".\"key\") as CC, \"settings\".\"pc\"||\"settings\".\"root\"||\"settings\".\"key\","),
+        QStringLiteral("(select first 1 \"settings\".\"pc\"||\"settings\".\"root\"||\"settings\".\"key\""),
+        QStringLiteral(" from \"settings\" as AP2"),
+        QStringLiteral("where AP2.\"pc\"||AP2.\"root\"||AP2.\"key\" = \"settings\".\"pc\"||\"settings\".\"root\"||\"settings\".\"key\") as C2"),
+        QStringLiteral(",\"pc\",\"initext\",\"root\",\"key\",\"user\""),
+        QStringLiteral("from \"settings\""),
+        QStringLiteral("group by \"settings\".\"pc\"||\"settings\".\"root\"||\"settings\".\"key\",\"pc\",\"initext\",\"root\",\"key\",\"user\""),
+        QStringLiteral("order by CC desc"),
+    });
+    // Each group replaces every row of its triple by one; the values are bound, so
+    // an apostrophe in a key or value cannot break the statement.
+    genquery.first();
+    while (!genquery.eof()) {
+        const QVariant pc = genquery.value(QStringLiteral("pc"));
+        const QVariant root = genquery.value(QStringLiteral("root"));
+        const QVariant key = genquery.value(QStringLiteral("key"));
+        const QVariant initext = genquery.value(QStringLiteral("initext"));
+        const QVariant user = genquery.value(QStringLiteral("user"));
+        database_.unit_of_work([&] {
+            database_.exec(QStringLiteral("delete from \"settings\" where \"settings\".\"pc\" = ? and \"settings\".\"root\" = ? and \"settings\".\"key\" = ?"),
+                           {pc, root, key}, QStringLiteral("genquery2"));
+            database_.exec(QStringLiteral("insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\", \"user\") values (?, ?, ?, ?, ?)"),
+                           {pc, root, key, initext, user}, QStringLiteral("genquery2"));
+        });
+        genquery.next();
+    }
+    // The cached rows now stand for rows that may be gone: read them again,
+    // keeping the changes that are still to be written.
+}
+
+// ---- numbering and look-ups ---------------------------------------------------------
+
+void Tdbs::db_inc(Dataset& DataSet)
+{
+    const qint64 aa = database_.next_sequence_value(QStringLiteral("gen_") + DataSet.name() + QStringLiteral("_id"));
+    DataSet.set_value(QStringLiteral("Aa"), aa);
+}
+
+void Tdbs::pelatesBeforePost(Dataset& DataSet)
+{
+    DataSet.set_value(QStringLiteral("modified"), QDateTime::currentDateTime());
+}
+
+bool Tdbs::instead_locate(Dataset& pinakas, const QString& kleidi, const QString& timh)
+{
+    if (IsBlank(timh))
+        return false;
+    QString value = timh;
+    if (value.size() >= 2 && value.startsWith('\'') && value.endsWith('\''))
+        value = value.mid(1, value.size() - 2);
+    QString second_line;
+    if (kleidi.toLower() == QLatin1String("kvdikos")) {
+        // Codes match whatever the case of their Latin letters.
+        for (QChar& c : value)
+            if (c >= 'a' && c <= 'z')
+                c = QChar(c.unicode() - 32);
+        second_line = QStringLiteral("where upper(") + quote_identifier(kleidi) + QStringLiteral(")=:value");
+    } else {
+        second_line = QStringLiteral("where ") + quote_identifier(kleidi) + QStringLiteral("=:value");
+    }
+    pinakas.set_param(QStringLiteral("value"), value);
+    pinakas.execute({QStringLiteral("select * from ") + quote_identifier(pinakas.name()), second_line});
+    return pinakas.record_count() > 0;
+}
+
+QDateTime Tdbs::firstdatetime()
+{
+    Dataset& q = (*this)[QStringLiteral("firstdatetimeQ")];
+    q.close();
+    q.open();
+    if (q.record_count() > 0 && !q.is_null(QStringLiteral("dt")))
+        return q.as_datetime(QStringLiteral("dt"));
+    return QDateTime::currentDateTime().addMonths(-12);
+}
+
+QString Tdbs::db_view_name(const QString& eis) const
+{
+    auto piece = [](const QString& text, int length) { return GreekToLatin(StripPunctuation(text.left(length))); };
+    return (piece(eis, 10) + piece(user_name_, 7) + piece(ComputerNameText(), 7) + piece(QStringLiteral("quillbay"), 7)).left(31);
+}
+
+QString Tdbs::change_base(const QString& eis) const
+{
+    QString out = eis;
+    out.replace(QStringLiteral("metafores_grammes"), QStringLiteral("metafore_"));
+    out.replace(QStringLiteral("metafores"), QStringLiteral("metafores") + base);
+    out.replace(QStringLiteral("entoles"), QStringLiteral("entoles") + base);
+    out.replace(QStringLiteral("ergasies"), QStringLiteral("ergasies") + base);
+    out.replace(QStringLiteral("shmeivseis"), QStringLiteral("shmeivseis") + base);
+    out.replace(QStringLiteral("metafore_"), QStringLiteral("metafores_grammes") + base);
+    return out;
+}
+
+// ---- change history -------------------------------------------------------------
+
+void Tdbs::save_history(Dataset& proxquery)
+{
+    if (!record_history)
+        return;
+    static const QHash<QString, int> types{{QStringLiteral("pelates"), 1}, {QStringLiteral("apouhkh"), 2},
+                                           {QStringLiteral("pvlhseis"), 3}, {QStringLiteral("rantevou"), 4}};
+    const int type = types.value(proxquery.name(), 0);
+    if (type == 0)
+        return;
+    const QVariant id = proxquery.value(QStringLiteral("Aa"));
+    Dataset& history = (*this)[QStringLiteral("history")];
+    history.set_param(QStringLiteral("id"), id);
+    history.set_param(QStringLiteral("type"), type);
+    history.execute({QStringLiteral("select first 10 * from \"history\" hh where hh.\"id\"=:id and hh.\"type\"=:type order by \"Aa\"")});
+
+    std::vector<QString> texts;
+    for (int i = 0; i < history.record_count(); ++i)
+        texts.push_back(history.row_value(i, history.field_index(QStringLiteral("text"))).toString());
+
+    static const QStringList excluded{QStringLiteral("hmeromhnia"), QStringLiteral("modified"), QStringLiteral("eggrafh"),
+                                      QStringLiteral("aa")};
+    QString t;
+    int stop = -1;
+    const auto& fields = proxquery.fields();
+    for (int p = 0; p < static_cast<int>(fields.size()); ++p) {
+        const FieldDecl& f = fields[p];
+        if (!f.visible || excluded.contains(f.name.toLower()))
+            continue;
+        QString v = proxquery.display_text(p);
+        if (!IsBlank(v)) {
+            if (f.type == FieldType::Float)
+                v = FormatPadded(1, 2, false, proxquery.value(p).toDouble());
+            else if (f.type == FieldType::Memo)
+                v.replace(QStringLiteral("\r\n"), QStringLiteral("\\+")).replace('\r', QStringLiteral("\\^"))
+                    .replace('\n', QStringLiteral("\\#10"));
+        }
+        const QString marker = ':' + QString::number(p) + ':';
+        // The newest of the loaded rows that mentions this field, else the oldest.
+        stop = texts.empty() ? -1 : 0;
+        for (int i = static_cast<int>(texts.size()) - 1; i >= 0; --i)
+            if (texts[i].contains(marker)) {
+                stop = i;
+                break;
+            }
+        const QString entry = marker + v + '\r';
+        if (stop < 0 || !texts[stop].contains(entry))
+            t += entry;
+    }
+    if (t.isEmpty() || (stop >= 0 && t == texts[stop]))
+        return;
+    history.append();
+    history.set_value(QStringLiteral("text"), t);
+    history.set_value(QStringLiteral("id"), id);
+    history.set_value(QStringLiteral("type"), type);
+    history.set_value(QStringLiteral("user"), user_aa);
+    history.post();
+}
+
+void Tdbs::save_emailsms_history(bool email_, const QString& text_)
+{
+    if (!record_history)
+        return;
+    Dataset& history = (*this)[QStringLiteral("history")];
+    if (!history.active())
+        history.open();
+    history.append();
+    history.set_value(QStringLiteral("text"), text_);
+    history.set_value(QStringLiteral("id"), (*this)[QStringLiteral("pelates")].value(QStringLiteral("Aa")));
+    history.set_value(QStringLiteral("type"), email_ ? 5 : 6);
+    history.set_value(QStringLiteral("user"), user_aa);
+    history.post();
+}
+
+// ---- printed forms ----------------------------------------------------------------
+
+Tdbs::FormPath Tdbs::print_assignments(const QString& file_, const QString& title)
+{
+    QString file = file_;
+    const bool common = file.contains(QLatin1String("_common.fr3"));
+    const auto language_name = [&](QString name) {
+        const qsizetype at = name.indexOf(QLatin1String(".fr3"));
+        if (at >= 0)
+            name.replace(at, 4, '_' + lang_id + QStringLiteral(".fr3"));
+        return name;
+    };
+    file = language_name(file);
+    QString remembered;
+    FormPath result;
+    result.path = cur + QStringLiteral("forms/") + file;
+    if (!QFileInfo::exists(result.path)) {
+        if (common) {
+            remembered = file;
+            file = language_name(QStringLiteral("common.fr3"));
+        }
+        result.path = cur + QStringLiteral("forms/templates/") + file;
+        result.from_templates = true;
+    }
+    if (title == QLatin1String("edit")) {
+        // The operator edits a private copy; an existing one is never overwritten.
+        const QString own = cur + QStringLiteral("forms/") + (remembered.isEmpty() ? file : remembered);
+        if (!QFileInfo::exists(own))
+            QFile::copy(cur + QStringLiteral("forms/templates/") + file, own);
+        result.path = own;
+    }
+    return result;
+}
+
+}  // namespace qb
