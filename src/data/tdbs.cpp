@@ -158,6 +158,12 @@ DbLocation Tdbs::parse_location(const QString& location, const QString& default_
 
 void Tdbs::DataModuleCreate()
 {
+    prepare_connection();
+    connect_and_load();
+}
+
+void Tdbs::prepare_connection()
+{
     // 1. Regional formats.
     RegionalFormat regional = RegionalFormat::current();
     if (const qsizetype y = regional.short_date_format.indexOf(QLatin1String("yyyy")); y >= 0)
@@ -188,6 +194,12 @@ void Tdbs::DataModuleCreate()
     }
     lang_id = IniValue(ini, QStringLiteral("General"), QStringLiteral("language"), QStringLiteral("el"), restore).left(2);
     read_connection_settings();
+}
+
+void Tdbs::connect_and_load()
+{
+    const QString ini = settings_file();
+    RegionalFormat regional;
 
     // 14.-16. The connection.
     if (base.isEmpty())

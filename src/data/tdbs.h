@@ -49,6 +49,10 @@ public:
     // settings, the start-up datasets, the ERP user's login. Ends the process through
     // the notifier where the ERP's rules say so.
     void DataModuleCreate();
+    // The two halves of it: the folders, log and connection parameters (no
+    // database yet), then the connection and everything read through it.
+    void prepare_connection();
+    void connect_and_load();
     // Shutdown: cached settings written back, the connection closed.
     void DataModuleDestroy();
 

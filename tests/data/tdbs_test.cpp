@@ -1,0 +1,410 @@
+#include "data/tdbs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "common/ini_file.h"
+#include "common/regional_format.h"
+#include "common/text_tools.h"
+#include "data/schema.h"
+
+namespace qb {
+namespace {
+
+struct ProcessEnded {
+    int code;
+};
+
+// Records what the operator would see and turns the end of the process into an exception.
+class ScriptedNotifier : public Notifier {
+public:
+    QStringList shown;
+    void information(const QString& text) override { shown << "info: " + text; }
+    void warning(const QString& text) override { shown << "warning: " + text; }
+    bool question(const QString& text) override
+    {
+        shown << "question: " + text;
+        return true;
+    }
+    [[noreturn]] void end_process(int code) override { throw ProcessEnded{code}; }
+};
+
+// A program folder with its central database in dbs/main.fdb, as a new
+// installation has it, and the log going to a folder of its own.
+class DataModule : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+    QTemporaryDir appdata;
+    ScriptedNotifier notifier;
+    QString user = QStringLiteral("john");
+
+    void SetUp() override
+    {
+        qputenv("APPDATA", appdata.path().toUtf8());
+        QDir().mkpath(home.filePath("dbs"));
+        fb::ConnectParams params;
+        params.path = home.filePath("dbs/main.fdb");
+        create_erp_database(params, true).detach();
+    }
+
+    std::unique_ptr<Tdbs> make(QStringList args = {})
+    {
+        StartOptions options;
+        options.arguments = args;
+        options.home = home.path();
+        options.user = user;
+        options.notifier = &notifier;
+        return std::make_unique<Tdbs>(options);
+    }
+    QString ini(const QString& name) const { return home.filePath(name); }
+    QString read(const QString& path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+    }
+    void write_prv(const QString& record, const QString& name = {})
+    {
+        QDir().mkpath(home.filePath("personal/john"));
+        IniValue(home.filePath("personal/john/" + (name.isEmpty() ? user + ".prv" : name)), "Login", "xrhshetairia",
+                 record, save);
+    }
+};
+
+TEST_F(DataModule, FirstStartWritesTheDefaultsAndOpensTheCentralDatabase)
+{
+    auto dbs = make();
+    dbs->DataModuleCreate();
+    EXPECT_TRUE(notifier.shown.isEmpty()) << notifier.shown.join('\n').toStdString();
+    EXPECT_EQ(dbs->location.path, home.filePath("dbs/main.fdb"));
+    EXPECT_EQ(dbs->EDatabase().params().user, "SYSDBA");
+    EXPECT_TRUE(dbs->EDatabase().connected());
+    EXPECT_EQ(dbs->cur, home.path() + '/');
+    EXPECT_EQ(dbs->tempcur, home.path() + "/personal/john/");
+    EXPECT_TRUE(QDir(dbs->tempcur).exists());
+
+    const QString settings = read(ini("settings.ini"));
+    for (const char* line : {"fileini=1", "Logs=1", "language=el", "username=SYSDBA", "port=3050", "force=0",
+                             "sqlmonitor=0", "host=", "library=", "Dekadika_m=2", "record_history=1"})
+        EXPECT_TRUE(settings.contains(QString::fromUtf8(line) + "\r\n")) << line;
+    EXPECT_TRUE(settings.contains("path=" + home.filePath("dbs/main.fdb")));
+
+    // The start-up datasets are open, the yes/no words are not (no language folder here).
+    EXPECT_TRUE((*dbs)["eidhpar"].active());
+    EXPECT_GT((*dbs)["eidhpar"].record_count(), 0);
+    EXPECT_EQ(dbs->user_aa, -1);
+
+    // The log of the day, numbered for this running copy, has the login line.
+    const QString log = dbs->LogDisk.log_file_name();
+    EXPECT_TRUE(log.startsWith(appdata.path() + "/Tarnell systems/Logs/Velmoor/quillbay/")) << log.toStdString();
+    EXPECT_TRUE(read(log).contains("||Είσοδος|2307"));
+}
+
+TEST_F(DataModule, CompanyRecordAndForceChooseTheDatabase)
+{
+    const QString central = home.filePath("dbs/main.fdb");
+    QFile(home.filePath("dbs/main2019.fdb")).open(QIODevice::WriteOnly);  // the year's database exists
+    struct Case {
+        const char* name;
+        const char* record;
+        const char* force;
+        const char* host;
+        int port;
+        QString path;
+        const char* user;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"year suffix", "2019|||", "0", "", 3050, home.filePath("dbs/main2019.fdb"), "SYSDBA", false},
+        {"a year without its database", "2018|||", "0", "", 3050, central, "SYSDBA", true},
+        {"a server location with its login", "|srv/3051:D:\\db\\x.fdb|erp|secret", "0", "srv", 3051, "D:\\db\\x.fdb",
+         "erp", false},
+        {"a Linux server path", "|dbhost:/srv/erp/x.fdb||", "0", "dbhost", 3050, "/srv/erp/x.fdb", "SYSDBA", false},
+        {"an alias that names no server", "|srv:alias||", "0", "", 3050, central, "SYSDBA", true},
+        // The record's login stays: only the location goes back to the central database.
+        {"force ignores the record's location", "|srv/3051:D:\\db\\x.fdb|erp|secret", "1", "", 3050, central, "erp",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notifier.shown.clear();
+        write_prv(QString::fromUtf8(c.record));
+        IniValue(ini("settings.ini"), "DB", "force", c.force, save);
+        auto dbs = make();
+        dbs->prepare_connection();
+        EXPECT_EQ(dbs->location.host, QString::fromUtf8(c.host));
+        EXPECT_EQ(dbs->location.port, c.port);
+        EXPECT_EQ(dbs->location.path, c.path);
+        EXPECT_EQ(dbs->EDatabase().params().user, QString::fromUtf8(c.user));
+        EXPECT_EQ(!notifier.shown.isEmpty(), c.warned) << notifier.shown.join('\n').toStdString();
+        if (c.warned) {
+            EXPECT_EQ(notifier.shown.value(0),
+                      QStringLiteral("warning: Η επιλεγμένη χρήση/εταιρία δεν υπάρχει.\rΘα ανοίξει η κεντρική βάση."));
+        }
+    }
+}
+
+TEST_F(DataModule, ProfileSuffixPicksItsOwnLoginFile)
+{
+    write_prv("|other:/x.fdb||", "john_shop2.prv");
+    auto dbs = make({"u", "2", "3", "4", "5", "6", "shop2", "--once"});
+    dbs->prepare_connection();
+    EXPECT_EQ(dbs->profile_suffix(), "shop2");
+    EXPECT_EQ(dbs->location.host, "other");
+    EXPECT_EQ(dbs->first_argument(), "u");
+}
+
+TEST_F(DataModule, AnUnusableDatabaseIsReportedAndEndsTheProgram)
+{
+    // A Windows-style location is taken as it is, and here it cannot be opened.
+    IniValue(ini("settings.ini"), "DB", "path", home.filePath("dbs\\missing.fdb"), save);
+    auto dbs = make();
+    EXPECT_THROW(dbs->DataModuleCreate(), ProcessEnded);
+    ASSERT_FALSE(notifier.shown.isEmpty());
+    EXPECT_TRUE(notifier.shown.last().contains("Η εφαρμογή θα κλείσει.")) << notifier.shown.last().toStdString();
+    EXPECT_FALSE(notifier.shown.last().contains("bluehorse"));  // the password is never shown
+
+    // force = 2: silent end, and the next start takes the central database.
+    notifier.shown.clear();
+    IniValue(ini("settings.ini"), "DB", "force", "2", save);
+    auto again = make();
+    EXPECT_THROW(again->DataModuleCreate(), ProcessEnded);
+    EXPECT_TRUE(notifier.shown.isEmpty());
+    EXPECT_EQ(IniValue(ini("settings.ini"), "DB", "force", "", restore), "1");
+}
+
+TEST_F(DataModule, DatabaseErrorsAreClassifiedByTheirMessage)
+{
+    auto dbs = make({"x"});
+    dbs->prepare_connection();
+    struct Case {
+        const char* message;
+        const char* box;  // start of what the operator sees, "" for nothing
+        bool ends;
+    };
+    const Case cases[] = {
+        {"Unable to complete network request to host \"srv\".", "info: Χάθηκε η σύνδεση", true},
+        {"Error reading data from the connection.", "info: Χάθηκε η σύνδεση", true},
+        {"Your user name and password are not defined.", "info: Ο χρήστης ή και ο κωδικός", true},
+        {"Dynamic SQL Error Column unknown X", "warning: Προσοχή! Πρέπει να γίνει αναβάθμιση", true},
+        {"violation of PRIMARY or UNIQUE KEY constraint", "info: Προσοχή! Το πεδίο δέχεται μοναδικές τιμές", false},
+        {"arithmetic exception, numeric overflow", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        notifier.shown.clear();
+        bool ended = false;
+        try {
+            dbs->EDatabaseError(fb::Error(QString::fromUtf8(c.message)), "pelates", "select * from \"pelates\"");
+        } catch (const ProcessEnded&) {
+            ended = true;
+        }
+        EXPECT_EQ(ended, c.ends);
+        if (*c.box) {
+            ASSERT_EQ(notifier.shown.size(), 1);
+            EXPECT_TRUE(notifier.shown[0].startsWith(QString::fromUtf8(c.box))) << notifier.shown[0].toStdString();
+        } else {
+            EXPECT_TRUE(notifier.shown.isEmpty());
+        }
+    }
+    // The failing statement is kept, with its placeholders only.
+    const QStringList copies = QDir(home.filePath("logs")).entryList({"*.sql"});
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(read(home.filePath("logs/" + copies[0])), "select * from \"pelates\"");
+
+    // With "u" first on the command line a missing column does not end the program.
+    auto upgrade = make({"u"});
+    upgrade->prepare_connection();
+    notifier.shown.clear();
+    EXPECT_NO_THROW(upgrade->EDatabaseError(fb::Error("Column unknown"), {}, {}));
+}
+
+TEST_F(DataModule, SettingsInIniFiles)
+{
+    auto dbs = make();
+    dbs->DataModuleCreate();
+    const QString user_ini = dbs->tempcur + "settings.ini";
+    EXPECT_EQ(dbs->newINI("#", "General", "width", "640", restore), "640");
+    EXPECT_EQ(dbs->newINI(user_ini, "general", "WIDTH", "1", restore), "640");  // "#" is the user's file
+    dbs->newINI("#", "General", "note", "line 1\r\nline 2\rline 3", save);
+    EXPECT_TRUE(read(user_ini).contains("note=line 1\\+line 2\\+line 3\r\n"));
+    EXPECT_EQ(dbs->newINI("#", "General", "note", "", restore), "line 1\rline 2\rline 3");
+}
+
+TEST_F(DataModule, ProfileFilesInIniMode)
+{
+    struct Case {
+        const char* suffix;
+        const char* file;      // relative to the program folder
+        const char* becomes;   // relative to the program folder
+    };
+    const Case cases[] = {
+        {"_nw", "settings.ini", "settings.ini_nw"},
+        {"shop2", "personal/john/settings.ini", "personal/shop2/settings.ini"},
+        {"shop2", "bridge.ini", "personal/shop2/shop2bridge.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.suffix) + " " + c.file);
+        auto dbs = make({"", "", "", "", "", "", c.suffix});
+        dbs->prepare_connection();
+        dbs->newINI(ini(c.file), "S", "k", "v", save);
+        EXPECT_TRUE(read(ini(c.becomes)).contains("k=v")) << c.becomes;
+    }
+}
+
+TEST_F(DataModule, SettingsInTheTableAreCachedUntilTheEnd)
+{
+    IniValue(ini("settings.ini"), "General", "fileini", "0", save);
+    {
+        auto dbs = make();
+        dbs->DataModuleCreate();
+        EXPECT_EQ(dbs->newINI("#", "General", "width", "640", restore), "640");  // no row is created
+        dbs->newINI("#", "General", "Width", "800", save);
+        dbs->newINI("#", "GENERAL", "WIDTH", "1024", save);  // same row, other case
+        dbs->newINI(dbs->tempcur + "settings.ini", "General", "width", "1", save);
+        dbs->newINI(dbs->cur + "bridge.ini", "Bridge", "url", "http://shop/?a='1'", save);
+        EXPECT_EQ(dbs->newINI("#", "general", "width", "", restore), "1024");
+        EXPECT_TRUE((*dbs)["settings"].updates_pending());
+    }
+    fb::ConnectParams params;
+    params.path = home.filePath("dbs/main.fdb");
+    fb::Attachment db(params);
+    fb::Transaction tr(db);
+    const auto rows = fb::query_rows(tr, "select \"pc\", \"root\", \"key\", cast(\"initext\" as varchar(100)) from "
+                                         "\"settings\" where \"key\" in ('width', 'url') order by 1");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0].toString(), "bridge.ini");
+    EXPECT_EQ(rows[0][3].toString(), "http://shop/?a='1'");
+    EXPECT_EQ(rows[1][0].toString(), "john.");
+    EXPECT_EQ(rows[1][1].toString(), "general");
+    EXPECT_EQ(rows[1][3].toString(), "1024");
+    EXPECT_EQ(rows[2][0].toString(), "john.settings.ini");
+}
+
+TEST_F(DataModule, DuplicateSettingsCollapseEvenWithApostrophes)
+{
+    auto dbs = make();
+    dbs->DataModuleCreate();
+    for (const char* value : {"A", "A", "B"})
+        dbs->EDatabase().exec("insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\") values (?, ?, ?, ?)",
+                              {"settings.ini", "gen'eral", "k'ey", value});
+    dbs->delete_settings_doubles();
+    std::vector<std::vector<QVariant>> rows;
+    dbs->EDatabase().with_transaction([&](fb::Transaction& tr) {
+        rows = fb::query_rows(tr, "select cast(\"initext\" as varchar(10)) from \"settings\" where \"key\" = 'k''ey'");
+    });
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toString(), "B");  // the group with the fewest identical rows is processed last
+}
+
+TEST_F(DataModule, NumberingStampsAndLocating)
+{
+    auto dbs = make();
+    dbs->DataModuleCreate();
+    Dataset& pelates = (*dbs)["pelates"];
+    pelates.open();
+    const qint64 before = dbs->EDatabase().next_sequence_value("gen_pelates_id");
+    pelates.append();
+    EXPECT_EQ(pelates.as_integer("Aa"), before + 1);  // numbered before any field is typed
+    pelates.set_value("Kvdikos", "AB'C");
+    pelates.set_value("Email", "ABC");
+    pelates.set_value("modified", QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    const QDateTime posting = QDateTime::currentDateTime().addSecs(-1);
+    pelates.post();
+    EXPECT_GE(pelates.as_datetime("modified"), posting);  // stamped at the post
+    EXPECT_EQ(dbs->EDatabase().next_sequence_value("gen_pelates_id"), before + 2);
+
+    EXPECT_TRUE(dbs->instead_locate(pelates, "Kvdikos", "'ab'c'"));
+    EXPECT_EQ(pelates.as_string("Kvdikos"), "AB'C");
+    EXPECT_TRUE(dbs->instead_locate(pelates, "Kvdikos", "ab'C"));
+    EXPECT_FALSE(dbs->instead_locate(pelates, "Email", "abc"));  // exact match for other keys
+    EXPECT_EQ(pelates.record_count(), 0);
+    EXPECT_TRUE(dbs->instead_locate(pelates, "Email", "ABC"));
+    EXPECT_FALSE(dbs->instead_locate(pelates, "Email", "  "));
+    EXPECT_EQ(pelates.record_count(), 1);  // a blank value leaves the rows alone
+
+    // No dated documents: a year ago.
+    const QDateTime first = dbs->firstdatetime();
+    EXPECT_LT(std::abs(first.secsTo(QDateTime::currentDateTime().addMonths(-12))), 5);
+    EXPECT_LE(dbs->db_view_name("Πελάτες-όλοι").size(), 31);
+    EXPECT_TRUE(dbs->db_view_name("Πελάτες-όλοι").startsWith("PELATESOL"));  // ten characters, then cleaned
+}
+
+TEST_F(DataModule, HistoryRecordsChangedFieldsByPosition)
+{
+    auto dbs = make();
+    dbs->DataModuleCreate();
+    dbs->user_aa = 3;
+    Dataset& pelates = (*dbs)["pelates"];
+    pelates.open();
+    pelates.append();
+    pelates.set_value("Kvdikos", "C001");
+    pelates.set_value("Email", "a@b.gr");
+    pelates.set_value("Orio", 1500.5);
+    pelates.set_value("Shmeivseis", "first\r\nsecond");
+    dbs->save_history(pelates);
+    pelates.post();
+    const int id = pelates.as_integer("Aa");
+
+    auto history_texts = [&] {
+        QStringList out;
+        dbs->EDatabase().with_transaction([&](fb::Transaction& tr) {
+            for (const auto& row : fb::query_rows(tr, "select \"text\", \"user\" from \"history\" where \"id\" = ? "
+                                                      "and \"type\" = 1 order by \"Aa\"", {id})) {
+                out << row[0].toString();
+                EXPECT_EQ(row[1].toInt(), 3);
+            }
+        });
+        return out;
+    };
+    QStringList texts = history_texts();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith(":1:C001\r:2:\r:3:\r")) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains(":12:a@b.gr\r"));
+    EXPECT_TRUE(texts[0].contains(":47:first\\+second\r"));
+    EXPECT_TRUE(texts[0].contains(":58:" + QString::number(1500.5, 'f', 2).replace('.', RegionalFormat::current().decimal_separator) + "\r"));
+    EXPECT_FALSE(texts[0].contains(":0:"));   // Aa is never recorded
+    EXPECT_FALSE(texts[0].contains(":17:"));  // hidden
+
+    pelates.edit();
+    dbs->save_history(pelates);  // unchanged: nothing new
+    pelates.set_value("Email", "new@b.gr");
+    dbs->save_history(pelates);
+    pelates.post();
+    texts = history_texts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[1], ":12:new@b.gr\r");
+
+    dbs->record_history = false;
+    pelates.edit();
+    pelates.set_value("Email", "third@b.gr");
+    dbs->save_history(pelates);
+    EXPECT_EQ(history_texts().size(), 2);
+    dbs->record_history = true;
+    dbs->save_history((*dbs)["doy"]);  // not a recorded kind of record
+    EXPECT_EQ(history_texts().size(), 2);
+}
+
+TEST_F(DataModule, YearTablesAndFormPaths)
+{
+    auto dbs = make();
+    dbs->prepare_connection();
+    dbs->base = "2026";
+    EXPECT_EQ(dbs->change_base("select * from metafores, metafores_grammes, entoles, ergasies, shmeivseis"),
+              "select * from metafores2026, metafores_grammes2026, entoles2026, ergasies2026, shmeivseis2026");
+
+    QDir().mkpath(home.filePath("forms/templates"));
+    QFile(home.filePath("forms/templates/sales_eshop_orders_list_el.fr3")).open(QIODevice::WriteOnly);
+    Tdbs::FormPath form = dbs->print_assignments("sales_eshop_orders_list.fr3", "Παραγγελίες");
+    EXPECT_EQ(form.path, home.filePath("forms/templates/sales_eshop_orders_list_el.fr3"));
+    EXPECT_TRUE(form.from_templates);
+    form = dbs->print_assignments("sales_eshop_orders_list.fr3", "edit");
+    EXPECT_EQ(form.path, home.filePath("forms/sales_eshop_orders_list_el.fr3"));
+    EXPECT_TRUE(QFile::exists(form.path));  // the private copy to edit
+    form = dbs->print_assignments("sales_eshop_orders_list.fr3", "Παραγγελίες");
+    EXPECT_FALSE(form.from_templates);
+}
+
+}  // namespace
+}  // namespace qb
