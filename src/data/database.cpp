@@ -30,13 +30,20 @@ void Database::connect()
     }
 }
 
+void Database::drop_statements() noexcept
+{
+    statements_.clear();  // before the attachment they were prepared on
+}
+
 void Database::disconnect() noexcept
 {
+    drop_statements();
     attachment_.reset();  // the destructor detaches and never throws
 }
 
 void Database::reconnect()
 {
+    drop_statements();
     attachment_.reset();
     attachment_ = std::make_unique<fb::Attachment>(params_);
     if (on_reconnect)
@@ -122,8 +129,45 @@ void Database::run(fb::Transaction& tr, const QString& sql, const std::vector<QV
                    const std::function<void(fb::Statement&)>& on_row, const QString& component)
 {
     const auto started = std::chrono::steady_clock::now();
+    constexpr std::size_t cache_size = 128;
+    CachedStatement* cached = nullptr;
+    std::unique_ptr<fb::Statement> own;
     try {
-        fb::Statement st(tr, sql);
+        fb::Statement* statement = nullptr;
+        auto it = statements_.find(sql);
+        if (it != statements_.end() && !it->second.busy) {
+            cached = &it->second;
+            cached->statement->use_transaction(tr);
+            statement = cached->statement.get();
+        } else {
+            own = std::make_unique<fb::Statement>(tr, sql);
+            statement = own.get();
+            if (it == statements_.end()) {
+                if (statements_.size() >= cache_size) {
+                    auto oldest = statements_.begin();
+                    for (auto i = statements_.begin(); i != statements_.end(); ++i)
+                        if (!i->second.busy && i->second.last_use < oldest->second.last_use)
+                            oldest = i;
+                    if (!oldest->second.busy)
+                        statements_.erase(oldest);
+                }
+                cached = &statements_[sql];
+                cached->statement = std::move(own);
+            }
+        }
+        if (cached) {
+            cached->busy = true;
+            cached->last_use = ++statement_uses_;
+        }
+        struct Release {
+            CachedStatement* entry;
+            ~Release()
+            {
+                if (entry)
+                    entry->busy = false;
+            }
+        } release{cached};
+        fb::Statement& st = *statement;
         st.bind_all(params);
         // isc_info_sql_stmt_select and _select_for_upd open a cursor; anything else
         // (INSERT ... RETURNING, EXECUTE BLOCK) gives at most one row on execute.
@@ -139,7 +183,11 @@ void Database::run(fb::Transaction& tr, const QString& sql, const std::vector<QV
             if (!st.columns().empty() && on_row)
                 on_row(st);
         }
-    } catch (const fb::Error&) {
+    } catch (const fb::Error& e) {
+        // A statement that failed is not kept: the next try prepares it anew. (After a
+        // lost connection reconnect() drops them all, once the stack has unwound.)
+        if (auto it = statements_.find(sql); !e.connection_lost() && it != statements_.end() && !it->second.busy)
+            statements_.erase(it);
         failed_component_ = component;
         failed_sql_ = sql;
         if (monitor)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "data/fb/fb.h"
 
@@ -71,6 +72,17 @@ private:
     // The statement that failed last, for the error handler.
     QString failed_component_;
     QString failed_sql_;
+
+    // Prepared statements by their text, reused by every unit of work: preparing
+    // costs a round trip, executing a prepared insert does not need one more.
+    struct CachedStatement {
+        std::unique_ptr<fb::Statement> statement;
+        bool busy = false;  // a caller is reading its rows; a nested run prepares its own
+        quint64 last_use = 0;
+    };
+    std::unordered_map<QString, CachedStatement> statements_;
+    quint64 statement_uses_ = 0;
+    void drop_statements() noexcept;
 
     fb::ConnectParams params_;
     std::unique_ptr<fb::Attachment> attachment_;

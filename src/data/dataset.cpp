@@ -81,6 +81,21 @@ Dataset::Dataset(DatasetDecl decl, Database* database, DatasetDirectory* directo
     for (int i = 0; i < static_cast<int>(fields_.size()); ++i)
         field_by_name_.insert(fields_[i].name.toLower(), i);
     column_of_field_.assign(fields_.size(), QString());
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].kind == FieldKind::Data)
+            data_slots_ = i + 1;
+}
+
+const QVariant& Dataset::slot(const std::vector<QVariant>& values, int field)
+{
+    static const QVariant null;
+    return field >= 0 && field < static_cast<int>(values.size()) ? values[field] : null;
+}
+
+std::size_t Dataset::slot_count() const
+{
+    // Calculated values are kept with the row only when a handler computes them.
+    return on_calc_fields ? fields_.size() : data_slots_;
 }
 
 int Dataset::field_index(const QString& name) const
@@ -224,8 +239,12 @@ void Dataset::load_rows()
                 fields_.push_back(f);
             }
             fields_.insert(fields_.end(), decl_.fields.begin(), decl_.fields.end());
-            for (int i = 0; i < static_cast<int>(fields_.size()); ++i)
+            data_slots_ = 0;
+            for (int i = 0; i < static_cast<int>(fields_.size()); ++i) {
                 field_by_name_.insert(fields_[i].name.toLower(), i);
+                if (fields_[i].kind == FieldKind::Data)
+                    data_slots_ = i + 1;
+            }
         }
         column_of_field_.assign(fields_.size(), QString());
         column_for_field.assign(fields_.size(), -1);
@@ -257,13 +276,12 @@ void Dataset::load_rows()
                 describe(st.columns());
             Row row;
             row.id = next_id_++;
-            row.values.resize(fields_.size());
-            for (int f = 0; f < static_cast<int>(fields_.size()); ++f)
+            row.values.resize(slot_count());
+            for (int f = 0; f < static_cast<int>(data_slots_); ++f)
                 if (column_for_field[f] >= 0)
                     row.values[f] = coerce(fields_[f], st.value(column_for_field[f]));
             if (key_column >= 0)
                 row.db_key = st.value(key_column).toByteArray();
-            row.original = row.values;
             rows_.push_back(std::move(row));
         }, name());
         if (!described) {
@@ -486,7 +504,7 @@ QVariant Dataset::row_value_of(const Row& row, int field) const
     const FieldDecl& f = fields_[field];
     if (f.kind == FieldKind::Lookup)
         return lookup_value(row, f);
-    return field < static_cast<int>(row.values.size()) ? row.values[field] : QVariant();
+    return slot(row.values, field);
 }
 
 QVariant Dataset::value(int field) const
@@ -706,7 +724,8 @@ void Dataset::set_value(int field, const QVariant& value)
     if (calc_row_) {
         // Inside the calculate handler: fill the row being calculated.
         Row& row = const_cast<Row&>(*calc_row_);
-        row.values.resize(fields_.size());
+        if (field >= static_cast<int>(row.values.size()))
+            row.values.resize(field + 1);
         row.values[field] = coerce(f, value);
         return;
     }
@@ -714,7 +733,8 @@ void Dataset::set_value(int field, const QVariant& value)
         throw Error(QStringLiteral("%1.%2 is a look-up field").arg(name(), f.name));
     if (!buffer_)
         throw Error(QStringLiteral("%1 is not in edit or insert mode").arg(name()));
-    buffer_->values.resize(fields_.size());
+    if (field >= static_cast<int>(buffer_->values.size()))
+        buffer_->values.resize(std::max<std::size_t>(field + 1, slot_count()));
     buffer_->values[field] = coerce(f, value);
     if (f.kind == FieldKind::Data)
         calculate(*buffer_);
@@ -728,7 +748,7 @@ void Dataset::append()
     if (state_ != DatasetState::Browse)
         post();
     Row row;
-    row.values.resize(fields_.size());
+    row.values.resize(slot_count());
     row.status = Row::Status::Inserted;
     buffer_ = std::move(row);
     state_ = DatasetState::Insert;
@@ -752,6 +772,8 @@ void Dataset::edit()
     if (!row)
         throw Error(QStringLiteral("%1: there is no row to edit").arg(name()));
     buffer_ = *row;
+    if (!buffer_->original)
+        buffer_->original = std::make_shared<const std::vector<QVariant>>(row->values);
     state_ = DatasetState::Edit;
 }
 
@@ -771,18 +793,20 @@ void Dataset::post()
         before_post(*this);
     Row& row = *buffer_;
     for (int f = 0; f < static_cast<int>(fields_.size()); ++f)
-        if (fields_[f].required && fields_[f].kind == FieldKind::Data && row.values[f].isNull())
+        if (fields_[f].required && fields_[f].kind == FieldKind::Data && slot(row.values, f).isNull())
             throw Error(QStringLiteral("%1: field '%2' must have a value").arg(name(), fields_[f].name));
     const bool inserting = state_ == DatasetState::Insert;
     if (!cached_updates_ && !decl_.in_memory && !decl_.table.isEmpty()) {
         write_row(row, inserting);  // throws: the row stays in edit or insert mode
-        row.original = row.values;
+        row.original.reset();
         row.status = Row::Status::Clean;
     } else if (!inserting && row.status == Row::Status::Clean && !decl_.in_memory) {
         row.status = Row::Status::Modified;
     }
-    if (decl_.in_memory)
+    if (decl_.in_memory) {
         row.status = Row::Status::Clean;
+        row.original.reset();
+    }
 
     int position;
     if (inserting) {
@@ -797,8 +821,16 @@ void Dataset::post()
     buffer_.reset();
     state_ = DatasetState::Browse;
     ++version_;
-    rebuild_view(false);
-    goto_bookmark(posted);
+    if (filter_terms_.empty() && sort_field_ < 0) {
+        // The row keeps its place (or comes last): no need to build the view again.
+        if (inserting)
+            view_.push_back(position);
+        set_current(inserting ? record_count() - 1 : current_);
+        bof_ = eof_ = false;
+    } else {
+        rebuild_view(false);
+        goto_bookmark(posted);
+    }
     if (inserting)
         notify([&](DatasetObserver& o) { o.row_inserted(current_); });
     else
@@ -858,7 +890,7 @@ void Dataset::apply_updates()
     });
     deleted_.clear();
     for (Row& row : rows_) {
-        row.original = row.values;
+        row.original.reset();
         row.status = Row::Status::Clean;
     }
 }
@@ -867,7 +899,7 @@ QVariant Dataset::key_value_of(const Row& row) const
 {
     const int aa = field_index(QStringLiteral("Aa"));
     if (aa >= 0 && fields_[aa].kind == FieldKind::Data)
-        return row.original.empty() ? row.values[aa] : row.original[aa];
+        return row.original ? slot(*row.original, aa) : slot(row.values, aa);
     return QVariant();
 }
 
@@ -881,12 +913,13 @@ void Dataset::write_row(Row& row, bool inserting)
     for (int f = 0; f < static_cast<int>(fields_.size()); ++f) {
         if (column_of_field_[f].isEmpty())
             continue;
-        if (inserting ? row.values[f].isNull()
-                      : (f < static_cast<int>(row.original.size()) && compare_values(row.values[f], row.original[f]) == 0
-                         && row.values[f].isNull() == row.original[f].isNull()))
+        const QVariant& now = slot(row.values, f);
+        if (inserting ? now.isNull()
+                      : (row.original && compare_values(now, slot(*row.original, f)) == 0
+                         && now.isNull() == slot(*row.original, f).isNull()))
             continue;
         columns << quote_identifier(column_of_field_[f]);
-        values.push_back(row.values[f]);
+        values.push_back(now);
     }
     if (inserting) {
         if (columns.isEmpty())

@@ -9,6 +9,7 @@
 // until apply_updates(). Datasets without a table live only in memory.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -149,14 +150,19 @@ public:
 private:
     struct Row {
         Bookmark id = 0;
-        std::vector<QVariant> values;      // one slot per field (look-ups unused)
-        std::vector<QVariant> original;    // as read from the database; empty for new rows
+        std::vector<QVariant> values;      // by field index; look-ups and, without a calculate
+                                           // handler, the trailing calculated fields have no slot
+        // The row as the database holds it, kept only while it is being edited or
+        // waits in the cache; a clean row's values are what the database holds.
+        std::shared_ptr<const std::vector<QVariant>> original;
         QByteArray db_key;
         enum class Status { Clean, Modified, Inserted } status = Status::Clean;
     };
 
     const Row* current_row() const;
     QVariant row_value_of(const Row& row, int field) const;
+    static const QVariant& slot(const std::vector<QVariant>& values, int field);
+    std::size_t slot_count() const;
     Row& writable_row();
     void rebuild_view(bool keep_current);
     void load_rows();
@@ -179,6 +185,7 @@ private:
     QHash<QString, int> field_by_name_;   // lower-case name -> index
     // Database column behind each stored field ("" when the field is not in the table).
     std::vector<QString> column_of_field_;
+    std::size_t data_slots_ = 0;          // one past the last stored field
     bool has_db_key_ = false;
     std::vector<Row> rows_;
     std::vector<int> view_;               // indexes into rows_ after filter and sort

@@ -174,6 +174,18 @@ TEST_F(DataModule, AnUnusableDatabaseIsReportedAndEndsTheProgram)
     EXPECT_EQ(IniValue(ini("settings.ini"), "DB", "force", "", restore), "1");
 }
 
+TEST_F(DataModule, TheSqlMonitorLogsStatementTextsNeverValues)
+{
+    IniValue(ini("settings.ini"), "DB", "sqlmonitor", "1", save);
+    auto dbs = make();
+    dbs->DataModuleCreate();
+    dbs->EDatabase().exec("update \"pelates\" set \"Email\" = ? where \"Aa\" = ?", {"secret@example.gr", 1});
+    const QString log = read(dbs->LogDisk.log_file_name());
+    EXPECT_TRUE(log.contains("|SQL|update \"pelates\" set \"Email\" = ? where \"Aa\" = ? [")) << log.toStdString();
+    EXPECT_FALSE(log.contains("secret@example.gr"));
+    EXPECT_FALSE(log.contains("bluehorse"));
+}
+
 TEST_F(DataModule, DatabaseErrorsAreClassifiedByTheirMessage)
 {
     auto dbs = make({"x"});

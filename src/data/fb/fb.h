@@ -154,6 +154,11 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
+    // Runs the prepared statement in another transaction of the same attachment
+    // from now on (an open cursor is closed): a statement is prepared once and
+    // used by every unit of work.
+    void use_transaction(Transaction& transaction);
+
     int parameter_count() const;
     void bind(int index, const QVariant& value);
     void bind_all(const std::vector<QVariant>& values);

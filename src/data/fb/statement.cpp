@@ -639,6 +639,15 @@ Statement::Impl& Statement::impl() const
     return *impl_;
 }
 
+void Statement::use_transaction(Transaction& transaction)
+{
+    Impl& d = impl();
+    d.drop_cursor();
+    d.cursor_exhausted = false;
+    d.has_row = false;
+    d.transaction = &transaction;
+}
+
 int Statement::parameter_count() const { return static_cast<int>(impl().in_fields.size()); }
 
 bool Statement::has_cursor() const { return (impl().flags & IStatement::FLAG_HAS_CURSOR) != 0; }
