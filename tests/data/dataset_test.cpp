@@ -346,3 +346,46 @@ TEST_F(DatabaseDataset, AFailedPostKeepsTheRowForAnotherTry)
 
 }  // namespace
 }  // namespace qb
+
+namespace qb {
+namespace {
+
+// A connection the server drops (as when the network goes away) is made again
+// and the statement runs once more; inside a unit the whole unit is repeated.
+TEST_F(DatabaseDataset, ALostConnectionIsMadeAgainAndTheWorkRepeated)
+{
+    fb::Attachment admin(db->params());
+    auto cut_connection = [&] {
+        fb::Transaction tr(admin);
+        fb::query_rows(tr, "delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+        tr.commit();
+    };
+    int reconnects = 0;
+    db->on_reconnect = [&] { ++reconnects; };
+    QStringList errors;
+    db->on_error = [&](const fb::Error& e, const QString&, const QString&) { errors << e.message(); };
+
+    cut_connection();
+    db->exec("insert into \"units\" values (3, 'ΛΙΤΡΑ')");
+    EXPECT_EQ(reconnects, 1);
+
+    int runs = 0;
+    db->unit_of_work([&] {
+        ++runs;
+        db->exec("insert into \"units\" values (?, ?)", {10 + runs, QStringLiteral("unit %1").arg(runs)});
+        if (runs == 1)
+            cut_connection();  // the unit's insert is lost with the connection
+        db->exec("insert into \"units\" values (?, ?)", {20 + runs, QStringLiteral("second %1").arg(runs)});
+    });
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(reconnects, 2);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    const auto stored = rows("select \"Aa\" from \"units\" where \"Aa\" > 2 order by 1");
+    std::vector<int> ids;
+    for (const auto& r : stored)
+        ids.push_back(r[0].toInt());
+    EXPECT_EQ(ids, (std::vector<int>{3, 12, 22}));
+}
+
+}  // namespace
+}  // namespace qb

@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
+#include "common/ini_file.h"
 #include "data/database.h"
 #include "data/fb/fb.h"
+#include "data/schema.h"
+#include "data/tdbs.h"
 
 namespace qb {
 namespace {
@@ -57,6 +60,39 @@ TEST_F(FirebirdServer, AWrongPasswordIsRefused)
     } catch (const fb::Error& e) {
         EXPECT_NE(e.message().toLower().indexOf("your user name and password are not defined"), -1)
             << e.message().toStdString();
+    }
+    fb::Attachment(params).drop_database();
+}
+
+// The data module starts against a database on the server, named the way the
+// settings name server databases.
+TEST_F(FirebirdServer, TheDataModuleStartsAgainstTheServer)
+{
+    create_erp_database(params, true).detach();
+    QTemporaryDir home, appdata;
+    qputenv("APPDATA", appdata.path().toUtf8());
+    const QString settings = home.filePath("settings.ini");
+    IniValue(settings, "DB", "path", QStringLiteral("%1/%2:%3").arg(params.host).arg(params.port).arg(params.path), save);
+    IniValue(settings, "DB", "password", params.password, save);
+
+    struct Quiet : Notifier {
+        QStringList shown;
+        void information(const QString& t) override { shown << t; }
+        void warning(const QString& t) override { shown << t; }
+        bool question(const QString&) override { return false; }
+        [[noreturn]] void end_process(int code) override { throw std::runtime_error("ended " + std::to_string(code)); }
+    } notifier;
+    StartOptions options;
+    options.home = home.path();
+    options.user = "john";
+    options.notifier = &notifier;
+    {
+        Tdbs dbs(options);
+        dbs.DataModuleCreate();
+        EXPECT_TRUE(notifier.shown.isEmpty()) << notifier.shown.join('\n').toStdString();
+        EXPECT_EQ(dbs.location.host, params.host);
+        EXPECT_EQ(dbs.location.port, params.port);
+        EXPECT_GT(dbs["eidhpar"].record_count(), 0);
     }
     fb::Attachment(params).drop_database();
 }
