@@ -92,12 +92,13 @@ void Database::with_transaction(const std::function<void(fb::Transaction&)>& wor
     }
 }
 
-void Database::unit_of_work(const std::function<void()>& work)
+void Database::unit_of_work(const std::function<void()>& work, int conflict_retries)
 {
     if (unit_) {
         work();  // already inside a unit: part of it
         return;
     }
+    int conflicts = 0;
     for (int attempt = 0;; ++attempt) {
         try {
             fb::Transaction tr(attachment());
@@ -118,6 +119,12 @@ void Database::unit_of_work(const std::function<void()>& work)
                     continue;
                 } catch (const fb::Error&) {
                 }
+            }
+            if (e.conflict() && conflicts < conflict_retries) {
+                // The other transaction has ended by now (we waited for it): start over.
+                ++conflicts;
+                --attempt;
+                continue;
             }
             report(e);
             throw;

@@ -45,7 +45,10 @@ public:
     void with_transaction(const std::function<void(fb::Transaction&)>& work, const QString& component = {});
     // Runs work as one unit of work. When the connection is lost during it, the
     // unit is rolled back, the connection re-established and the unit run once more.
-    void unit_of_work(const std::function<void()>& work);
+    // When another transaction holds a row the unit needs (two workstations numbering
+    // documents of one type), the unit is rolled back and run again, up to
+    // conflict_retries times, before the conflict counts as an error.
+    void unit_of_work(const std::function<void()>& work, int conflict_retries = 0);
     bool in_unit() const { return unit_ != nullptr; }
 
     // Prepares and runs sql with params; rows go to on_row. Statement texts and

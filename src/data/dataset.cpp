@@ -131,6 +131,7 @@ void Dataset::open()
     }
     state_ = DatasetState::Browse;
     rebuild_view(false);
+    calculate_rows();
     ++version_;
     notify([](DatasetObserver& o) { o.rows_reset(); });
     if (after_open)
@@ -164,6 +165,7 @@ void Dataset::refresh()
     state_ = DatasetState::Browse;
     load_rows();
     rebuild_view(false);
+    calculate_rows();
     ++version_;
     // Keep the current row by its key when the rows came back with new bookmarks.
     if (!key.isNull()) {
@@ -291,8 +293,6 @@ void Dataset::load_rows()
         }
     };
     database_->with_transaction(read, name());
-    for (Row& row : rows_)
-        calculate(row);
 }
 
 // ---- the view: filter, sort, position ----------------------------------------
@@ -502,8 +502,11 @@ const Dataset::Row* Dataset::current_row() const
 QVariant Dataset::row_value_of(const Row& row, int field) const
 {
     const FieldDecl& f = fields_[field];
-    if (f.kind == FieldKind::Lookup)
-        return lookup_value(row, f);
+    if (f.kind == FieldKind::Lookup) {
+        // A value the calculate handler wrote stands in for the looked-up one.
+        const QVariant& own = slot(row.values, field);
+        return own.isNull() ? lookup_value(row, f) : own;
+    }
     return slot(row.values, field);
 }
 
@@ -693,19 +696,53 @@ QVariant Dataset::lookup_value(const Row& row, const FieldDecl& field) const
     return source->row_value_of(source->rows_[*it], source_result);
 }
 
-void Dataset::calculate(Row& row)
+void Dataset::calculate(Row& row, int rec_no)
 {
     if (!on_calc_fields)
         return;
+    // The handler starts from empty calculated fields and the look-ups' own values.
+    if (row.values.size() < fields_.size())
+        row.values.resize(fields_.size());
+    for (std::size_t f = 0; f < fields_.size(); ++f)
+        if (fields_[f].kind != FieldKind::Data)
+            row.values[f] = QVariant();
     const Row* saved = calc_row_;
+    const int saved_rec_no = calc_rec_no_;
     calc_row_ = &row;
+    calc_rec_no_ = rec_no;
     try {
         on_calc_fields(*this);
     } catch (...) {
         calc_row_ = saved;
+        calc_rec_no_ = saved_rec_no;
         throw;
     }
     calc_row_ = saved;
+    calc_rec_no_ = saved_rec_no;
+}
+
+// After the view is built, so that the handler sees the row count and each row's place.
+void Dataset::calculate_rows()
+{
+    if (!on_calc_fields)
+        return;
+    std::vector<int> place(rows_.size(), 0);
+    for (int v = 0; v < record_count(); ++v)
+        place[view_[v]] = v + 1;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        calculate(rows_[i], place[i]);
+}
+
+void Dataset::calculate_fields()
+{
+    if (buffer_) {
+        calculate(*buffer_, state_ == DatasetState::Insert ? 0 : current_ + 1);
+        return;
+    }
+    if (current_ < 0 || current_ >= record_count())
+        return;
+    calculate(rows_[view_[current_]], current_ + 1);
+    notify([&](DatasetObserver& o) { o.row_changed(current_); });
 }
 
 void Dataset::set_value(const QString& field, const QVariant& value)
@@ -737,7 +774,7 @@ void Dataset::set_value(int field, const QVariant& value)
         buffer_->values.resize(std::max<std::size_t>(field + 1, slot_count()));
     buffer_->values[field] = coerce(f, value);
     if (f.kind == FieldKind::Data)
-        calculate(*buffer_);
+        calculate(*buffer_, state_ == DatasetState::Insert ? 0 : current_ + 1);
 }
 
 // ---- editing ----------------------------------------------------------------
@@ -755,7 +792,7 @@ void Dataset::append()
     try {
         if (on_new_record)
             on_new_record(*this);
-        calculate(*buffer_);
+        calculate(*buffer_, 0);
     } catch (...) {
         buffer_.reset();
         state_ = DatasetState::Browse;
@@ -831,6 +868,11 @@ void Dataset::post()
         rebuild_view(false);
         goto_bookmark(posted);
     }
+    // The stored row is calculated again in its place, as reading it back would.
+    if (on_calc_fields) {
+        const bool shown = current_ >= 0 && current_ < record_count() && view_[current_] == position;
+        calculate(rows_[position], shown ? current_ + 1 : 0);
+    }
     if (inserting)
         notify([&](DatasetObserver& o) { o.row_inserted(current_); });
     else
@@ -865,6 +907,19 @@ void Dataset::delete_record()
         current_ = std::min(removed_at, record_count() - 1);
     eof_ = view_.empty();
     notify([&](DatasetObserver& o) { o.row_removed(removed_at); });
+}
+
+void Dataset::empty_table()
+{
+    if (!decl_.in_memory)
+        throw Error(QStringLiteral("%1: only an in-memory table can be emptied").arg(name()));
+    buffer_.reset();
+    if (active())
+        state_ = DatasetState::Browse;
+    rows_.clear();
+    ++version_;
+    rebuild_view(false);
+    notify([](DatasetObserver& o) { o.rows_reset(); });
 }
 
 bool Dataset::updates_pending() const

@@ -83,7 +83,9 @@ public:
 
     DatasetState state() const { return state_; }
     int record_count() const { return static_cast<int>(view_.size()); }
-    int rec_no() const { return current_ + 1; }  // 1-based; 0 when empty
+    // 1-based; 0 when empty. Inside the calculate handler: the place of the row
+    // being calculated, 0 for a row that is still being inserted.
+    int rec_no() const { return calc_row_ ? calc_rec_no_ : current_ + 1; }
     bool is_empty() const { return view_.empty() && state_ != DatasetState::Insert; }
     bool bof() const { return bof_; }
     bool eof() const { return eof_; }
@@ -109,6 +111,9 @@ public:
     void post();
     void cancel();
     void delete_record();
+    // In-memory tables: drops every row, the ones the filter hides too; the filter
+    // and the sort order stay.
+    void empty_table();
 
     // Cached updates: posted rows wait for apply_updates(), which writes them in one unit of work.
     bool cached_updates() const { return cached_updates_; }
@@ -131,12 +136,18 @@ public:
     QString display_text(int field) const;
     QString display_text(const QString& field) const { return display_text(field_index(field)); }
 
+    // Computes the calculated fields of the current row again, as fetching it would.
+    void calculate_fields();
+
     // The values of a row of the current view without moving to it.
     QVariant row_value(int row, int field) const;
 
     // Events (handlers are attached by the data module).
     Handler on_new_record;
     Handler before_post;
+    // Runs when rows are read, after every assignment to a stored field of the row
+    // being edited, and on the row just posted. It starts from empty calculated
+    // fields; a look-up field it writes shows that value instead of the looked-up one.
     Handler on_calc_fields;
     Handler after_post;
     Handler after_open;
@@ -166,7 +177,8 @@ private:
     Row& writable_row();
     void rebuild_view(bool keep_current);
     void load_rows();
-    void calculate(Row& row);
+    void calculate(Row& row, int rec_no);
+    void calculate_rows();
     QVariant lookup_value(const Row& row, const FieldDecl& field) const;
     QVariant coerce(const FieldDecl& field, const QVariant& value) const;
     void write_row(Row& row, bool inserting);
@@ -195,6 +207,7 @@ private:
     DatasetState state_ = DatasetState::Inactive;
     std::optional<Row> buffer_;           // the row being edited or inserted
     const Row* calc_row_ = nullptr;       // the row the calculate handler is filling
+    int calc_rec_no_ = 0;                 // and its place in the view
     std::vector<Row> deleted_;            // cached deletes waiting for apply_updates()
     bool cached_updates_ = false;
     QString filter_;

@@ -525,6 +525,8 @@ const std::vector<ErpIndex>& erp_indexes()
 QStringList erp_schema_ddl()
 {
     QStringList ddl;
+    // The ERP's domain for summed amounts; balance queries cast their sums to it.
+    ddl << QStringLiteral("create domain sum_decimals as double precision");
     for (const ErpTable& t : erp_tables())
         ddl << create_table(t);
     for (const QString& s : erp_sequences())

@@ -50,7 +50,7 @@ const std::vector<ErpTable>& erp_tables();
 QStringList erp_sequences();
 const std::vector<ErpIndex>& erp_indexes();
 
-// create table, create sequence and create index statements, in that order.
+// create domain, create table, create sequence and create index statements, in that order.
 QStringList erp_schema_ddl();
 // Runs erp_schema_ddl() on an empty database, committing each statement.
 void create_erp_schema(fb::Attachment& attachment);

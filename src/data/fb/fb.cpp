@@ -85,6 +85,11 @@ bool Error::connection_lost() const
     }
 }
 
+bool Error::conflict() const
+{
+    return code_ == isc_deadlock || code_ == isc_update_conflict || code_ == isc_lock_conflict;
+}
+
 // ---- ConnectParams
 
 QString ConnectParams::connection_string() const

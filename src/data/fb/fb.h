@@ -42,6 +42,9 @@ public:
     // True for errors that mean the connection to the server is gone (network
     // errors, shutdown, "connection lost"): the caller may reconnect and retry.
     bool connection_lost() const;
+    // True when another transaction holds or changed the same row (deadlock,
+    // update conflict, lock conflict): the work may be run again after it ends.
+    bool conflict() const;
 
 private:
     long code_;

@@ -1,0 +1,100 @@
+#include "app/connector_settings.h"
+
+#include "common/errors.h"
+#include "common/ini_file.h"
+#include "data/tdbs.h"
+
+namespace qb {
+namespace {
+
+const QString section = QStringLiteral("General");
+
+}  // namespace
+
+bool TextToBool(const QString& text)
+{
+    bool ok = false;
+    const long long number = text.trimmed().toLongLong(&ok);
+    if (ok)
+        return number != 0;
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    throw ConversionError(QStringLiteral("not a valid boolean value"), text);
+}
+
+QString ConnectorSettings::file_in(const QString& program_folder)
+{
+    return program_folder + QStringLiteral("quillbay.ini");
+}
+
+void ConnectorSettings::load(Tdbs& dbs)
+{
+    defaultmonada = dbs.newINI(QStringLiteral("#"), QStringLiteral("main"), QStringLiteral("monades_sel"), QString(), restore);
+    load(file_in(dbs.cur));
+}
+
+void ConnectorSettings::load(const QString& file)
+{
+    auto read = [&](const char* key, const QString& fallback) {
+        return IniValue(file, section, QLatin1String(key), fallback, restore);
+    };
+    document_text1 = read("document_text1", {});
+    document_text2 = read("document_text2", {});
+    document_id1 = read("document_id1", {});
+    document_id2 = read("document_id2", {});
+    shipping_text1 = read("shipping_text1", {});
+    shipping_text2 = read("shipping_text2", {});
+    shipping_id1 = read("shipping_id1", {});
+    shipping_id2 = read("shipping_id2", {});
+    customers_id = read("customers_id", {});
+    docs_time = read("docs_time", QStringLiteral("0"));
+    for (int i = 0; i < 4; ++i)
+        payment_id[i] = IniValue(file, section, QStringLiteral("payment_id%1").arg(i + 1), QString(), restore);
+    for (int i = 0; i < 4; ++i)
+        payment_text[i] = IniValue(file, section, QStringLiteral("payment_text%1").arg(i + 1), QString(), restore);
+    empty_shipping = TextToBool(read("empty_shipping", QStringLiteral("1")));
+    modify_old = TextToBool(read("modify_old", QStringLiteral("0")));
+}
+
+void ConnectorSettings::save(const QString& file) const
+{
+    auto write = [&](const QString& key, const QString& value) { IniValue(file, section, key, value, qb::save); };
+    write(QStringLiteral("document_text1"), document_text1);
+    write(QStringLiteral("document_text2"), document_text2);
+    write(QStringLiteral("document_id1"), document_id1);
+    write(QStringLiteral("document_id2"), document_id2);
+    write(QStringLiteral("shipping_text1"), shipping_text1);
+    write(QStringLiteral("shipping_text2"), shipping_text2);
+    write(QStringLiteral("shipping_id1"), shipping_id1);
+    write(QStringLiteral("shipping_id2"), shipping_id2);
+    write(QStringLiteral("customers_id"), customers_id);
+    write(QStringLiteral("docs_time"), docs_time);
+    for (int i = 0; i < 4; ++i)
+        write(QStringLiteral("payment_id%1").arg(i + 1), payment_id[i]);
+    for (int i = 0; i < 4; ++i)
+        write(QStringLiteral("payment_text%1").arg(i + 1), payment_text[i]);
+    write(QStringLiteral("empty_shipping"), empty_shipping ? QStringLiteral("1") : QStringLiteral("0"));
+    write(QStringLiteral("modify_old"), modify_old ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+int ConnectorSettings::docs_time_value() const
+{
+    bool ok = false;
+    const int value = docs_time.trimmed().toInt(&ok, 10);
+    return ok ? value : 30;
+}
+
+int ConnectorSettings::clamp_docs_time(int seconds)
+{
+    return std::clamp(seconds, 30, 1800);
+}
+
+ConnectorSettings::Timer ConnectorSettings::timer_rule() const
+{
+    const int value = docs_time_value();
+    return Timer{value > 0, value * 1000};
+}
+
+}  // namespace qb

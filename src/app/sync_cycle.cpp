@@ -1,0 +1,342 @@
+#include "app/sync_cycle.h"
+
+#include <QRegularExpression>
+
+#include "app/connector_settings.h"
+#include "app/stock_movements.h"
+#include "bridge/bridge_eidwn.h"
+#include "calc/calculations.h"
+#include "common/number_tools.h"
+#include "common/regional_format.h"
+#include "common/text_tools.h"
+#include "data/tdbs.h"
+
+namespace qb {
+namespace {
+
+// "Contains": the setting's text occurs in the comment, letter case significant;
+// a blank setting never matches.
+bool mentions(const QString& comment, const QString& text)
+{
+    return !IsBlank(text) && comment.contains(text, Qt::CaseSensitive);
+}
+
+// An id setting ("document_id1", "payment_id2" ...) as the integer it must be.
+int id_setting(const QString& text, const char* name)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw ConversionError(QStringLiteral("the setting %1 is not a number").arg(QLatin1String(name)), text);
+    return value;
+}
+
+// How often a unit of work may start over when another workstation holds the
+// document type's row.
+constexpr int conflict_retries = 20;
+
+}  // namespace
+
+QString confirmation_url(const QString& confirmorder, const QString& shipping_title, const QString& doc_type,
+                         const QString& sxetika, const QString& internetvarconnect)
+{
+    QString url = confirmorder;
+    url.replace(QStringLiteral("#voucherno"), QString(), Qt::CaseInsensitive);
+    url.replace(QStringLiteral("#shipcomp"), shipping_title, Qt::CaseInsensitive);
+    url.replace(QStringLiteral("#docid"), doc_type, Qt::CaseInsensitive);
+    QString order_id = sxetika;
+    if (!internetvarconnect.isEmpty())
+        order_id.remove(internetvarconnect);
+    return url + order_id;
+}
+
+SyncCycle::SyncCycle(Tdbs& dbs, Tbridge_eidwn& bridge, Calculations& calc, const ConnectorSettings& settings)
+    : dbs_(dbs), bridge_(bridge), calc_(calc), settings_(settings)
+{
+}
+
+CycleReport SyncCycle::get_documents()
+{
+    CycleReport report;
+    if (running_)
+        return report;  // a click or a tick in the middle of a cycle
+    running_ = true;
+    report.ran = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{running_};
+
+    try {
+        bridge_.load_data_from_net();
+    } catch (const std::exception& e) {
+        report.fatal = QString::fromUtf8(e.what());
+        return report;
+    }
+    Dataset& netdb = bridge_.netdb;
+    if (!netdb.active() || netdb.record_count() == 0)
+        return report;
+    report.listed = netdb.record_count();
+    if (progress)
+        progress(1, report.listed);
+
+    int position = 1;
+    for (netdb.first(); !netdb.eof(); netdb.next()) {
+        const QString orderid = netdb.as_string(QStringLiteral("orderid"));
+        if (IsBlank(orderid)) {
+            ++report.skipped;
+        } else {
+            const Dataset::Bookmark order = netdb.bookmark();
+            try {
+                switch (import_order(report)) {
+                case Outcome::Imported: ++report.imported; break;
+                case Outcome::Reimported: ++report.reimported; break;
+                case Outcome::Skipped: ++report.skipped; break;
+                case Outcome::WithoutLines: ++report.without_lines; break;
+                }
+            } catch (const fb::Error& e) {
+                if (e.connection_lost()) {
+                    report.fatal = e.message();
+                    report.failed.append({orderid, e.message()});
+                    break;  // the database is gone: the rest waits for the next cycle
+                }
+                report.failed.append({orderid, e.message()});
+            } catch (const std::exception& e) {
+                report.failed.append({orderid, QString::fromUtf8(e.what())});
+            }
+            if (!report.failed.isEmpty() && report.failed.last().orderid == orderid)
+                dbs_.log(dbs_.user_ + QStringLiteral("|get_documents|order ") + orderid + QStringLiteral(": ")
+                         + report.failed.last().error + QStringLiteral("|4401"));
+            netdb.goto_bookmark(order);  // the order's work may have moved the order table
+        }
+        ++position;
+        if (progress)
+            progress(position, report.listed);
+        if (position % 10 == 0 && process_events)
+            process_events();
+        if (stop_requested && stop_requested())
+            break;
+    }
+    if (progress)
+        progress(0, 0);
+    return report;
+}
+
+void SyncCycle::choose_document_type(const QString& comment)
+{
+    // Type 2 wins when both texts match; with neither the previous order's type stays.
+    Dataset& eidhpar = dbs_[QStringLiteral("eidhpar")];
+    if (mentions(comment, settings_.document_text1))
+        eidhpar.locate(QStringLiteral("Aa"), id_setting(settings_.document_id1, "document_id1"));
+    if (mentions(comment, settings_.document_text2))
+        eidhpar.locate(QStringLiteral("Aa"), id_setting(settings_.document_id2, "document_id2"));
+}
+
+SyncCycle::Outcome SyncCycle::import_order(CycleReport& report)
+{
+    Dataset& netdb = bridge_.netdb;
+    Dataset& eidhpar = dbs_[QStringLiteral("eidhpar")];
+    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
+    Dataset& pelates = dbs_[QStringLiteral("pelates")];
+    const QString orderid = netdb.as_string(QStringLiteral("orderid"));
+    const QString comment = netdb.as_string(QStringLiteral("comment"));
+    const QString custid = netdb.as_string(QStringLiteral("custid"));
+    const QString shippingcustid = netdb.as_string(QStringLiteral("shippingcustid"));
+    const QVariant dateorder = netdb.value(QStringLiteral("dateorder"));
+    const QString sxetika = bridge_.config.internetvarconnect + orderid;
+
+    choose_document_type(comment);
+    if (eidhpar.is_empty())
+        throw std::runtime_error("there is no document type to import the order as");
+    const QVariant type = eidhpar.value(QStringLiteral("Aa"));
+
+    Outcome outcome = Outcome::Imported;
+    bool has_lines = false;
+    dbs_.EDatabase().unit_of_work([&] {
+        outcome = Outcome::Imported;
+        has_lines = false;
+        // The type's row stays locked until the order is committed: another
+        // workstation importing the same type waits here, then finds the document.
+        dbs_.EDatabase().exec(QStringLiteral("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\" where \"Aa\"=?"), {type},
+                              QStringLiteral("genquery"));
+        pvlhseis.set_param(QStringLiteral("type"), type);
+        pvlhseis.set_param(QStringLiteral("sxetika"), sxetika);
+        pvlhseis.execute({QStringLiteral("select * from \"pvlhseis\" where \"Parastatiko\"=:type and \"Sxetika\" =:sxetika")});
+        if (pvlhseis.record_count() == 0) {
+            pvlhseis.append();
+        } else if (settings_.modify_old) {
+            pvlhseis.first();
+            pvlhseis.edit();
+            outcome = Outcome::Reimported;
+        } else {
+            outcome = Outcome::Skipped;
+            return;
+        }
+
+        pvlhseis.set_value(QStringLiteral("Sxetika"), sxetika);
+        // An order without a customer code has no customer: never the one the
+        // customers query held for an earlier order.
+        QVariant customer = 0;
+        if (!IsBlank(custid) && dbs_.instead_locate(pelates, QStringLiteral("Kvdikos"), custid))
+            customer = pelates.value(QStringLiteral("Aa"));
+        pvlhseis.set_value(QStringLiteral("Kvdikospelath"), customer);
+        if (!IsBlank(shippingcustid)) {
+            QVariant delivery = 0;
+            if (dbs_.instead_locate(pelates, QStringLiteral("Kvdikos"), shippingcustid))
+                delivery = pelates.value(QStringLiteral("Aa"));
+            pvlhseis.set_value(QStringLiteral("Paradosh"), delivery);
+        }
+        pvlhseis.set_value(QStringLiteral("Hmeromhnia"), dateorder);
+        pvlhseis.set_value(QStringLiteral("Parastatiko"), type);
+        for (int n = 0; n < 4; ++n)
+            if (mentions(comment, settings_.payment_text[n]))
+                pvlhseis.set_value(QStringLiteral("Plhrvmh"),
+                                   id_setting(settings_.payment_id[n], "payment_id"));
+        if (mentions(comment, settings_.shipping_text1))
+            pvlhseis.set_value(QStringLiteral("Tropos"), id_setting(settings_.shipping_id1, "shipping_id1"));
+        if (mentions(comment, settings_.shipping_text2))
+            pvlhseis.set_value(QStringLiteral("Tropos"), id_setting(settings_.shipping_id2, "shipping_id2"));
+        const QString user_settings = dbs_.tempcur + QStringLiteral("settings.ini");
+        if (!settings_.empty_shipping)
+            pvlhseis.set_value(QStringLiteral("Apostolh"),
+                               dbs_.newINI(user_settings, QStringLiteral("pvlhseis"), QStringLiteral("landplace"),
+                                           QStringLiteral("ΕΔΡΑ ΤΟΥΣ"), restore));
+        pvlhseis.set_value(QStringLiteral("Fortvsh"),
+                           dbs_.newINI(user_settings, QStringLiteral("pvlhseis"), QStringLiteral("loadplace"),
+                                       QStringLiteral("ΕΔΡΑ ΜΑΣ"), restore));
+        if (pvlhseis.is_null(QStringLiteral("Ariumospar"))) {
+            // Read and advance the counter in one statement, under the row lock.
+            dbs_.EDatabase().with_transaction([&](fb::Transaction& tr) {
+                dbs_.EDatabase().run(tr,
+                                     QStringLiteral("update \"eidhpar\" set \"Ariumos\"=coalesce(\"Ariumos\", 0)+1 "
+                                                    "where \"Aa\"=? returning \"Ariumos\", \"Seira\""),
+                                     {type},
+                                     [&](fb::Statement& st) {
+                                         pvlhseis.set_value(QStringLiteral("Ariumospar"), st.value(0).toLongLong() - 1);
+                                         pvlhseis.set_value(QStringLiteral("Seira"), st.value(1));
+                                     },
+                                     QStringLiteral("genquery"));
+            });
+        }
+        pvlhseis.post();
+
+        const QVariant document = pvlhseis.value(QStringLiteral("Aa"));
+        dbs_.EDatabase().exec(QStringLiteral("delete from \"grammes\" where \"Aapar\"=?"), {document},
+                              QStringLiteral("genquery"));
+        Dataset& grammes = dbs_[QStringLiteral("grammes")];
+        grammes.set_param(QStringLiteral("aapar"), document);
+        grammes.execute({QStringLiteral("select * from \"grammes\""), QStringLiteral("where \"grammes\".\"Aapar\"=:aapar")});
+
+        bridge_.open_selected();
+        if (bridge_.netgrammes.record_count() == 0)
+            return;  // the header stays, without lines, totals or confirmation
+        has_lines = true;
+        write_lines();
+        store_totals();
+    }, conflict_retries);
+
+    if (outcome == Outcome::Skipped)
+        return outcome;
+    report.documents << QStringLiteral("%1 %2 %3  %4")
+                            .arg(eidhpar.as_string(QStringLiteral("Parastatiko")), pvlhseis.as_string(QStringLiteral("Seira")),
+                                 pvlhseis.as_string(QStringLiteral("Ariumospar")), orderid);
+    if (!has_lines)
+        return Outcome::WithoutLines;
+    // Committed: now the shop may be told, and the stock figures follow.
+    confirm_to_shop();
+    write_stock_figures();
+    return outcome;
+}
+
+void SyncCycle::write_lines()
+{
+    Dataset& grammes = dbs_[QStringLiteral("grammes")];
+    Dataset& kinhseis = dbs_[QStringLiteral("kinhseis")];
+    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
+    Dataset& genquery = dbs_[QStringLiteral("genquery")];
+    Dataset& lines = bridge_.netgrammes;
+    int position = 0;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        ++position;
+        const QString productid = lines.as_string(QStringLiteral("productid"));
+        const QVariant vat = lines.value(QStringLiteral("vat"));
+        grammes.append();
+        grammes.set_value(QStringLiteral("Aapar"), pvlhseis.value(QStringLiteral("Aa")));
+        genquery.set_param(QStringLiteral("code"), productid);
+        genquery.execute({QStringLiteral("select * from \"apouhkh\" where \"Kvdikos\"=:code")});
+        const bool item = genquery.record_count() > 0;
+        grammes.set_value(QStringLiteral("fpa_"), vat);
+        if (item) {
+            if (vat.isNull())
+                grammes.set_value(QStringLiteral("fpa_"), genquery.value(QStringLiteral("fpaT")));
+            grammes.set_value(QStringLiteral("Eidos"), genquery.value(QStringLiteral("Aa")));
+            grammes.set_value(QStringLiteral("Monada"), genquery.value(QStringLiteral("Monada")));
+        } else if (!IsBlank(settings_.defaultmonada)) {
+            grammes.set_value(QStringLiteral("Monada"), settings_.defaultmonada);
+        }
+        grammes.set_value(QStringLiteral("KvdikosEidoys"), UpperNoAccents(productid));
+        grammes.set_value(QStringLiteral("PerigrafhEidoys"), UpperNoAccents(lines.as_string(QStringLiteral("description1"))));
+        grammes.set_value(QStringLiteral("Posothta"), lines.value(QStringLiteral("quantity")));
+
+        // The movement is stored before its line, whose values read it.
+        add_kinhsh(dbs_);
+        kinhseis.set_value(QStringLiteral("Baros"), item ? genquery.value(QStringLiteral("Baros")) : QVariant());
+        kinhseis.post();
+
+        const double price = lines.as_float(QStringLiteral("price"));
+        const double vat_rate = lines.as_float(QStringLiteral("vat"));
+        grammes.set_value(QStringLiteral("Timh"), bridge_.config.ekswmefpa ? price * 100 / (vat_rate + 100) : price);
+        grammes.set_value(QStringLiteral("Ekptvsh"), 0);
+        grammes.set_value(QStringLiteral("order"), position * 10);
+        grammes.post();
+    }
+}
+
+void SyncCycle::store_totals()
+{
+    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
+    calc_.calc_synolo(true);
+    pvlhseis.edit();
+    pvlhseis.set_value(QStringLiteral("Parastatiko"), dbs_[QStringLiteral("eidhpar")].value(QStringLiteral("Aa")));
+    pvlhseis.post();
+}
+
+void SyncCycle::confirm_to_shop()
+{
+    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
+    const QString& prefix = bridge_.config.internetvarconnect;
+    const QString sxetika = pvlhseis.as_string(QStringLiteral("Sxetika"));
+    if (IsBlank(bridge_.config.confirmorder) || IsBlank(sxetika) || !(prefix.isEmpty() || sxetika.contains(prefix)))
+        return;
+    const QString url = confirmation_url(bridge_.config.confirmorder, pvlhseis.as_string(QStringLiteral("tropos_")),
+                                         pvlhseis.as_string(QStringLiteral("Parastatiko")), sxetika, prefix);
+    bridge_.navigate(url, true, QStringLiteral("confirmation"));
+    bridge_.wait_ie();
+}
+
+void SyncCycle::write_stock_figures()
+{
+    Dataset& grammes = dbs_[QStringLiteral("grammes")];
+    calc_.apo = dbs_.firstdatetime();
+    calc_.ews = QDateTime::currentDateTime();
+    for (grammes.first(); !grammes.eof(); grammes.next()) {
+        const QVariant eidos = grammes.value(QStringLiteral("Eidos"));
+        if (eidos.isNull() || eidos.toInt() < 0)
+            continue;
+        calc_.calc_analysh_timologivn(eidos.toString(), -1, -1, QString());
+        dbs_.EDatabase().exec(QStringLiteral("update \"apouhkh\" set \"apouhkh\".\"Diauesimothta\"=?, "
+                                             "\"apouhkh\".\"Pvlhseis\"=?, \"apouhkh\".\"Esoda\"=?, "
+                                             "\"apouhkh\".\"Ejoda\"=? where \"Aa\" =?"),
+                              {calc_.summ_synolo_poso, calc_.pvlhseis_pos, calc_.c_pvlhseis, calc_.c_agores, eidos},
+                              QStringLiteral("genquery"));
+        if (!IsBlank(bridge_.config.productavailability)) {
+            const QString url = bridge_.config.productavailability + grammes.as_string(QStringLiteral("KvdikosEidoys"))
+                                + bridge_.config.quantityvariable
+                                + GeneralNumberText(calc_.summ_synolo_poso, RegionalFormat::current().decimal_separator);
+            bridge_.navigate(url, true, QStringLiteral("stock figure"));
+            bridge_.wait_ie();
+        }
+    }
+}
+
+}  // namespace qb

@@ -1,0 +1,316 @@
+// The engine's configuration, life cycle, page loading and the download pass.
+// The order tables and the import live in bridge_orders.cpp.
+
+#include "bridge/bridge_eidwn.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "bridge/net_page_fetcher.h"
+#include "bridge/order_tables.h"
+#include "bridge/payload.h"
+#include "bridge/url_encode.h"
+#include "common/errors.h"
+#include "common/text_tools.h"
+#include "data/fb/fb.h"
+#include "data/tdbs.h"
+
+namespace qb {
+namespace {
+
+// Location codes of the engine's log lines.
+constexpr int log_fpa_failed = 497;
+constexpr int log_page_failed = 879;
+
+const QString bridge_section = QStringLiteral("Bridge");
+
+// Trimmed as the ERP trims: characters up to the blank at both ends.
+QString trim_controls(const QString& text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text.at(b).unicode() <= 32)
+        ++b;
+    while (e > b && text.at(e - 1).unicode() <= 32)
+        --e;
+    return text.mid(b, e - b);
+}
+
+QString exception_class(const std::exception& e)
+{
+    if (dynamic_cast<const fb::Error*>(&e))
+        return QStringLiteral("EFbError");
+    if (dynamic_cast<const ConversionError*>(&e))
+        return QStringLiteral("EConvertError");
+    if (dynamic_cast<const FileError*>(&e))
+        return QStringLiteral("EFileError");
+    if (dynamic_cast<const Dataset::Error*>(&e))
+        return QStringLiteral("EDatabaseError");
+    return QStringLiteral("Exception");
+}
+
+BridgeView& default_view()
+{
+    static BridgeView view;
+    return view;
+}
+
+}  // namespace
+
+void BridgeView::process_events()
+{
+    QCoreApplication::processEvents();
+}
+
+Tbridge_eidwn::Tbridge_eidwn(Tdbs& dbs, std::unique_ptr<PageFetcher> fetcher, BridgeView* view)
+    : netdb(netdb_declaration(), nullptr), netgrammes(netgrammes_declaration(), nullptr), dbs_(dbs),
+      fetcher_(fetcher ? std::move(fetcher) : std::make_unique<NetPageFetcher>()),
+      view_(view ? view : &default_view()), close_timer_(std::make_unique<QTimer>())
+{
+    fetcher_->on_document_complete = [this] { ieloaded = true; };
+    close_timer_->setSingleShot(true);
+    close_timer_->setInterval(500);
+    QObject::connect(close_timer_.get(), &QTimer::timeout, close_timer_.get(), [this] { close_now(false); });
+}
+
+Tbridge_eidwn::~Tbridge_eidwn()
+{
+    fetcher_->on_document_complete = nullptr;
+}
+
+void Tbridge_eidwn::set_view(BridgeView* view)
+{
+    view_ = view ? view : &default_view();
+}
+
+// ---- configuration and life cycle ----------------------------------------------------
+
+void Tbridge_eidwn::FormCreate()
+{
+    config.ekswmefpa = SettingToBool(
+        dbs_.newINI(dbs_.cur + QStringLiteral("bridge.ini"), bridge_section, QStringLiteral("vatincluded"),
+                    QStringLiteral("-1"), restore));
+    config.defaultmonada = dbs_.newINI(QStringLiteral("#"), QStringLiteral("main"), QStringLiteral("monades_sel"),
+                                       QString(), restore);
+}
+
+void Tbridge_eidwn::FormActivate()
+{
+    if (only_once)
+        return;
+    only_once = true;
+
+    Dataset& apouhkh = dbs_[QStringLiteral("apouhkh")];
+    apouhkh.close();
+    apouhkh.set_cached_updates(false);
+
+    // Read in this order: a key missing from its file is written at the top of
+    // its section, and a value that cannot be converted stops the reading there.
+    const QString bridge = dbs_.cur + QStringLiteral("bridge.ini");
+    const QString settings = dbs_.tempcur + QStringLiteral("settings.ini");
+    auto text = [&](const QString& file, const QString& section, const char* key, const char* fallback) {
+        return dbs_.newINI(file, section, QLatin1String(key), QString::fromUtf8(fallback), restore);
+    };
+    auto flag = [&](const char* key, const char* fallback) {
+        return SettingToBool(text(bridge, bridge_section, key, fallback));
+    };
+    auto number = [&](const QString& file, const QString& section, const char* key, const char* fallback) {
+        return SettingToInt(text(file, section, key, fallback));
+    };
+    BridgeConfig& c = config;
+    c.orderlist = text(bridge, bridge_section, "orderlist", "");
+    c.selectedorder = text(bridge, bridge_section, "selectedorder", "");
+    c.one_order = trim_controls(c.selectedorder).endsWith(QLatin1Char('='));
+    c.confirmorder = text(bridge, bridge_section, "confirmorder", "");
+    c.cancelorder = text(bridge, bridge_section, "cancelorder", "");
+    c.modifiedcustomers = text(bridge, bridge_section, "modifiedcustomers", "");
+    c.customersconfirm = text(bridge, bridge_section, "customersconfirm", "");
+    c.modifiedproducts = text(bridge, bridge_section, "modifiedproducts", "");
+    c.productsconfirm = text(bridge, bridge_section, "productsconfirm", "");
+    c.productavailability = text(bridge, bridge_section, "productavailability", "");
+    c.quantityvariable = text(bridge, bridge_section, "quantityvariable", "");
+    c.grabtype = number(bridge, bridge_section, "grabtype", "0");
+    c.dirtype = number(bridge, bridge_section, "dirtype", "0");
+    c.status_field = text(bridge, bridge_section, "status_field", "");
+    c.kefalaia = flag("uppercase", "1");
+    c.setprice = flag("setprice", "1");
+    c.deleteduplicates = flag("deleteduplicates", "1");
+    c.only_in_related = flag("only_in_related", "1");
+    c.catprefix = text(bridge, bridge_section, "categoryprefix", "");
+    c.tax_obl = number(settings, QStringLiteral("Pelates"), "tax_obl", "1");
+    c.vat_obl = number(settings, QStringLiteral("Pelates"), "vat_obl", "0");
+    c.custwidth = number(bridge, bridge_section, "custwidth", "120");
+    c.deletetmp = text(bridge, bridge_section, "deletetmp", "");
+    c.sxeshpel = text(bridge, bridge_section, "sxeshpel", "3");
+    c.eshop_loyalties = number(bridge, bridge_section, "eshop_loyalties", "0");
+    c.eshop_cat = text(bridge, bridge_section, "eshop_cat", "0");
+    c.rooms_cat = number(settings, QStringLiteral("hotel"), "rooms_cat", "100");
+    c.hotel_doc = number(settings, QStringLiteral("hotel"), "hotel_doc", "200");
+    c.internetvarconnect = text(bridge, bridge_section, "internetvarconnect", "^");
+    c.force_replace_notes = flag("force_replace_notes", "0");
+    c.force_replace_categories = flag("force_replace_categories", "1");
+
+    const QString zero_dot = QStringLiteral("0.");
+    display_formats.shipcost = display_formats.paycost = display_formats.discount = zero_dot + dbs_.dekadika_s;
+    display_formats.quantity = zero_dot + dbs_.dekadika_p;
+    display_formats.price = zero_dot + dbs_.dekadika_m;
+    display_formats.vat = display_formats.line_discount = zero_dot + dbs_.dekadika_f;
+
+    try {
+        dbs_[QStringLiteral("fpa")].open();
+    } catch (const std::exception& e) {
+        dbs_.log(dbs_.user_ + '|' + exception_class(e) + '|' + QString::fromUtf8(e.what()) + '|'
+                 + QString::number(log_fpa_failed));
+    }
+    close_timer_->start();
+}
+
+void Tbridge_eidwn::FormClose()
+{
+    netgrammes.close();
+    netdb.close();
+}
+
+void Tbridge_eidwn::close_now(bool ok)
+{
+    close_timer_->stop();
+    FormClose();
+    view_->closed(ok);
+}
+
+bool Tbridge_eidwn::close_timer_active() const
+{
+    return close_timer_->isActive();
+}
+
+CommandButtons Tbridge_eidwn::command_buttons() const
+{
+    constexpr int width = 109;
+    CommandButtons b;
+    b.BitBtn4 = {!IsBlank(config.deletetmp), 4};
+    b.BitBtn3 = {!IsBlank(config.cancelorder), b.BitBtn4.visible ? b.BitBtn4.left + width : b.BitBtn4.left};
+    b.BitBtn1 = {!IsBlank(config.confirmorder), b.BitBtn3.visible ? b.BitBtn3.left + width : b.BitBtn3.left};
+    return b;
+}
+
+void Tbridge_eidwn::Splitter2Moved(int order_grid_width)
+{
+    dbs_.newINI(dbs_.cur + QStringLiteral("bridge.ini"), bridge_section, QStringLiteral("custwidth"),
+                QString::number(order_grid_width), save);
+}
+
+// ---- pages ------------------------------------------------------------------------------
+
+void Tbridge_eidwn::navigate(const QString& url, bool encode, const QString& step)
+{
+    const QString target = encode ? URLEncode(url) : url;
+    load_url_ = target;
+    load_step_ = step;
+    load_reported_ = target.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0;
+    fetcher_->navigate(target);
+}
+
+bool Tbridge_eidwn::wait_ie()
+{
+    view_->show_wait(load_step_, 0, 0);
+    ieloaded = false;
+    bool loaded = false;
+    for (int round = 0;; ++round) {
+        // A load that ended before this wait began counts as well.
+        if (ieloaded || fetcher_->page().finished) {
+            loaded = true;
+            break;
+        }
+        if (round == wait_rounds)
+            break;
+        view_->process_events();
+        fetcher_->idle(wait_round_ms);
+    }
+    if (!loaded)
+        fetcher_->stop();
+    log_failed_load();
+    view_->hide_wait();
+    return loaded;
+}
+
+// A page that times out or fails is an empty page, as always; the log says so.
+void Tbridge_eidwn::log_failed_load()
+{
+    if (load_reported_)
+        return;
+    const PageResult& page = fetcher_->page();
+    QString reason;
+    if (!page.finished)
+        reason = QStringLiteral("no answer within %1 s").arg(wait_rounds * wait_round_ms / 1000.0);
+    else if (page.failed())
+        reason = page.error;
+    else
+        return;
+    load_reported_ = true;
+    const QString step = load_step_.isEmpty() ? QStringLiteral("page") : load_step_;
+    dbs_.log(dbs_.user_ + QStringLiteral("|e-shop|") + step + QStringLiteral(": ") + MaskUrlForLog(load_url_)
+             + QStringLiteral(": ") + reason + QStringLiteral(", read as an empty page|")
+             + QString::number(log_page_failed));
+}
+
+QString Tbridge_eidwn::fetch_page(const QString& caption, const QString& url, bool encode)
+{
+    // The empty page first: a load that fails must not leave the previous page to be read again.
+    navigate(QStringLiteral("about:blank"), false, caption);
+    wait_ie();
+    navigate(url, encode, caption);
+    wait_ie();
+    return PayloadText(fetcher_->page().text);
+}
+
+void Tbridge_eidwn::fetch_lines(const QString& caption, const QString& url, bool encode)
+{
+    ListBox2 = PayloadLines(fetch_page(caption, url, encode));
+}
+
+QString Tbridge_eidwn::if_kefalaia(const QString& text) const
+{
+    return NormaliseShopText(text, config.kefalaia);
+}
+
+void Tbridge_eidwn::load_data_from_net()
+{
+    selected_orders.clear();
+    run_record_pass(customers_pass, config.modifiedcustomers, QStringLiteral("Λήψη πελατών από το διαδίκτυο"), false,
+                    config.customersconfirm, QStringLiteral("Επιβεβαίωση λήψης πελατών"));
+    run_record_pass(products_pass, config.modifiedproducts, QStringLiteral("Λήψη ειδών από το διαδίκτυο"), true,
+                    config.productsconfirm, QStringLiteral("Επιβεβαίωση λήψης ειδών"));
+    if (config.orderlist.isEmpty())
+        close_timer_->start();
+    else
+        load_orders();
+}
+
+void Tbridge_eidwn::run_record_pass(RecordPass& pass, const QString& url, const QString& caption, bool encode,
+                                    const QString& confirm_url, const QString& confirm_caption)
+{
+    if (url.isEmpty() || !pass.record)
+        return;
+    fetch_lines(caption, url, encode);
+    if (!PageQualifies(ListBox2))
+        return;  // an empty or foreign page: nothing taken over, nothing confirmed
+    if (pass.begin)
+        pass.begin();
+    const int records = static_cast<int>(ListBox2.size()) - 1;
+    view_->show_wait(caption, 0, records);
+    int position = 0;
+    // A copy: a record handler that fetches pages must not pull the lines away.
+    const QStringList lines = ListBox2;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (position % 200 == 0)
+            view_->process_events();
+        if (pass.record(lines.at(i)))
+            view_->set_progress(++position);
+    }
+    view_->hide_wait();
+    if (pass.end)
+        pass.end();
+    if (!confirm_url.isEmpty())
+        fetch_page(confirm_caption, confirm_url, true);
+}
+
+}  // namespace qb

@@ -1,0 +1,184 @@
+#pragma once
+// The web-shop exchange engine: what the bridge window owns, without the window.
+// It holds the exchange configuration, loads the shop's pages, cuts their text
+// into records, and keeps the online orders (netdb) and their lines
+// (netgrammes) for the synchronisation cycle and the order-review window. One
+// instance lives for the whole run, next to the data module.
+//
+// Everything runs on the user-interface thread. Every page wait processes
+// pending events through the view (BridgeView::process_events), so timers and
+// clicks run in the middle of a pass, as they always did.
+
+#include <functional>
+#include <memory>
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "bridge/bridge_config.h"
+#include "bridge/page_fetcher.h"
+#include "data/dataset.h"
+
+class QTimer;
+
+namespace qb {
+
+class Tdbs;
+
+// What the engine shows while it works. The window draws it; without a window
+// nothing is shown and pending events are still processed.
+class BridgeView {
+public:
+    virtual ~BridgeView() = default;
+    // The wait panel with its caption, and a progress bar when maximum > 0.
+    virtual void show_wait(const QString& /*caption*/, int /*position*/, int /*maximum*/) {}
+    virtual void set_progress(int /*position*/) {}
+    virtual void hide_wait() {}
+    // Runs pending events (timers, clicks, repaints).
+    virtual void process_events();
+    // The "Εισαγωγή" button.
+    virtual void set_import_enabled(bool /*enabled*/) {}
+    // The engine has closed its tables: the window hides, with the result OK after an import.
+    virtual void closed(bool /*ok*/) {}
+};
+
+// The record work of one page of customers or products (steps 2 and 3 of a
+// download pass), which comes with those passes. A pass without a record
+// handler is skipped whole: its page is neither read nor confirmed.
+struct RecordPass {
+    std::function<void()> begin;                       // before the first record
+    std::function<bool(const QString& record)> record; // one line from line 2 on; false: not counted
+    std::function<void()> end;                         // after the last record, before the confirmation
+};
+
+// Where the three order-command buttons stand (window creation: 109 pixels
+// wide each, BitBtn4 at 4); the visible ones are packed from the left.
+struct CommandButton {
+    bool visible = false;
+    int left = 0;
+};
+struct CommandButtons {
+    CommandButton BitBtn4;  // "Επαναφορά", when deletetmp is set
+    CommandButton BitBtn3;  // "Ακύρωση", when cancelorder is set
+    CommandButton BitBtn1;  // "Ολοκλήρωση", when confirmorder is set
+};
+
+// Display formats of the number fields, from the data module's decimal places.
+struct DisplayFormats {
+    QString shipcost, paycost, discount;  // netdb
+    QString quantity, price, vat, line_discount;  // netgrammes
+};
+
+class Tbridge_eidwn {
+public:
+    // fetcher: how pages are loaded (QtNetwork when none is given); view: may be null.
+    explicit Tbridge_eidwn(Tdbs& dbs, std::unique_ptr<PageFetcher> fetcher = nullptr, BridgeView* view = nullptr);
+    ~Tbridge_eidwn();
+    Tbridge_eidwn(const Tbridge_eidwn&) = delete;
+    Tbridge_eidwn& operator=(const Tbridge_eidwn&) = delete;
+
+    void set_view(BridgeView* view);
+
+    // ---- configuration and life cycle ----------------------------------------
+    BridgeConfig config;
+    bool only_once = false;  // cleared by the main window before it shows the bridge
+    DisplayFormats display_formats;
+
+    // Creation: "vatincluded" and the default unit.
+    void FormCreate();
+    // First activation: the whole configuration, once per showing; closes itself
+    // 500 ms later. A setting that cannot be converted raises ConversionError and
+    // leaves the rest unread.
+    void FormActivate();
+    // Closing: the tables close; every pass reopens them when it needs them.
+    void FormClose();
+    CommandButtons command_buttons() const;
+    // The splitter moved: the order grid's width is stored for the next run.
+    void Splitter2Moved(int order_grid_width);
+    bool close_timer_active() const;
+
+    // ---- pages ------------------------------------------------------------------
+    static constexpr int wait_rounds = 101;
+    int wait_round_ms = 200;  // tests shorten it
+    bool ieloaded = false;
+    QStringList ListBox2;  // the lines of the last record page
+
+    // Starts loading url, encoded first when encode is set; step names the work
+    // in log lines.
+    void navigate(const QString& url, bool encode = true, const QString& step = QString());
+    // Waits for the load to end: true when it did, false after wait_rounds rounds.
+    bool wait_ie();
+    // The page fetch: caption, the empty page, the URL; returns the page text after
+    // the entity replacements (a failed load gives an empty text).
+    QString fetch_page(const QString& caption, const QString& url, bool encode);
+    // The same, with the text cut into ListBox2's lines.
+    void fetch_lines(const QString& caption, const QString& url, bool encode);
+    // The normalisation of every text field from the shop.
+    QString if_kefalaia(const QString& text) const;
+
+    // One download pass: customers, products, the order list.
+    void load_data_from_net();
+    RecordPass customers_pass;
+    RecordPass products_pass;
+
+    // ---- orders ---------------------------------------------------------------------
+    Dataset netdb;
+    Dataset netgrammes;
+    QStringList id_map;     // "old code|code kept in its place", left by the customer pass
+    QStringList threadbox;  // the import's list-file lines, then its summary
+
+    // The lines page: per order (one_order, for the current order) or all at once.
+    void load_grammes();
+    // The customer code in an order file name, by grabtype.
+    QString kwdikos(const QString& file_name) const;
+    struct Customer {
+        QString code;
+        QString name;  // empty when the customer was found nowhere
+    };
+    // A shop's customer code as the ERP knows it, through id_map when needed.
+    Customer resolve_customer(const QString& code);
+
+    // Opens the current order: its lines into netgrammes, plus the charge lines in list mode.
+    void open_selected();
+    // Writes the selected orders' lines to the list file and closes with OK.
+    void insert_doc();
+    bool import_enabled = false;
+    bool modal_result_ok = false;
+
+    // ---- sorting and selection of the order list ----------------------------
+    QString order_way_part;  // direction word of the next title click
+    // A title click: sorts netdb by field and returns the arrow to show
+    // ("sort_img_down" or "sort_img_up").
+    QString sort_orders_by(const QString& field);
+    Dataset::Bookmark startofclick = 0;  // the row the last click landed on
+    QSet<Dataset::Bookmark> selected_orders;
+    void select_order(Dataset::Bookmark row, bool selected = true);
+    bool order_selected(Dataset::Bookmark row) const { return selected_orders.contains(row); }
+    // A Shift click: the rows from startofclick down to the current one become the selection.
+    void select_range_to_current();
+
+private:
+    void close_now(bool ok);
+    void log_failed_load();
+    void run_record_pass(RecordPass& pass, const QString& url, const QString& caption, bool encode,
+                         const QString& confirm_url, const QString& confirm_caption);
+    void load_orders();
+    void load_folder_orders();
+    void load_list_orders();
+    void append_order_line(const QString& line, bool empty_vat_is_zero);
+    void add_charge_lines();
+    QString display_name();  // of the current row of the customers query
+    void add_list_line(bool last_without_separator);
+    void open_tables();
+
+    Tdbs& dbs_;
+    std::unique_ptr<PageFetcher> fetcher_;
+    BridgeView* view_;
+    std::unique_ptr<QTimer> close_timer_;
+    QString load_url_;   // what the current load is, for its log line
+    QString load_step_;
+    bool load_reported_ = true;
+};
+
+}  // namespace qb

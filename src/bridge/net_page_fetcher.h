@@ -1,0 +1,37 @@
+#pragma once
+// Page loading with QtNetwork: a GET that bypasses every cache, redirects
+// followed, cookies kept for the run as a browser keeps them. The response is
+// turned into page text by its declared type and charset (page_text.h).
+
+#include <memory>
+
+#include "bridge/page_fetcher.h"
+
+class QEventLoop;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace qb {
+
+class NetPageFetcher : public PageFetcher {
+public:
+    NetPageFetcher();
+    ~NetPageFetcher() override;
+
+    void navigate(const QString& url) override;
+    void idle(int ms) override;
+    void stop() override;
+    const PageResult& page() const override { return page_; }
+
+private:
+    void finish(QNetworkReply* reply, quint64 generation);
+    void complete();
+
+    std::unique_ptr<QNetworkAccessManager> manager_;
+    QNetworkReply* reply_ = nullptr;
+    PageResult page_;
+    quint64 generation_ = 0;  // loads started; a late answer of an older one is dropped
+    QEventLoop* idle_loop_ = nullptr;
+};
+
+}  // namespace qb

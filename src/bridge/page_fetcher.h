@@ -1,0 +1,42 @@
+#pragma once
+// How shop pages are loaded. A load is started, then waited for (the engine's
+// wait_ie, which keeps the program responsive meanwhile), then its page is read.
+// The shop answers only through page text; a failed load is an empty page, and
+// how it failed travels with it as a value for the log.
+
+#include <functional>
+
+#include <QByteArray>
+#include <QString>
+
+namespace qb {
+
+struct PageResult {
+    bool finished = false;   // the load has ended, well or not
+    int http_status = 0;     // 0 without an HTTP answer
+    QString error;           // why the load failed; empty when it did not
+    QString text;            // the page text (PageTextOfResponse); empty after a failure
+    bool failed() const { return !error.isEmpty(); }
+};
+
+class PageFetcher {
+public:
+    virtual ~PageFetcher() = default;
+
+    // Drops the page in view and starts loading url with a plain GET that no
+    // cache answers. "about:blank" (or an empty url) loads the empty page. The
+    // load always ends through the event loop, never inside this call.
+    virtual void navigate(const QString& url) = 0;
+    // Runs pending events for at most ms milliseconds; returns as soon as the
+    // load has ended.
+    virtual void idle(int ms) = 0;
+    // Gives up on a load that has not ended; its page stays empty.
+    virtual void stop() = 0;
+    // The page as it stands now.
+    virtual const PageResult& page() const = 0;
+
+    // Told once when the load started by the last navigate() has ended.
+    std::function<void()> on_document_complete;
+};
+
+}  // namespace qb

@@ -1,0 +1,36 @@
+#pragma once
+// The text of a shop page as a browser shows it. Shops write their records into
+// ordinary pages: some as plain text, some inside HTML with "<br>" between the
+// records; what counts is the text a reader sees, so an HTML response is rendered
+// to text (BrowserPageText) and any other response is taken as it came. Bytes are
+// decoded by the charset the response declares (the Content-Type header, else a
+// <meta> of an HTML page), UTF-8 when it declares none; Greek shops still send
+// windows-1253 or ISO-8859-7, which go through iconv.
+
+#include <QByteArray>
+#include <QString>
+
+namespace qb {
+
+// The charset a Content-Type value names ("text/html; charset=windows-1253");
+// empty when it names none.
+QByteArray CharsetOfContentType(const QByteArray& content_type);
+// The charset a <meta> of the first 1024 bytes of an HTML page names; empty when none.
+QByteArray CharsetOfHtmlMeta(const QByteArray& body);
+// The bytes in UTF-8, decoded by charset (a label as HTTP and HTML give it). An
+// empty or unknown label means UTF-8; a leading UTF-8 byte-order mark is dropped;
+// bytes that the charset does not define become U+FFFD.
+QByteArray ToUtf8(const QByteArray& bytes, const QByteArray& charset);
+
+// The rendered text of a whole HTML page (UTF-8), the way a browser gives the
+// text of the topmost element: line breaks for <br> and between blocks (an empty
+// line around paragraphs), a tab between table cells, blanks collapsed and
+// trimmed at line ends, <pre> kept as written; the head, scripts, styles and
+// hidden elements left out; entities decoded by the parser. Lines end with LF.
+QString BrowserPageText(const QByteArray& html_utf8);
+
+// The text of a response: rendered when it is HTML (by its Content-Type, or by
+// its first tag when it has none), as it came otherwise.
+QString PageTextOfResponse(const QByteArray& body, const QByteArray& content_type);
+
+}  // namespace qb

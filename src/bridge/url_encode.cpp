@@ -1,0 +1,118 @@
+#include "bridge/url_encode.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace qb {
+namespace {
+
+struct UrlParts {
+    QString scheme_and_host;  // "http://user:pw@host:port", or empty for a bare path
+    QString path;             // up to and including the last "/"
+    QString document;
+    QString query;
+    QString fragment;
+    bool has_query = false;
+    bool has_fragment = false;
+};
+
+UrlParts split_url(const QString& url)
+{
+    UrlParts parts;
+    QString rest = url;
+    if (const qsizetype scheme_end = rest.indexOf(QLatin1String("://")); scheme_end >= 0) {
+        // The host ends where the path, the query or the fragment starts.
+        qsizetype host_end = rest.size();
+        for (const QChar c : {QChar('/'), QChar('?'), QChar('#')}) {
+            const qsizetype at = rest.indexOf(c, scheme_end + 3);
+            if (at >= 0 && at < host_end)
+                host_end = at;
+        }
+        parts.scheme_and_host = rest.left(host_end);
+        rest = rest.mid(host_end);
+    }
+    if (const qsizetype hash = rest.indexOf('#'); hash >= 0) {
+        parts.fragment = rest.mid(hash + 1);
+        parts.has_fragment = true;
+        rest.truncate(hash);
+    }
+    if (const qsizetype question = rest.indexOf('?'); question >= 0) {
+        parts.query = rest.mid(question + 1);
+        parts.has_query = true;
+        rest.truncate(question);
+    }
+    const qsizetype slash = rest.lastIndexOf('/');
+    parts.path = rest.left(slash + 1);
+    parts.document = rest.mid(slash + 1);
+    return parts;
+}
+
+QString percent_encode(const QString& text, bool keep_plus)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray bytes = text.toUtf8();
+    QString out;
+    out.reserve(bytes.size() * 3);
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        bool encode = b < '!' || b > '~';
+        switch (b) {
+        case '*': case '#': case '%': case '<': case '>': case '[': case ']':
+            encode = true;
+            break;
+        case '+':
+            encode = !keep_plus;
+            break;
+        default:
+            break;
+        }
+        if (encode) {
+            out += QLatin1Char('%');
+            out += QLatin1Char(hex[b >> 4]);
+            out += QLatin1Char(hex[b & 0x0F]);
+        } else {
+            out += QLatin1Char(static_cast<char>(b));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QString URLEncode(const QString& url)
+{
+    const UrlParts parts = split_url(url);
+    QString out = parts.scheme_and_host + percent_encode(parts.path, false) + percent_encode(parts.document, false);
+    if (parts.has_query)
+        out += QLatin1Char('?') + percent_encode(parts.query, true);
+    if (parts.has_fragment)
+        out += QLatin1Char('#') + parts.fragment;
+    return out;
+}
+
+QString MaskUrlForLog(const QString& url)
+{
+    UrlParts parts = split_url(url);
+    // user:password@host -> user:***@host
+    if (const qsizetype at = parts.scheme_and_host.lastIndexOf('@'); at >= 0) {
+        const qsizetype start = parts.scheme_and_host.indexOf(QLatin1String("://")) + 3;
+        const qsizetype colon = parts.scheme_and_host.indexOf(':', start);
+        if (colon >= 0 && colon < at)
+            parts.scheme_and_host.replace(colon + 1, at - colon - 1, QStringLiteral("***"));
+    }
+    QString out = parts.scheme_and_host + parts.path + parts.document;
+    if (parts.has_query) {
+        QStringList pairs = parts.query.split(QLatin1Char('&'));
+        for (QString& pair : pairs) {
+            const qsizetype eq = pair.indexOf('=');
+            if (eq >= 0 && eq + 1 < pair.size())
+                pair = pair.left(eq + 1) + QStringLiteral("***");
+            else if (eq < 0 && !pair.isEmpty())
+                pair = QStringLiteral("***");  // a bare key ("?k3y")
+        }
+        out += QLatin1Char('?') + pairs.join(QLatin1Char('&'));
+    }
+    return out;
+}
+
+}  // namespace qb

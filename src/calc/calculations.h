@@ -1,0 +1,91 @@
+#pragma once
+// The ERP's document and ledger calculations, as the data module carries them:
+// the derived values of a document line and the rules applied when a line is
+// stored, a document's totals, the item analysis behind the stock figures, and
+// a customer's balance. Constructed on the data module, it attaches its handlers
+// to the datasets' events (and the display fields' handlers through
+// DisplayFields); the results of the analysis and the balance stay in the public
+// members until the next call, where the synchronisation reads them.
+//
+// Amounts are doubles and nothing here is rounded: the decimal settings shape
+// only how numbers are shown.
+
+#include <QDateTime>
+#include <QString>
+
+#include "calc/display_fields.h"
+
+namespace qb {
+
+class Dataset;
+class Tdbs;
+
+class Calculations {
+public:
+    // Attach before the data module opens its datasets, so that rows read at
+    // start-up are calculated too. The handlers are detached again when it goes,
+    // so it goes before the data module.
+    explicit Calculations(Tdbs& dbs);
+    ~Calculations();
+    Calculations(const Calculations&) = delete;
+    Calculations& operator=(const Calculations&) = delete;
+
+    // ---- document lines ----
+    // Prices, totals and measures of the line being calculated, from its inputs,
+    // its stock movement and the price mode of the current document type.
+    void grammesCalcFields(Dataset& DataSet);
+    // A line stored without a document joins the current one with default VAT,
+    // unit, sort position, quantity, discount and price.
+    void grammesBeforePost(Dataset& DataSet);
+    // The VAT rate for a customer's VAT regime (0 normal, 1 reduced, 2 exempt)
+    // given the item's rate. Moves the current row of fpa.
+    double fpa_pelath(double arxiko, int foros_);
+
+    // ---- document totals ----
+    // Sums the lines of grammes into the current pvlhseis row and leaves it in edit
+    // mode; false when no line was stored since the last sums and nothing forces them.
+    bool calc_synolo(bool forced_update);
+
+    // ---- item analysis ----
+    // Quantities and values of one item over every dated document line between
+    // apo and ews (whole days). eis, xrhsths_ and pelaths_ are always -1, -1 and
+    // empty in this system and narrow nothing.
+    void calc_analysh_timologivn(const QString& bashaa, int eis, int xrhsths_, const QString& pelaths_);
+
+    // ---- customer balances ----
+    // Debits minus credits of a customer from the first document up to ews_,
+    // leaving trexonparastatiko out (-1: none); with all_ the grouped rows of every
+    // customer stay in genquery2 and the result is 0. 0 with the members at 0 when
+    // the query fails (logged with 3437).
+    double calc_ypoloipa(const QString& eis, const QDateTime& ews_, int trexonparastatiko, bool all_);
+
+    // A line was stored since the totals were last summed.
+    bool prv_grammhedit = false;
+    // The last sort position given to a free-text line: 10, 20, 30 ... across all
+    // documents of a run.
+    int old_order_num = 0;
+
+    // The analysis window, set by the caller, and its results.
+    QDateTime apo;
+    QDateTime ews;
+    double agores_pos = 0;        // purchased quantity
+    double pvlhseis_pos = 0;      // sold quantity
+    double c_agores = 0;          // purchase value without VAT (also the balance's signed purchases)
+    double c_pvlhseis = 0;        // sales value without VAT (also the balance's signed sales)
+    double summ_synolo_poso = 0;  // quantity available: agores_pos - pvlhseis_pos
+
+    // The balance's results.
+    double xrewsh = 0;   // debits
+    double pistwsh = 0;  // credits
+    double c_agores_mefpa = 0;
+    double c_pvlhseis_mefpa = 0;
+    QDateTime c_min_date;
+    QDateTime c_max_date;
+
+    DisplayFields display;
+
+private:
+    Tdbs& dbs_;
+};
+
+}  // namespace qb

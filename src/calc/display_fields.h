@@ -1,0 +1,46 @@
+#pragma once
+// Display-only calculated fields of the data module's datasets: customer and
+// party names, phone lists, item prices with VAT, price-list results, movement
+// measures per line. Nothing stores them and no total or synchronisation step
+// reads them; grids and lists show them. A blank number counts as 0 and texts
+// are joined as they are, untrimmed.
+
+#include <QString>
+
+namespace qb {
+
+class Dataset;
+class Tdbs;
+
+// The display name of a customer: the company name when there is one (with
+// all_, followed by " - " and the person), else first name and surname.
+QString neaepvnymia(const QString& epv, const QString& ono, const QString& epi, bool all_);
+
+class DisplayFields {
+public:
+    // Attaches the handlers to the data module's datasets; it detaches them again
+    // when it goes, so it goes before the data module.
+    explicit DisplayFields(Tdbs& dbs);
+    ~DisplayFields();
+    DisplayFields(const DisplayFields&) = delete;
+    DisplayFields& operator=(const DisplayFields&) = delete;
+
+    void pelatesCalcFields(Dataset& DataSet);
+    void pvlhseisCalcFields(Dataset& DataSet);
+    void apouhkhCalcFields(Dataset& DataSet);
+    void kinhseisCalcFields(Dataset& DataSet);
+    void ekptvseisgrammesCalcFields(Dataset& DataSet);
+    void tameiaCalcFields(Dataset& DataSet);
+    void timesCalcFields(Dataset& DataSet);
+    void biblioCalcFields(Dataset& DataSet);
+    void sxeseisCalcFields(Dataset& DataSet);
+
+    // The relation list's tag: the widest relation name calculated so far, in
+    // characters; the list sizes its column by it, so it only grows.
+    int sxeseis_tag = 0;
+
+private:
+    Tdbs& dbs_;
+};
+
+}  // namespace qb

@@ -1,0 +1,269 @@
+// The synchronisation cycle end to end: the test shop on loopback, an embedded
+// ERP database with the demo rows, and the connector started as the program does.
+
+#include "app/sync_cycle.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "app/connector_settings.h"
+#include "bridge/bridge_eidwn.h"
+#include "calc/calculations.h"
+#include "common/ini_file.h"
+#include "common/regional_format.h"
+#include "data/schema.h"
+#include "data/tdbs.h"
+#include "shop_process.h"
+
+namespace qb {
+namespace {
+
+class QuietNotifier : public Notifier {
+public:
+    QStringList shown;
+    void information(const QString& t) override { shown << t; }
+    void warning(const QString& t) override { shown << t; }
+    bool question(const QString&) override { return false; }
+    [[noreturn]] void end_process(int code) override { throw std::runtime_error("process ended " + std::to_string(code)); }
+};
+
+const char* order_header = "ID;ΠΕΛΑΤΗΣ;ΜΕΤΑΦΟΡΙΚΑ;ΑΝΤΙΚΑΤΑΒΟΛΗ;ΕΚΠΤΩΣΗ;ΗΜΕΡΟΜΗΝΙΑ;ΣΧΟΛΙΟ;ΧΡΗΣΤΗΣ;VOUCHER;ΚΑΤΑΣΤΑΣΗ;ΠΑΡΑΛΗΠΤΗΣ";
+const char* line_header = "ΚΩΔΙΚΟΣ;ΠΕΡΙΓΡΑΦΗ1;ΠΕΡΙΓΡΑΦΗ2;ΠΕΡΙΓΡΑΦΗ3;ΠΟΣΟΤΗΤΑ;ΜΟΝΑΔΑ;ΤΙΜΗ;ΦΠΑ;ΕΚΠΤΩΣΗ;ΑΠΟ;ΕΩΣ;ΘΕΣΗ;ΠΑΡΑΓΓΕΛΙΑ";
+
+class Cycle : public ::testing::Test {
+protected:
+    QTemporaryDir home, appdata;
+    test::ShopProcess shop;
+    QuietNotifier notifier;
+    std::unique_ptr<Tdbs> dbs;
+    std::unique_ptr<Calculations> calc;
+    std::unique_ptr<Tbridge_eidwn> bridge;
+    ConnectorSettings settings;
+    RegionalFormat saved_format = RegionalFormat::current();
+
+    void SetUp() override
+    {
+        qputenv("APPDATA", appdata.path().toUtf8());
+        QDir().mkpath(home.filePath("dbs"));
+        fb::ConnectParams params;
+        params.path = home.filePath("dbs/main.fdb");
+        create_erp_database(params, true).detach();
+        const QString bridge_ini = home.filePath("bridge.ini");
+        const std::pair<const char*, QString> keys[] = {
+            {"orderlist", shop.url("/orders.txt")},
+            {"selectedorder", shop.url("/lines.txt")},
+            {"confirmorder", shop.url("/confirm.php?doc=#DocId&ship=#shipcomp&v=#voucherno&order=")},
+            {"productavailability", shop.url("/stock.php?code=")},
+            {"quantityvariable", "&qty="},
+            {"dirtype", "1"},
+        };
+        for (const auto& [key, value] : keys)
+            IniValue(bridge_ini, "Bridge", key, value, save);
+        const QString connector_ini = home.filePath("quillbay.ini");
+        const std::pair<const char*, const char*> choices[] = {
+            {"document_text1", "ΑΠΟΔΕΙΞΗ"}, {"document_id1", "1"},
+            {"document_text2", "ΤΙΜΟΛΟΓΙΟ"}, {"document_id2", "2"},
+            {"payment_text1", "ΜΕΤΡΗΤΑ"},    {"payment_id1", "1"},
+            {"payment_text3", "ΚΑΡΤΑ"},      {"payment_id3", "4"},
+            {"shipping_text1", "COURIER"},   {"shipping_id1", "2"},
+        };
+        for (const auto& [key, value] : choices)
+            IniValue(connector_ini, "General", key, value, save);
+        shop.rules({"/confirm.php* confirm=order", "/orders.txt orders=orders.txt"});
+    }
+    void TearDown() override
+    {
+        bridge.reset();
+        calc.reset();
+        dbs.reset();
+        RegionalFormat::set_current(saved_format);
+    }
+
+    void start()
+    {
+        StartOptions options;
+        options.home = home.path();
+        options.user = "john";
+        options.notifier = &notifier;
+        dbs = std::make_unique<Tdbs>(options);
+        calc = std::make_unique<Calculations>(*dbs);
+        dbs->DataModuleCreate();
+        settings.load(*dbs);
+        bridge = std::make_unique<Tbridge_eidwn>(*dbs);
+        bridge->wait_round_ms = 20;
+        bridge->FormCreate();
+        bridge->FormActivate();
+    }
+    CycleReport run()
+    {
+        SyncCycle cycle(*dbs, *bridge, *calc, settings);
+        return cycle.get_documents();
+    }
+    std::vector<std::vector<QVariant>> rows(const QString& sql, const std::vector<QVariant>& params = {})
+    {
+        std::vector<std::vector<QVariant>> out;
+        dbs->EDatabase().with_transaction([&](fb::Transaction& tr) { out = fb::query_rows(tr, sql, params); });
+        return out;
+    }
+    QStringList confirmations() const
+    {
+        QStringList out;
+        for (const QString& r : shop.requests())
+            if (r.startsWith("/confirm.php"))
+                out << QUrl::fromPercentEncoding(r.toUtf8());
+        return out;
+    }
+};
+
+TEST_F(Cycle, OrdersBecomeNumberedDocumentsWithLinesMovementsAndTotals)
+{
+    shop.put("orders.txt", QStringList{
+        order_header,
+        "1001;C0001;0;0;0;2026-12-01 10:00:00;ΑΠΟΔΕΙΞΗ ΚΑΙ ΤΙΜΟΛΟΓΙΟ, ΚΑΡΤΑ ή ΜΕΤΡΗΤΑ, COURIER;;;;",
+        "1002;C0002;0;0;0;2026-12-02 11:00:00;τιμολόγιο;;;;",
+        "1003;;0;0;0;2026-12-03 12:00:00;ΑΠΟΔΕΙΞΗ;;;;",
+    }.join("\r\n"));
+    shop.put("lines.txt", QStringList{
+        line_header,
+        "EL-001;Ελαιόλαδο 1L;;;2;ΤΕΜ;12,40;24;0;;;;1001",
+        "NO-SUCH;Άγνωστο είδος;;;1;;5;;0;;;;1001",
+        "EL-005;Ελαιόλαδο 5L;;;1;;54;;0;;;;1001",
+        "ME-045;Μέλι;;;3;;9,80;13;0;;;;1002",
+    }.join("\r\n"));
+    QDir().mkpath(home.filePath("personal/john"));
+    IniValue(home.filePath("personal/john/settings.ini"), "main", "monades_sel", "2", save);
+    start();
+    const CycleReport report = run();
+    EXPECT_TRUE(report.failed.isEmpty()) << report.failed.value(0).error.toStdString();
+    EXPECT_EQ(report.listed, 3);
+    EXPECT_EQ(report.imported, 2);
+    EXPECT_EQ(report.without_lines, 1);
+
+    // Both document texts: type 2 wins; payment texts 1 and 3: the later one.
+    auto doc = rows("select \"Parastatiko\", \"Seira\", \"Ariumospar\", \"Kvdikospelath\", \"Plhrvmh\", \"Tropos\", "
+                    "\"Aa\", \"Fortvsh\", \"Apostolh\" from \"pvlhseis\" where \"Sxetika\" = '^1001'");
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_EQ(doc[0][0].toInt(), 2);
+    EXPECT_EQ(doc[0][1].toString(), "Α");
+    EXPECT_EQ(doc[0][2].toInt(), 1);
+    EXPECT_EQ(doc[0][3].toInt(), 1);
+    EXPECT_EQ(doc[0][4].toInt(), 4);
+    EXPECT_EQ(doc[0][5].toInt(), 2);
+    EXPECT_EQ(doc[0][7].toString(), QStringLiteral("ΕΔΡΑ ΜΑΣ"));
+    EXPECT_TRUE(doc[0][8].isNull());  // empty_shipping: the place of delivery stays empty
+    const QVariant document = doc[0][6];
+
+    auto lines = rows("select \"order\", \"KvdikosEidoys\", \"Eidos\", \"Monada\", \"Timh\", \"fpa_\", \"Posothta\", \"Aa\" "
+                      "from \"grammes\" where \"Aapar\" = ? order by \"order\"", {document});
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0][0].toInt(), 10);
+    EXPECT_EQ(lines[1][0].toInt(), 20);
+    EXPECT_EQ(lines[2][0].toInt(), 30);
+    EXPECT_DOUBLE_EQ(lines[0][4].toDouble(), 10.0);        // 12.40 with 24% VAT included
+    EXPECT_TRUE(lines[1][2].isNull());                     // an unknown item: no Eidos ...
+    EXPECT_EQ(lines[1][3].toInt(), 2);                     // ... the default unit
+    EXPECT_DOUBLE_EQ(lines[1][5].toDouble(), 0);           // ... no VAT from the shop
+    EXPECT_DOUBLE_EQ(lines[2][5].toDouble(), 13);          // a known item without shop VAT: the item's
+    EXPECT_EQ(lines[1][1].toString(), "NO-SUCH");
+    auto movements = rows("select \"Grammh\", \"Baros\" from \"kinhseis\" where \"aapar\" = ? order by \"Grammh\"", {document});
+    ASSERT_EQ(movements.size(), 3u);
+    EXPECT_DOUBLE_EQ(movements[0][1].toDouble(), 0.95);
+    EXPECT_TRUE(movements[1][1].isNull());
+
+    // The customer-less order: no customer at all, and no confirmation (no lines).
+    auto bare = rows("select \"Kvdikospelath\" from \"pvlhseis\" where \"Sxetika\" = '^1003'");
+    ASSERT_EQ(bare.size(), 1u);
+    EXPECT_EQ(bare[0][0].toInt(), 0);
+    EXPECT_EQ(rows("select \"Ariumos\" from \"eidhpar\" where \"Aa\" = 2")[0][0].toInt(), 3);
+
+    const QStringList confirmed = confirmations();
+    ASSERT_EQ(confirmed.size(), 2);
+    EXPECT_EQ(confirmed[0], "/confirm.php?doc=2&ship=ΑΠΟΣΤΟΛΗ ΜΕ COURIER&v=&order=1001");
+    EXPECT_TRUE(confirmed[1].endsWith("order=1002"));
+
+    // Stock figures: the item row and the shop's stock URL.
+    auto item = rows("select \"Diauesimothta\", \"Pvlhseis\" from \"apouhkh\" where \"Kvdikos\" = 'EL-001'");
+    EXPECT_DOUBLE_EQ(item[0][0].toDouble(), -2);
+    EXPECT_DOUBLE_EQ(item[0][1].toDouble(), 2);
+    EXPECT_TRUE(shop.requests().contains("/stock.php?code=EL-001&qty=-2"));
+}
+
+TEST_F(Cycle, AnImportedOrderIsSkippedOrImportedAgainKeepingItsNumber)
+{
+    shop.rules({});  // a shop that keeps listing its orders
+    shop.put("orders.txt", QString(order_header) + "\r\n1001;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;");
+    shop.put("lines.txt", QString(line_header) + "\r\nEL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;1001");
+    start();
+    ASSERT_EQ(run().imported, 1);
+    const int confirmations_after_first = confirmations().size();
+
+    CycleReport again = run();
+    EXPECT_EQ(again.skipped, 1);
+    EXPECT_EQ(confirmations().size(), confirmations_after_first);  // no confirmation, no stock figures
+
+    shop.put("lines.txt", QString(line_header) + "\r\nEL-005;Ελαιόλαδο 5L;;;4;;54;24;0;;;;1001");
+    settings.modify_old = true;
+    again = run();
+    EXPECT_EQ(again.reimported, 1);
+    auto docs = rows("select \"Aa\", \"Ariumospar\" from \"pvlhseis\" where \"Sxetika\" = '^1001'");
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0][1].toInt(), 1);  // the number of the first import
+    auto lines = rows("select \"KvdikosEidoys\", \"Posothta\" from \"grammes\" where \"Aapar\" = ?", {docs[0][0]});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0][0].toString(), "EL-005");
+}
+
+TEST_F(Cycle, AFailingOrderLeavesNoTraceAndTheOthersGoOn)
+{
+    // No ";" in it: the payload has no escaping, a ";" would start a new field.
+    const QString hostile = QStringLiteral("X') or 1=1 or (\"Aa\"='");
+    shop.put("orders.txt", QStringList{
+        order_header,
+        "2001;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;",
+        "2002;" + hostile + ";0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ " + hostile + ";;;;",
+    }.join("\r\n"));
+    shop.put("lines.txt", QStringList{
+        line_header,
+        "EL-001;" + QString(1200, QChar(0x03A9)) + ";;;1;;10;24;0;;;;2001",  // longer than the column
+        hostile + ";" + hostile + ";;;1;;10;24;0;;;;2002",
+    }.join("\r\n"));
+    start();
+    const int items_before = rows("select count(*) from \"apouhkh\"")[0][0].toInt();
+    const CycleReport report = run();
+    ASSERT_EQ(report.failed.size(), 1);
+    EXPECT_EQ(report.failed[0].orderid, "2001");
+    EXPECT_EQ(report.imported, 1);
+    EXPECT_TRUE(rows("select 1 from \"pvlhseis\" where \"Sxetika\" = '^2001'").empty());
+    // The failed order used no number: the other order got number 1.
+    auto doc = rows("select \"Ariumospar\", \"Kvdikospelath\" from \"pvlhseis\" where \"Sxetika\" = '^2002'");
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_EQ(doc[0][0].toInt(), 1);
+    EXPECT_EQ(doc[0][1].toInt(), 0);  // no customer has that code
+    EXPECT_EQ(rows("select count(*) from \"apouhkh\"")[0][0].toInt(), items_before);
+    EXPECT_EQ(confirmations().size(), 1);
+}
+
+TEST_F(Cycle, StockFiguresUseTheRegionalDecimalSeparatorInTheUrl)
+{
+    shop.put("orders.txt", QString(order_header) + "\r\n3001;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;");
+    shop.put("lines.txt", QString(line_header) + "\r\nME-100;Μέλι χύμα;;;12,5;;11;13;0;;;;3001");
+    start();
+    RegionalFormat comma = RegionalFormat::current();
+    comma.decimal_separator = ',';
+    RegionalFormat::set_current(comma);
+    ASSERT_EQ(run().imported, 1);
+    EXPECT_TRUE(shop.requests().contains("/stock.php?code=ME-100&qty=-12,5")) << shop.requests().join('\n').toStdString();
+    EXPECT_DOUBLE_EQ(rows("select \"Pvlhseis\" from \"apouhkh\" where \"Kvdikos\" = 'ME-100'")[0][0].toDouble(), 12.5);
+}
+
+TEST(ConfirmationUrl, MarkersInAnyCaseAndTheOrderId)
+{
+    EXPECT_EQ(confirmation_url("http://s/c?d=#DOCID&s=#ShipComp&v=#VOUCHERNO&id=", "COURIER", "2", "^1500", "^"),
+              "http://s/c?d=2&s=COURIER&v=&id=1500");
+    EXPECT_EQ(confirmation_url("http://s/c?id=", "", "1", "WEB-77", ""), "http://s/c?id=WEB-77");
+}
+
+}  // namespace
+}  // namespace qb

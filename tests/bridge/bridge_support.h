@@ -1,0 +1,55 @@
+#pragma once
+// What the engine tests share: one data module over a program folder with the
+// demo database, made once for the run (making a database costs seconds), and
+// a view that records what the engine showed.
+
+#include <QStringList>
+
+#include "bridge/bridge_eidwn.h"
+#include "data/tdbs.h"
+
+namespace qb::test {
+
+struct ProcessEnded {
+    int code;
+};
+
+// Records what the operator would see; the end of the process becomes an exception.
+class ScriptedNotifier : public Notifier {
+public:
+    QStringList shown;
+    void information(const QString& text) override { shown << "info: " + text; }
+    void warning(const QString& text) override { shown << "warning: " + text; }
+    bool question(const QString& text) override
+    {
+        shown << "question: " + text;
+        return true;
+    }
+    [[noreturn]] void end_process(int code) override { throw ProcessEnded{code}; }
+};
+
+// The data module of the test run, started on first use. Its customers show
+// their display name as the calculations layer gives it (company name, else
+// first name and surname).
+Tdbs& shared_dbs();
+// Log lines written since the mark.
+qsizetype log_mark();
+QStringList log_lines_since(qsizetype mark);
+
+class RecordingView : public BridgeView {
+public:
+    int events = 0;
+    QStringList captions;
+    QList<bool> closed_with;
+    bool import_button = false;
+    void show_wait(const QString& caption, int, int) override { captions << caption; }
+    void process_events() override
+    {
+        ++events;
+        BridgeView::process_events();
+    }
+    void set_import_enabled(bool enabled) override { import_button = enabled; }
+    void closed(bool ok) override { closed_with << ok; }
+};
+
+}  // namespace qb::test

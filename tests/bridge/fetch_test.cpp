@@ -1,0 +1,130 @@
+// Loading pages from the test shop: what each kind of page gives as lines, what
+// a failed or slow page gives, and what goes over the wire.
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include "bridge/bridge_eidwn.h"
+#include "bridge_support.h"
+#include "shop_process.h"
+
+namespace qb::test {
+namespace {
+
+class Fetch : public ::testing::Test {
+protected:
+    ShopProcess shop;
+    RecordingView view;
+    Tbridge_eidwn bridge{shared_dbs(), nullptr, &view};
+    const QString caption = QStringLiteral("Λήψη παραγγελιών από το διαδίκτυο");
+
+    void SetUp() override { ASSERT_TRUE(shop.running()); }
+};
+
+TEST_F(Fetch, EveryKindOfPageBecomesLines)
+{
+    struct Case {
+        const char* name;
+        const char* type;  // the rule's content type; empty: by the file name
+        const char* file;
+        QByteArray body;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"plain text with CR LF", "text/plain;charset=utf-8", "a.txt", "h;a;b;c\r\n1;Αθήνα;x;y\r\n",
+         {"h;a;b;c", "1;Αθήνα;x;y"}},
+        {"HTML with <br> between records", "", "b.php",
+         "<html><head><title>orders</title></head><body>h;a;b;c<br>\n1;O'Neil &amp; Co;&quot;q&quot;;4<br>\n"
+         "2;&amp;quot;r&amp;quot;;x;y<br></body></html>",
+         {"h;a;b;c", "1;O`Neil & Co;\"q\";4", "2;`r`;x;y"}},
+        {"plain text with the text <br> and entities on one line", "", "c.txt",
+         "h;a;b;c<br>1;&quot;x&quot;;&amp;;&#039;y&#39;<BR>2;a &gt; b;;", {"h;a;b;c", "1;`x`;&;`y`", "2;a > b;;"}},
+        {"windows-1253 declared by the header", "text/html;charset=windows-1253", "d.html",
+         "<body>h;a;b;c<br>1;\xA2\xF1\xF4\xE1;\xC1\xE8\xDE\xED\xE1;z</body>", {"h;a;b;c", "1;Άρτα;Αθήνα;z"}},
+        {"ISO-8859-7 declared by a meta", "text/html", "e.html",
+         "<html><head><meta charset=\"iso-8859-7\"></head><body><pre>h;a;b;c\n1;\xB6\xF1\xF4\xE1;x;y</pre></body></html>",
+         {"h;a;b;c", "1;Άρτα;x;y"}},
+        {"a page of one line", "", "f.txt", "h;a;b;c", {"h;a;b;c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shop.put(QString::fromUtf8(c.file), c.body);
+        shop.rules({*c.type ? QStringLiteral("/%1 type=%2").arg(QString::fromUtf8(c.file), QString::fromUtf8(c.type))
+                            : QStringLiteral("# none")});
+        bridge.fetch_lines(caption, shop.url('/' + QString::fromUtf8(c.file)), true);
+        EXPECT_EQ(bridge.ListBox2, c.lines);
+    }
+}
+
+TEST_F(Fetch, FailedPagesAreEmptyAndLoggedWithoutTheirKeys)
+{
+    shop.put("good.txt", QByteArray("h;a;b;c\n1;2;3;4\n"));
+    shop.put("error.txt", QByteArray("h;a;b;c\n9;9;9;9\n"));  // an error page with records is still an error
+    shop.rules({"/slow.php delay=3000 file=good.txt", "/error.php status=500 file=error.txt"});
+    bridge.wait_round_ms = 10;  // 101 rounds: about a second
+
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a page that never finishes", "/slow.php?key=s3cret&day=1", "no answer within 1.01 s"},
+        {"an HTTP error", "/error.php?key=s3cret", "HTTP 500"},
+        {"a page that is not there", "/missing.php?key=s3cret", "HTTP 404"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bridge.fetch_lines(caption, shop.url("/good.txt"), true);
+        ASSERT_EQ(bridge.ListBox2.size(), 2);
+        const qsizetype mark = log_mark();
+        QElapsedTimer clock;
+        clock.start();
+        bridge.fetch_lines(caption, shop.url(QString::fromUtf8(c.path)), true);
+        EXPECT_LT(clock.elapsed(), 2500);
+        // The previous page is gone: nothing of it is read again.
+        EXPECT_EQ(bridge.ListBox2, QStringList());
+        const QStringList logged = log_lines_since(mark);
+        ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
+        EXPECT_TRUE(logged[0].endsWith(caption + ": " + shop.url(QString::fromUtf8(c.path)).replace("s3cret", "***")
+                                       .replace("day=1", "day=***")
+                                       + ": " + c.reason + ", read as an empty page|879"))
+            << logged[0].toStdString();
+        EXPECT_FALSE(logged[0].contains("s3cret"));
+    }
+    // A load given up on does not disturb the next one.
+    bridge.fetch_lines(caption, shop.url("/good.txt"), true);
+    EXPECT_EQ(bridge.ListBox2, (QStringList{"h;a;b;c", "1;2;3;4"}));
+}
+
+TEST_F(Fetch, WaitEndsWithTheLoadAndKeepsEventsFlowing)
+{
+    shop.put("p.txt", QByteArray("x"));
+    shop.rules({"/p.txt delay=300"});
+    bridge.wait_round_ms = 20;
+    QElapsedTimer clock;
+    clock.start();
+    bridge.navigate(shop.url("/p.txt"));
+    EXPECT_TRUE(bridge.wait_ie());
+    EXPECT_TRUE(bridge.ieloaded);
+    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_GT(view.events, 5);  // a round every 20 ms while the shop waited 300
+    // Waiting again for a load that has ended returns at once.
+    EXPECT_TRUE(bridge.wait_ie());
+}
+
+TEST_F(Fetch, PagesAreAskedForEncodedAndNeverFromACache)
+{
+    shop.put("lines.php", QByteArray("first"));
+    bridge.fetch_page(caption, shop.url("/lines.php?id=Αθήνα 1&x=a+b"), true);
+    shop.put("lines.php", QByteArray("second"));
+    EXPECT_EQ(bridge.fetch_page(caption, shop.url("/lines.php?id=Αθήνα 1&x=a+b"), true), "second");
+    // The changed-customers URL goes as configured; the network layer still has to escape the blank.
+    bridge.fetch_page(caption, shop.url("/lines.php?c=a b"), false);
+    EXPECT_EQ(shop.requests(), (QStringList{"/lines.php?id=%CE%91%CE%B8%CE%AE%CE%BD%CE%B1%201&x=a+b",
+                                            "/lines.php?id=%CE%91%CE%B8%CE%AE%CE%BD%CE%B1%201&x=a+b",
+                                            "/lines.php?c=a%20b"}));
+}
+
+}  // namespace
+}  // namespace qb::test

@@ -1,0 +1,440 @@
+// The order tables filled from the test shop: list mode with and without one
+// order at a time, folder mode, customer codes through the customer-code map,
+// charge lines, and the import's list file.
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "bridge/bridge_eidwn.h"
+#include "bridge_support.h"
+#include "common/ini_file.h"
+#include "common/regional_format.h"
+#include "shop_process.h"
+
+namespace qb::test {
+namespace {
+
+const QByteArray orders_page =
+    "ΑΡ;ΚΩΔ;ΜΕΤ;ΠΛΗΡ;ΕΚΠ;ΗΜ;ΣΧΟΛΙΟ;ΧΡΗΣΤΗΣ;VOUCHER;ΚΑΤΑΣΤΑΣΗ;ΑΠΟΣΤΟΛΗ\r\n"
+    "00123;c0001;3,50;0,01;0;2019-03-01 10:20:30;Παράδοση' πρωί;user1;V1;new;C0003\r\n"
+    "A-17;C0001;1;1;1;;;;;;\r\n"
+    "1002;C9999;0;0;-2.5;01/03/2019 08:00:00;x;u;;;\r\n"
+    "1003;ZZZ\r\n";
+
+const QByteArray header = "ΚΩΔΙΚΟΣ;ΠΕΡΙΓΡΑΦΗ1;ΠΕΡΙΓΡΑΦΗ2;ΠΕΡΙΓΡΑΦΗ3;ΠΟΣ;ΜΟΝ;ΤΙΜΗ;ΦΠΑ;ΕΚΠ;ΑΠΟ;ΕΩΣ;ΘΕΣΗ;ΑΡ\r\n";
+const QByteArray lines_00123 =
+    "EL-001;Ελαιόλαδο 1L;;;2;ΤΕΜ;12,90;13;0;2019-03-01 10:00:00;;1;00123\r\n"
+    "ME-045;Μέλι θυμαρίσιο ;δώρο;;1;ΤΕΜ;9.80;;0;;;2;00123\r\n";
+const QByteArray lines_1002 =
+    "BK-001;;;;1;ΤΕΜ;18;6;0;;;1;1002\r\n"  // no description: not a line
+    "BK-001;Βιβλίο;;;1;ΤΕΜ;18;6;0;;;1;1002\r\n";
+
+QStringList column(const Dataset& table, const char* field)
+{
+    QStringList values;
+    for (int row = 0; row < table.record_count(); ++row)
+        values << table.row_value(row, table.field_index(QLatin1String(field))).toString();
+    return values;
+}
+
+class Orders : public ::testing::Test {
+protected:
+    Tdbs& dbs = shared_dbs();
+    ShopProcess shop;
+    RecordingView view;
+    Tbridge_eidwn bridge{dbs, nullptr, &view};
+    QTemporaryDir out;
+    RegionalFormat saved_format = RegionalFormat::current();
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(shop.running());
+        shop.put("orders.txt", orders_page);
+        shop.put("lines.txt", header + lines_00123 + header + lines_1002);
+        shop.put("lines_00123.txt", header + lines_00123);
+        shop.put("lines_1002.txt", header + lines_1002);
+        shop.rules({"/lines.php?id=00123 file=lines_00123.txt", "/lines.php?id=1002 file=lines_1002.txt",
+                    "/lines.php?id=1003 status=404"});
+        bridge.config.dirtype = 1;
+        bridge.config.orderlist = shop.url("/orders.txt");
+        bridge.config.selectedorder = shop.url("/lines.txt");
+        bridge.id_map = QStringList{"C9999|C0002"};
+        RegionalFormat format = RegionalFormat::neutral();
+        format.decimal_separator = ',';
+        format.short_date_format = "dd/mm/yyyy";
+        format.long_time_format = "hh:nn:ss";
+        RegionalFormat::set_current(format);
+        IniValue(dbs.cur + "settings.ini", "pvlhseis", "listfolder", out.filePath("list.txt"), save);
+    }
+    void TearDown() override { RegionalFormat::set_current(saved_format); }
+
+    void one_order_at_a_time()
+    {
+        bridge.config.selectedorder = shop.url("/lines.php?id=");
+        bridge.config.one_order = true;
+    }
+    // Moves netdb to the order with this id.
+    void go_to(const QString& orderid)
+    {
+        ASSERT_TRUE(bridge.netdb.locate("orderid", orderid)) << orderid.toStdString();
+    }
+    QByteArray list_file() const
+    {
+        QFile f(out.filePath("list.txt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+};
+
+TEST_F(Orders, ListModeListsTheOrdersAndLoadsAllLinesHidden)
+{
+    bridge.load_data_from_net();
+
+    EXPECT_EQ(column(bridge.netdb, "orderid"), (QStringList{"00123", "1002", "1003"}));  // A-17 is not an order id
+    go_to("00123");
+    const Dataset& o = bridge.netdb;
+    EXPECT_EQ(o.as_string("custid"), "C0001");
+    EXPECT_EQ(o.as_string("name"), "ΓΕΩΡΓΙΟΣ ΠΑΠΑΔΟΠΟΥΛΟΣ");
+    EXPECT_EQ(o.as_float("shipcost"), 3.5);
+    EXPECT_EQ(o.as_float("paycost"), 0.01);
+    EXPECT_EQ(o.as_float("discount"), 0.0);
+    EXPECT_EQ(o.as_datetime("dateorder"), QDateTime(QDate(2019, 3, 1), QTime(10, 20, 30)));
+    EXPECT_EQ(o.as_string("comment"), "Παράδοση` πρωί");  // unchanged, but never with an apostrophe
+    EXPECT_EQ(o.as_string("user"), "user1");
+    EXPECT_EQ(o.as_string("voucher"), "V1");
+    EXPECT_EQ(o.as_string("status"), "new");
+    EXPECT_EQ(o.as_string("shippingcustid"), "C0003");
+    EXPECT_EQ(o.as_string("shippingname"), "ΑΙΓΑΙΟ ΤΡΟΦΙΜΑ Ο.Ε.");
+    go_to("1002");
+    EXPECT_EQ(o.as_string("custid"), "C0002");  // through the customer-code map
+    EXPECT_EQ(o.as_string("name"), "ΝΙΚΟΛΑΟΥ ΜΑΡΙΑ ΚΑΦΕΚΟΠΤΕΙΟ");
+    EXPECT_EQ(o.as_float("discount"), -2.5);
+    EXPECT_EQ(o.as_datetime("dateorder"), QDateTime(QDate(2019, 3, 1), QTime(8, 0)));
+    EXPECT_TRUE(o.is_null("shippingcustid"));
+    go_to("1003");  // a record of two fields: the rest reads as empty
+    EXPECT_EQ(o.as_string("custid"), "ZZZ");
+    EXPECT_EQ(o.as_string("name"), "");
+    EXPECT_EQ(o.as_float("shipcost"), 0.0);
+    EXPECT_TRUE(o.is_null("dateorder"));
+
+    // Right after the pass no line shows; all of them are there.
+    EXPECT_EQ(bridge.netgrammes.record_count(), 0);
+    bridge.netgrammes.set_filter("");
+    EXPECT_EQ(column(bridge.netgrammes, "productid"), (QStringList{"EL-001", "ME-045", "BK-001"}));
+    EXPECT_EQ(column(bridge.netgrammes, "orderid"), (QStringList{"00123", "00123", "1002"}));
+    EXPECT_EQ(shop.requests(), (QStringList{"/orders.txt", "/lines.txt"}));
+}
+
+TEST_F(Orders, LineFieldsWithAndWithoutCapitals)
+{
+    struct Case {
+        bool uppercase;
+        QStringList description1;
+        QStringList description2;
+    };
+    const Case cases[] = {
+        {true, {"ΕΛΑΙΟΛΑΔΟ 1L", "ΜΕΛΙ ΘΥΜΑΡΙΣΙΟ", "ΒΙΒΛΙΟ"}, {"", "ΔΩΡΟ", ""}},
+        {false, {"Ελαιόλαδο 1L", "Μέλι θυμαρίσιο", "Βιβλίο"}, {"", "δώρο", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uppercase ? "uppercase" : "as written");
+        bridge.config.kefalaia = c.uppercase;
+        bridge.load_data_from_net();
+        bridge.netgrammes.set_filter("");
+        EXPECT_EQ(column(bridge.netgrammes, "description1"), c.description1);
+        EXPECT_EQ(column(bridge.netgrammes, "description2"), c.description2);
+        const Dataset& l = bridge.netgrammes;
+        EXPECT_EQ(l.row_value(0, l.field_index("quantity")), QVariant(2.0));
+        EXPECT_EQ(l.row_value(0, l.field_index("price")), QVariant(12.9));
+        EXPECT_EQ(l.row_value(0, l.field_index("vat")), QVariant(13.0));
+        EXPECT_EQ(l.row_value(1, l.field_index("vat")), QVariant());  // empty on the lines page
+        EXPECT_EQ(l.row_value(0, l.field_index("start")), QVariant(QDateTime(QDate(2019, 3, 1), QTime(10, 0))));
+        EXPECT_EQ(l.row_value(0, l.field_index("measurementunit")), QVariant("ΤΕΜ"));
+        EXPECT_EQ(l.row_value(1, l.field_index("position")), QVariant("2"));
+    }
+}
+
+TEST_F(Orders, CustomerCodesResolveThroughTheMap)
+{
+    struct Case {
+        const char* name;
+        QStringList id_map;
+        const char* code;
+        const char* custid;
+        const char* customer;
+    };
+    const Case cases[] = {
+        {"merged away", {"C9999|C0002"}, "C9999", "C0002", "ΝΙΚΟΛΑΟΥ ΜΑΡΙΑ ΚΑΦΕΚΟΠΤΕΙΟ"},
+        {"merged twice, in map order", {"X1|X2", "X2|C0001"}, "X1", "C0001", "ΓΕΩΡΓΙΟΣ ΠΑΠΑΔΟΠΟΥΛΟΣ"},
+        {"a later line cannot lead back", {"X2|C0001", "X1|X2"}, "X1", "X2", ""},
+        {"found nowhere", {"C9999|C0002"}, "NOPE", "NOPE", ""},
+        {"found directly, whatever the case of its letters", {}, "c0003", "c0003", "ΑΙΓΑΙΟ ΤΡΟΦΙΜΑ Ο.Ε."},
+        {"found directly before the map is looked at", {"C0001|C0002"}, "C0001", "C0001", "ΓΕΩΡΓΙΟΣ ΠΑΠΑΔΟΠΟΥΛΟΣ"},
+        {"quotes are data", {"O'X|C0002"}, "O'X", "C0002", "ΝΙΚΟΛΑΟΥ ΜΑΡΙΑ ΚΑΦΕΚΟΠΤΕΙΟ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bridge.id_map = c.id_map;
+        const Tbridge_eidwn::Customer found = bridge.resolve_customer(QString::fromUtf8(c.code));
+        EXPECT_EQ(found.code, QString::fromUtf8(c.custid));
+        EXPECT_EQ(found.name, QString::fromUtf8(c.customer));
+    }
+}
+
+TEST_F(Orders, OpeningAnOrderAddsItsChargeLinesOnce)
+{
+    bridge.load_data_from_net();
+    go_to("00123");
+    bridge.open_selected();
+    bridge.open_selected();
+    EXPECT_TRUE(view.import_button);
+    const Dataset& l = bridge.netgrammes;
+    EXPECT_EQ(column(l, "description1"),
+              (QStringList{"ΕΛΑΙΟΛΑΔΟ 1L", "ΜΕΛΙ ΘΥΜΑΡΙΣΙΟ", "ΚΟΣΤΟΣ ΜΕΤΑΦΟΡΙΚΩΝ", "ΚΟΣΤΟΣ ΤΡΟΠΟΥ ΠΛΗΡΩΜΗΣ"}));
+    EXPECT_EQ(column(l, "productid"), (QStringList{"EL-001", "ME-045", "SHIP", "PAYCOST"}));
+    EXPECT_EQ(column(l, "measurementunit"), (QStringList{"ΤΕΜ", "ΤΕΜ", "ΧΡΕΩΣΗ", "ΧΡΕΩΣΗ"}));
+    EXPECT_EQ(l.row_value(2, l.field_index("price")), QVariant(3.5));
+    EXPECT_EQ(l.row_value(3, l.field_index("price")), QVariant(0.0));  // 0.01 only marks the payment method
+    EXPECT_EQ(l.row_value(2, l.field_index("vat")), QVariant(24.0));
+    EXPECT_EQ(l.row_value(2, l.field_index("quantity")), QVariant(1.0));
+    EXPECT_EQ(l.row_value(2, l.field_index("discount")), QVariant(0.0));
+    EXPECT_EQ(column(l, "orderid"), (QStringList{"00123", "00123", "00123", "00123"}));
+
+    go_to("1002");
+    bridge.open_selected();
+    EXPECT_EQ(column(l, "description1"), (QStringList{"ΒΙΒΛΙΟ", "ΕΚΠΤΩΣΗ"}));
+    EXPECT_EQ(l.row_value(1, l.field_index("price")), QVariant(-2.5));  // as the shop gives it
+
+    go_to("1003");
+    bridge.open_selected();
+    EXPECT_EQ(l.record_count(), 0);
+}
+
+TEST_F(Orders, AChargeWithoutItsStockItemGetsPiecesAndNoVat)
+{
+    Database& db = dbs.EDatabase();
+    db.exec("update \"apouhkh\" set \"Perigrafh\" = ? where \"Kvdikos\" = ?", {"ΕΚΠΤΩΣΗ ΠΑΛΙΑ", "DISCOUNT"});
+    bridge.load_data_from_net();
+    go_to("1002");
+    bridge.open_selected();
+    db.exec("update \"apouhkh\" set \"Perigrafh\" = ? where \"Kvdikos\" = ?", {"ΕΚΠΤΩΣΗ", "DISCOUNT"});
+    const Dataset& l = bridge.netgrammes;
+    ASSERT_EQ(l.record_count(), 2);
+    EXPECT_EQ(l.row_value(1, l.field_index("description1")), QVariant("ΕΚΠΤΩΣΗ"));
+    EXPECT_EQ(l.row_value(1, l.field_index("productid")), QVariant(""));
+    EXPECT_EQ(l.row_value(1, l.field_index("measurementunit")), QVariant("ΤΕΜΑΧΙΑ"));
+    EXPECT_EQ(l.row_value(1, l.field_index("vat")), QVariant(0.0));
+}
+
+TEST_F(Orders, OneOrderAtATimeFetchesTheLinesWhenTheOrderIsOpened)
+{
+    one_order_at_a_time();
+    bridge.load_data_from_net();
+    EXPECT_EQ(bridge.netgrammes.record_count(), 0);
+    go_to("00123");
+    bridge.open_selected();
+    EXPECT_EQ(column(bridge.netgrammes, "productid"), (QStringList{"EL-001", "ME-045", "SHIP", "PAYCOST"}));
+    go_to("1002");
+    bridge.open_selected();
+    EXPECT_EQ(column(bridge.netgrammes, "productid"), (QStringList{"BK-001", "DISCOUNT"}));
+    go_to("1003");
+    bridge.open_selected();  // the shop has no lines for it
+    EXPECT_EQ(bridge.netgrammes.record_count(), 0);
+    EXPECT_EQ(shop.requests(), (QStringList{"/orders.txt", "/lines.php?id=00123", "/lines.php?id=1002",
+                                            "/lines.php?id=1003"}));
+}
+
+TEST_F(Orders, AnOrderListThatFailsLeavesTheLastOne)
+{
+    struct Case {
+        const char* name;
+        QStringList rules;
+    };
+    const Case cases[] = {
+        {"HTTP error", {"/orders.txt status=503"}},
+        {"no answer in time", {"/orders.txt delay=3000"}},
+        {"a page of one line", {"/orders.txt file=header.txt"}},
+        {"line 2 with three fields", {"/orders.txt file=short.txt"}},
+    };
+    shop.put("header.txt", QByteArray("ΑΡ;ΚΩΔ;ΜΕΤ;ΠΛΗΡ\r\n"));
+    shop.put("short.txt", QByteArray("ΑΡ;ΚΩΔ;ΜΕΤ;ΠΛΗΡ\r\n1;2;3\r\n4;5;6;7\r\n"));
+    bridge.wait_round_ms = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shop.rules({});
+        bridge.load_data_from_net();
+        ASSERT_EQ(bridge.netdb.record_count(), 3);
+        shop.rules(c.rules);
+        bridge.load_data_from_net();
+        EXPECT_EQ(column(bridge.netdb, "orderid"), (QStringList{"00123", "1002", "1003"}));
+        bridge.netgrammes.set_filter("");
+        EXPECT_EQ(bridge.netgrammes.record_count(), 3);
+    }
+}
+
+TEST_F(Orders, FolderModeListsTheOrderFiles)
+{
+    shop.put("orders/C0001.txt", header + "EL-001;Ελαιόλαδο;;;1;ΤΕΜ;12,9;13;0;;;1;\r\nΣΥΝΟΛΟ;12,9;;;;;;;;;;;\r\n");
+    shop.put("orders/C0002_9.txt", header);
+    shop.put("orders/CUST_42.txt",
+             header + "EL-005;Ελαιόλαδο 5L;;;1;ΤΕΜ;54;;0;;;1;CUST_42\r\n" + "ΣΥΝΟΛΟ;54;;;;;;;;;;;\r\n");
+    bridge.config.dirtype = 0;
+    bridge.config.orderlist = shop.url("/orders/");
+    struct Case {
+        int grabtype;
+        QStringList names;  // of C0001.txt, C0002_9.txt, CUST_42.txt
+    };
+    const Case cases[] = {
+        {0, {"ΓΕΩΡΓΙΟΣ ΠΑΠΑΔΟΠΟΥΛΟΣ", "", ""}},
+        {1, {"", "", ""}},
+        {2, {"", "ΝΙΚΟΛΑΟΥ ΜΑΡΙΑ ΚΑΦΕΚΟΠΤΕΙΟ", ""}},
+        {3, {"", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grabtype);
+        bridge.config.grabtype = c.grabtype;
+        bridge.load_data_from_net();
+        EXPECT_EQ(column(bridge.netdb, "orderid"), (QStringList{"C0001.txt", "C0002_9.txt", "CUST_42.txt"}));
+        EXPECT_EQ(column(bridge.netdb, "name"), c.names);
+    }
+
+    // An order file of three lines has one order line: the last line is not one.
+    go_to("CUST_42.txt");
+    bridge.open_selected();
+    const Dataset& l = bridge.netgrammes;
+    EXPECT_EQ(column(l, "productid"), QStringList{"EL-005"});
+    EXPECT_EQ(l.row_value(0, l.field_index("vat")), QVariant(0.0));  // empty in an order file: 0
+    EXPECT_EQ(shop.requests().constLast(), "/orders/CUST_42.txt");
+
+    // A listing that fails gives no orders at all.
+    shop.rules({"/orders/ status=500"});
+    bridge.load_data_from_net();
+    EXPECT_EQ(bridge.netdb.record_count(), 0);
+}
+
+TEST_F(Orders, ImportOfOneOrderWritesItsLinesAndSummary)
+{
+    bridge.load_data_from_net();
+    go_to("00123");
+    bridge.open_selected();
+    const qsizetype mark = log_mark();
+    bridge.insert_doc();
+
+    EXPECT_EQ(list_file(), QByteArray("\xEF\xBB\xBF;;;;;;;;;;;\r\n"
+                                      "EL-001;ΕΛΑΙΟΛΑΔΟ 1L;;;2;ΤΕΜ;12,9;13;0;01/03/2019 10:00:00;;00123\r\n"
+                                      "ME-045;ΜΕΛΙ ΘΥΜΑΡΙΣΙΟ;ΔΩΡΟ;;1;ΤΕΜ;9,8;;0;;;00123\r\n"
+                                      "SHIP;ΚΟΣΤΟΣ ΜΕΤΑΦΟΡΙΚΩΝ;;;1;ΧΡΕΩΣΗ;3,5;24;0;;;00123\r\n"
+                                      "PAYCOST;ΚΟΣΤΟΣ ΤΡΟΠΟΥ ΠΛΗΡΩΜΗΣ;;;1;ΧΡΕΩΣΗ;0;24;0;;;00123\r\n"));
+    EXPECT_EQ(bridge.threadbox, QStringList{"C0001;00123;Παράδοση` πρωί;user1;C0003;"});
+    const QStringList logged = log_lines_since(mark);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains("|e-shop|;;;;;;;;;;;; EL-001;ΕΛΑΙΟΛΑΔΟ 1L;;;2;ΤΕΜ;12,9;13;0;01/03/2019 10:00:00;;00123; ME-045;"))
+        << logged[0].toStdString();
+    EXPECT_TRUE(logged[0].endsWith(";;;00123; |878")) << logged[0].toStdString();
+    EXPECT_EQ(view.closed_with, QList<bool>{true});
+    EXPECT_TRUE(bridge.modal_result_ok);
+    EXPECT_FALSE(view.import_button);
+}
+
+TEST_F(Orders, ImportOfSelectedOrdersEndsEveryLineWithASeparator)
+{
+    bridge.load_data_from_net();
+    go_to("1002");
+    bridge.netdb.edit();
+    bridge.netdb.set_value("comment", "a;b");
+    bridge.netdb.set_value("user", "c;d");
+    bridge.netdb.post();
+    go_to("00123");
+    bridge.select_order(bridge.netdb.bookmark());
+    go_to("1002");
+    bridge.select_order(bridge.netdb.bookmark());
+    go_to("1003");
+    bridge.insert_doc();
+
+    EXPECT_EQ(list_file(), QByteArray("\xEF\xBB\xBF;;;;;;;;;;;\r\n"
+                                      "EL-001;ΕΛΑΙΟΛΑΔΟ 1L;;;2;ΤΕΜ;12,9;13;0;01/03/2019 10:00:00;;00123;\r\n"
+                                      "ME-045;ΜΕΛΙ ΘΥΜΑΡΙΣΙΟ;ΔΩΡΟ;;1;ΤΕΜ;9,8;;0;;;00123;\r\n"
+                                      "SHIP;ΚΟΣΤΟΣ ΜΕΤΑΦΟΡΙΚΩΝ;;;1;ΧΡΕΩΣΗ;3,5;24;0;;;00123;\r\n"
+                                      "PAYCOST;ΚΟΣΤΟΣ ΤΡΟΠΟΥ ΠΛΗΡΩΜΗΣ;;;1;ΧΡΕΩΣΗ;0;24;0;;;00123;\r\n"
+                                      "BK-001;ΒΙΒΛΙΟ;;;1;ΤΕΜ;18;6;0;;;1002;\r\n"
+                                      "DISCOUNT;ΕΚΠΤΩΣΗ;;;1;ΧΡΕΩΣΗ;-2,5;24;0;;;1002;\r\n"));
+    // The summary is of the order the import ended on.
+    EXPECT_EQ(bridge.threadbox, QStringList{"C0002;00123,1002;a?b;c?d;;"});
+}
+
+TEST_F(Orders, ImportInFolderModeLeavesTheCustomerCodeInTheDefaultFile)
+{
+    // No "listfolder" setting: the list file is "list_.txt" in the working folder.
+    QFile settings(dbs.cur + "settings.ini");
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    QStringList kept;
+    for (const QString& line : QString::fromUtf8(settings.readAll()).split("\r\n"))
+        if (!line.startsWith("listfolder="))
+            kept << line;
+    settings.close();
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(kept.join("\r\n").toUtf8());
+    settings.close();
+    const QString saved_folder = QDir::currentPath();
+    QDir::setCurrent(out.path());
+
+    shop.put("orders/c0002_77.txt", header + "EL-005;Ελαιόλαδο 5L;;;1;ΤΕΜ;54;;0;;;1;\r\nΣΥΝΟΛΟ;;;;\r\n");
+    bridge.config.dirtype = 0;
+    bridge.config.grabtype = 2;
+    bridge.config.orderlist = shop.url("/orders/");
+    bridge.load_data_from_net();
+    bridge.open_selected();
+    bridge.insert_doc();
+    QDir::setCurrent(saved_folder);
+
+    EXPECT_EQ(bridge.threadbox, QStringList{"C0002"});
+    QFile written(out.filePath("list_.txt"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("\xEF\xBB\xBF;;;;;;;;;;;\r\nEL-005;ΕΛΑΙΟΛΑΔΟ 5L;;;1;ΤΕΜ;54;0;0;;;\r\n"));
+}
+
+TEST_F(Orders, TitleClicksSortBothWaysAndShiftClicksSelectDownwards)
+{
+    bridge.load_data_from_net();
+    struct Click {
+        const char* field;
+        const char* arrow;
+        QStringList order;
+    };
+    const Click clicks[] = {
+        {"orderid", "sort_img_up", {"00123", "1002", "1003"}},    // empty word: ascending
+        {"orderid", "sort_img_down", {"00123", "1002", "1003"}},  // "asc"
+        {"orderid", "sort_img_up", {"1003", "1002", "00123"}},    // "desc"
+        {"shipcost", "sort_img_down", {"1002", "1003", "00123"}},
+    };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(bridge.sort_orders_by(c.field), c.arrow);
+        EXPECT_EQ(column(bridge.netdb, "orderid"), c.order);
+    }
+
+    bridge.sort_orders_by("orderid");  // "desc": 1003, 1002, 00123
+    auto selected = [&] {
+        QStringList ids;
+        for (int row = 0; row < bridge.netdb.record_count(); ++row) {
+            bridge.netdb.move_to(row);
+            if (bridge.order_selected(bridge.netdb.bookmark()))
+                ids << bridge.netdb.as_string("orderid");
+        }
+        return ids;
+    };
+    bridge.netdb.move_to(0);
+    bridge.startofclick = bridge.netdb.bookmark();
+    bridge.netdb.move_to(2);
+    bridge.select_range_to_current();
+    EXPECT_EQ(selected(), (QStringList{"1003", "1002", "00123"}));
+    bridge.netdb.move_to(1);
+    bridge.startofclick = bridge.netdb.bookmark();
+    bridge.netdb.move_to(0);
+    bridge.select_range_to_current();
+    EXPECT_EQ(selected(), QStringList{"1002"});  // above the anchor: the anchor alone
+}
+
+}  // namespace
+}  // namespace qb::test

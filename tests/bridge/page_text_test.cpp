@@ -1,0 +1,76 @@
+#include "bridge/page_text.h"
+
+#include <gtest/gtest.h>
+
+namespace qb {
+namespace {
+
+TEST(BrowserPageText, GivesTheTextABrowserShows)
+{
+    struct Case {
+        const char* name;
+        const char* html;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"records between <br>, head, script and style left out",
+         "<html><head><title>T</title><style>p{color:red}</style><script>var a='x';</script></head>"
+         "<body>h;a;b;c<br>1;2;3;4<br></body></html>",
+         "h;a;b;c\n1;2;3;4\n"},
+        {"blanks collapse, also across inline tags, and vanish at line ends",
+         "<body>  a   b \n c <b> d</b>e <br>  f  </body>", "a b c de\nf"},
+        {"blocks break lines, paragraphs leave an empty line", "<div>a</div><div>b</div><p>c</p>d<h1>e</h1>",
+         "a\nb\n\nc\n\nd\ne"},
+        {"nested blocks share their breaks", "<div><div><ul><li>a</li><li>b</li></ul></div></div>x", "a\nb\nx"},
+        {"pre is kept as written", "<pre>\nx  y\n  z</pre>after", "x  y\n  z\nafter"},
+        {"table cells by tabs, rows by lines",
+         "<table><tr><td>a</td><td> b </td></tr><tr><td>c</td><td>d</td></tr></table>", "a\tb\nc\td"},
+        {"entities decoded by the parser", "<p>A &amp; B &quot;q&quot; &#39;s&#39; &lt;br&gt; &nbsp;x</p>",
+         "A & B \"q\" 's' <br> \u00A0x"},
+        {"hidden parts and comments left out", "<div hidden>secret</div><noscript>n</noscript>a<!-- c -->b<template>t</template>",
+         "ab"},
+        {"a page without tags", "1;2;3;4", "1;2;3;4"},
+        {"an empty page", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BrowserPageText(QByteArray(c.html)), QString::fromUtf8(c.text));
+    }
+}
+
+// "Άρτα" is A2 F1 F4 E1 in windows-1253 and B6 F1 F4 E1 in ISO-8859-7: the two
+// Greek charsets differ exactly in the accented capital.
+TEST(PageTextOfResponse, DecodesByTheDeclaredCharsetAndRendersOnlyHtml)
+{
+    struct Case {
+        const char* name;
+        const char* content_type;
+        QByteArray body;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"header names windows-1253", "text/plain; charset=windows-1253", "\xA2\xF1\xF4\xE1;1", "Άρτα;1"},
+        {"header names ISO-8859-7, quoted", "text/plain; charset=\"ISO-8859-7\"", "\xB6\xF1\xF4\xE1;1", "Άρτα;1"},
+        {"meta charset of an HTML page", "text/html", "<meta charset=\"iso-8859-7\"><body>\xB6\xF1\xF4\xE1</body>", "Άρτα"},
+        {"meta http-equiv of an HTML page", "text/html",
+         "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1253\"><body>\xA2\xF1\xF4\xE1</body>",
+         "Άρτα"},
+        {"the header wins over the meta", "text/html; charset=ISO-8859-7",
+         "<meta charset=\"windows-1253\"><body>\xB6\xF1\xF4\xE1</body>", "Άρτα"},
+        {"no charset means UTF-8, its byte-order mark dropped", "text/plain", "\xEF\xBB\xBFΆρτα;1", "Άρτα;1"},
+        {"a byte the charset leaves undefined", "text/plain; charset=windows-1253", "a\xAA" "b", "a\uFFFDb"},
+        {"an unknown charset is read as UTF-8", "text/plain; charset=x-nobody-knows", "Άρτα", "Άρτα"},
+        {"plain text comes as it came, tags and all", "text/plain", "a<br>b &amp; c\r\nd", "a<br>b &amp; c\r\nd"},
+        {"other types as well", "application/json", "{\"a\": \"<br>\"}", "{\"a\": \"<br>\"}"},
+        {"no type, but an HTML page", "", "<!DOCTYPE html><html><body>a<br>b</body></html>", "a\nb"},
+        {"no type and no HTML", "", "a<br>b", "a<br>b"},
+        {"XHTML is HTML", "application/xhtml+xml; charset=utf-8", "<html><body><p>a</p>b</body></html>", "a\n\nb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PageTextOfResponse(c.body, QByteArray(c.content_type)), QString::fromUtf8(c.text));
+    }
+}
+
+}  // namespace
+}  // namespace qb

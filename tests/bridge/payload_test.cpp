@@ -1,0 +1,151 @@
+#include "bridge/payload.h"
+
+#include <gtest/gtest.h>
+
+namespace qb {
+namespace {
+
+TEST(Payload, PageTextBecomesLines)
+{
+    struct Case {
+        const char* name;
+        const char* page_text;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"CR LF, LF and CR all end a line", "h\r\na\nb\rc", {"h", "a", "b", "c"}},
+        {"a break at the very end adds no line", "h\r\na\r\n", {"h", "a"}},
+        {"empty lines in between stay", "h\n\na", {"h", "", "a"}},
+        {"records separated by the text <br> on one line", "h;x<br>1;2;3;4<BR>5;6;7;8", {"h;x", "1;2;3;4", "5;6;7;8"}},
+        {"<br> and a real break are two breaks", "h<br>\r\n1;2;3;4<br>\r\n", {"h", "", "1;2;3;4", ""}},
+        {"apostrophes become grave accents, quotes too", "h\nO'Neil;&quot;x&quot;;&#039;y&#39;", {"h", "O`Neil;`x`;`y`"}},
+        {"ampersand and greater-than entities", "h\nA &amp; B &#038; C &gt; &#62; &lt;", {"h", "A & B & C > > &lt;"}},
+        {"an empty page", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PayloadLines(PayloadText(QString::fromUtf8(c.page_text))), c.lines);
+    }
+}
+
+TEST(Payload, OnlyPagesWithFourFieldsInLineTwoQualify)
+{
+    struct Case {
+        QStringList lines;
+        bool qualifies;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{"1;2;3;4"}, false},                  // one line: the header alone
+        {{"h", "1;2;3"}, false},               // three fields
+        {{"h", "1;2;3;"}, true},               // an empty fourth field still counts
+        {{"h", ";;;"}, false},                 // three separators are three fields
+        {{"h", ";;;;"}, true},
+        {{"h", "", "1;2;3;4"}, false},         // only line 2 is looked at
+        {{"h", "1;2;3;4", "x"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.join('|').toStdString());
+        EXPECT_EQ(PageQualifies(c.lines), c.qualifies);
+    }
+}
+
+TEST(Payload, RecordsReadMissingFieldsAsEmpty)
+{
+    const PayloadRecord record(QStringLiteral("a;b;;d"));
+    EXPECT_EQ(record.count(), 4);
+    EXPECT_EQ(record.field(1), "a");
+    EXPECT_EQ(record.field(3), "");
+    EXPECT_EQ(record.field(4), "d");
+    EXPECT_EQ(record.field(5), "");
+    EXPECT_EQ(record.field(13), "");
+    EXPECT_EQ(record.field(0), "d");
+    EXPECT_EQ(PayloadRecord(QString()).count(), 0);
+    EXPECT_EQ(PayloadRecord(QStringLiteral(";;")).count(), 2);
+    EXPECT_EQ(PayloadRecord(QString()).field(1), "");
+}
+
+TEST(Payload, RepeatedHeadersAreRecognisedAnywhereInTheLine)
+{
+    EXPECT_TRUE(IsRepeatedHeader(QStringLiteral("ΚΩΔΙΚΟΣ;ΠΕΡΙΓΡΑΦΗ1;ΠΕΡΙΓΡΑΦΗ2")));
+    EXPECT_TRUE(IsRepeatedHeader(QStringLiteral("x;ΚΩΔΙΚΟΣ;ΠΕΡΙΓΡΑΦΗ1;")));
+    EXPECT_FALSE(IsRepeatedHeader(QStringLiteral("ΚΩΔΙΚΟΣ;ΠΕΡΙΓΡΑΦΗ")));
+    EXPECT_FALSE(IsRepeatedHeader(QStringLiteral("κωδικος;περιγραφη1;")));
+}
+
+TEST(Payload, NormalisationTrimsFoldsAndDropsControls)
+{
+    struct Case {
+        const char* text;
+        bool uppercase;
+        const char* normalised;
+    };
+    const Case cases[] = {
+        {"Αθήνα ", true, "ΑΘΗΝΑ"},
+        {"Αθήνα ", false, "Αθήνα"},
+        {"\t  Ψυχικό\r\n", true, "ΨΥΧΙΚΟ"},
+        {"Καϊμάκι Πρωτεύουσας", true, "ΚΑΙΜΑΚΙ ΠΡΩΤΕΥΟΥΣΑΣ"},
+        {"ab\x01" "c\x7F" "d", false, "abcd"},
+        {"mixed Latin", true, "MIXED LATIN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(NormaliseShopText(QString::fromUtf8(c.text), c.uppercase), QString::fromUtf8(c.normalised));
+    }
+}
+
+TEST(Payload, FolderListingNamesItsOrderFiles)
+{
+    struct Case {
+        const char* name;
+        const char* listing;
+        QStringList files;
+    };
+    const Case cases[] = {
+        {"names after blanks", "Index of /orders x CUST_42.txt 2024-01-01 a_1.txt", {"CUST_42.txt", "a_1.txt"}},
+        {"names at the start of lines", "Index of /orders/\nParent Directory\nCUST_42.txt\nC0001_7.txt\n",
+         {"CUST_42.txt", "C0001_7.txt"}},
+        {"names in table cells", "x\tCUST_42.txt\t1K", {"CUST_42.txt"}},
+        {"nothing before the first name", "CUST_42.txt x.txt", {"x.txt"}},
+        {"only .txt in that case", "a.TXT b.Txt c.txt", {"c.txt"}},
+        {"a name with more dots", " a.b.txt.bak", {"a.b.txt"}},
+        {"no names", "Index of /orders/", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OrderFileNames(QString::fromUtf8(c.listing)), c.files);
+    }
+}
+
+TEST(Payload, CustomerCodeOfAnOrderFileByGrabtype)
+{
+    struct Case {
+        const char* file;
+        int grabtype;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"CUST_42.txt", 0, "CUST_42"},
+        {"CUST_42.txt", 1, "42."},     // as long as the extension, not up to the "."
+        {"CUST_42.txt", 2, "CUST"},
+        {"CUST_42.txt", 3, "CUST_42.txt"},
+        {"CUST_42.txt", 4, ""},
+        {"A_12345.txt", 1, "123"},
+        {"cust_ab.txt", 0, "CUST_AB"},   // ASCII capitals
+        {"πελ_ab.txt", 0, "πελ_AB"},      // Greek letters keep their case
+        {"cust_ab.txt", 2, "CUST"},
+        {"cust_ab.txt", 3, "cust_ab.txt"},
+        {"nodot_x", 0, ""},
+        {"nodot_xyz", 1, "XYZ"},          // no ".": the whole rest
+        {"no-underscore.txt", 1, ""},
+        {"no-underscore.txt", 2, "NO-UNDERSCORE.TXT"},
+        {"a.b_cdef", 1, "CDEF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 grabtype %2").arg(QString::fromUtf8(c.file)).arg(c.grabtype).toStdString());
+        EXPECT_EQ(kwdikos(QString::fromUtf8(c.file), c.grabtype), QString::fromUtf8(c.code));
+    }
+}
+
+}  // namespace
+}  // namespace qb

@@ -1,0 +1,64 @@
+#include "bridge/url_encode.h"
+
+#include <gtest/gtest.h>
+
+namespace qb {
+namespace {
+
+TEST(URLEncode, EncodesPathDocumentAndQueryAndLeavesTheRest)
+{
+    struct Case {
+        const char* name;
+        const char* url;
+        const char* encoded;
+    };
+    const Case cases[] = {
+        {"plain URL unchanged", "http://shop.gr/api/orders.php?key=abc&day=1", "http://shop.gr/api/orders.php?key=abc&day=1"},
+        {"Greek in the document and the query", "http://shop.gr/παραγγελίες.php?πόλη=Αθήνα",
+         "http://shop.gr/%CF%80%CE%B1%CF%81%CE%B1%CE%B3%CE%B3%CE%B5%CE%BB%CE%AF%CE%B5%CF%82.php"
+         "?%CF%80%CF%8C%CE%BB%CE%B7=%CE%91%CE%B8%CE%AE%CE%BD%CE%B1"},
+        {"blanks everywhere", "http://shop.gr/my orders/list file.txt?name=a b", "http://shop.gr/my%20orders/list%20file.txt?name=a%20b"},
+        {"percent is encoded again", "http://shop.gr/a%20b.php?x=5%", "http://shop.gr/a%2520b.php?x=5%25"},
+        {"plus: encoded in the path, kept in the query", "http://shop.gr/a+b.php?q=a+b", "http://shop.gr/a%2Bb.php?q=a+b"},
+        {"the other unsafe characters", "http://shop.gr/[x]*<y>.txt?a=[1]*<2>", "http://shop.gr/%5Bx%5D%2A%3Cy%3E.txt?a=%5B1%5D%2A%3C2%3E"},
+        {"several parameters keep their separators", "http://shop.gr/c.php?id=5&doc=7&voucher=&ship=ΑΧ Β",
+         "http://shop.gr/c.php?id=5&doc=7&voucher=&ship=%CE%91%CE%A7%20%CE%92"},
+        {"a fragment stays as it is", "http://shop.gr/page.php?x=1#top part", "http://shop.gr/page.php?x=1#top part"},
+        {"no path", "http://shop.gr", "http://shop.gr"},
+        {"no path, a query", "http://shop.gr?q=a b", "http://shop.gr?q=a%20b"},
+        {"host with port, user and password untouched", "http://user:pa ss@shop.gr:8080/o l.php?k=v w",
+         "http://user:pa ss@shop.gr:8080/o%20l.php?k=v%20w"},
+        {"a trailing question mark stays", "http://shop.gr/lines.php?", "http://shop.gr/lines.php?"},
+        {"an order file name appended to a folder", "http://shop.gr/orders/ΠΕΛ_12.txt",
+         "http://shop.gr/orders/%CE%A0%CE%95%CE%9B_12.txt"},
+        {"controls and DEL", "http://shop.gr/a\tb\x7F.txt", "http://shop.gr/a%09b%7F.txt"},
+        {"unreserved punctuation stays", "http://shop.gr/~a/b-c_d.e!$'(),;:@=&.txt", "http://shop.gr/~a/b-c_d.e!$'(),;:@=&.txt"},
+        {"a bare path", "/orders/a b.txt?x=ά", "/orders/a%20b.txt?x=%CE%AC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(URLEncode(QString::fromUtf8(c.url)), QString::fromUtf8(c.encoded));
+    }
+}
+
+TEST(URLEncode, MaskedForLogsWithoutKeysOrPasswords)
+{
+    struct Case {
+        const char* url;
+        const char* masked;
+    };
+    const Case cases[] = {
+        {"http://shop.gr/orders.php?key=s3cret&day=1", "http://shop.gr/orders.php?key=***&day=***"},
+        {"http://shop.gr/orders.php?s3cret", "http://shop.gr/orders.php?***"},
+        {"http://user:pw@shop.gr/a.php?k=", "http://user:***@shop.gr/a.php?k="},
+        {"http://shop.gr/a.php#token=x", "http://shop.gr/a.php"},
+        {"http://shop.gr/a.php", "http://shop.gr/a.php"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(MaskUrlForLog(QString::fromUtf8(c.url)), QString::fromUtf8(c.masked));
+    }
+}
+
+}  // namespace
+}  // namespace qb

@@ -1,0 +1,173 @@
+#include <QDate>
+
+#include "calc/data_module_fixture.h"
+
+namespace qb::test {
+namespace {
+
+class ItemAnalysis : public DataModuleTest {
+protected:
+    const QDateTime march{QDate(2025, 3, 10), QTime(11, 30)};
+
+    void SetUp() override
+    {
+        DataModuleTest::SetUp();
+        if (IsSkipped())
+            return;
+        calc->apo = QDateTime(QDate(2025, 1, 1), QTime(0, 0));
+        calc->ews = QDateTime::currentDateTime();
+    }
+
+    // One document of the type with one line of the item.
+    void sold(int item, int type, double quantity, double price, double discount = 0, const QVariant& date = {},
+              int customer = 1)
+    {
+        const int doc = add_document(type, date.isNull() ? QVariant(march) : date, customer);
+        add_line(doc, item, QStringLiteral("ITEM-%1").arg(item), quantity, price, discount);
+    }
+
+    struct Figures {
+        double pvlhseis_pos, c_pvlhseis, agores_pos, c_agores;
+    };
+    void expect_figures(const Figures& want)
+    {
+        EXPECT_DOUBLE_EQ(calc->pvlhseis_pos, want.pvlhseis_pos);
+        EXPECT_DOUBLE_EQ(calc->c_pvlhseis, want.c_pvlhseis);
+        EXPECT_DOUBLE_EQ(calc->agores_pos, want.agores_pos);
+        EXPECT_DOUBLE_EQ(calc->c_agores, want.c_agores);
+        EXPECT_DOUBLE_EQ(calc->summ_synolo_poso, want.agores_pos - want.pvlhseis_pos);
+    }
+    void analyse(int item) { calc->calc_analysh_timologivn(QString::number(item), -1, -1, QString()); }
+};
+
+TEST_F(ItemAnalysis, SalesPurchasesAndASalesReturn)
+{
+    const int item = add_item(QStringLiteral("X1"));
+    sold(item, sales_invoice, 3, 10, 10);
+    sold(item, purchase_invoice, 5, 6);
+    analyse(item);
+    expect_figures({3, 27, 5, 30});
+
+    sold(item, sales_credit, 1, 10);
+    analyse(item);
+    expect_figures({2, 17, 5, 30});
+}
+
+// Quantity 2 at 10 on one document of each kind.
+TEST_F(ItemAnalysis, SignRulesOfTheDocumentKinds)
+{
+    struct Case {
+        const char* name;
+        int type;
+        Figures want;
+    };
+    const Case cases[] = {
+        {"sales invoice", sales_invoice, {2, 20, 0, 0}},
+        {"sales credit note: goods back in", sales_credit, {-2, -20, 0, 0}},
+        {"purchase invoice", purchase_invoice, {0, 0, 2, 20}},
+        {"purchase credit note: goods back out", purchase_credit, {0, 0, -2, -20}},
+        {"kind 5 counts in purchase values only", kind5, {0, 0, 0, 20}},
+        {"kind 6 counts in sales values only", kind6, {0, 20, 0, 0}},
+        {"delivery note without prices", delivery_note, {2, 0, 0, 0}},
+        {"goods received without prices", incoming_no_prices, {0, 0, 2, 0}},
+        {"VAT-only sale", vat_only_sale, {2, 0, 0, 0}},
+        {"VAT-only purchase", vat_only_purchase, {0, 0, 2, 0}},
+        {"a ledger kind (2) counts nothing", credit_kind2, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int item = add_item(QString::fromUtf8(c.name).left(20));
+        sold(item, c.type, 2, 10);
+        analyse(item);
+        expect_figures(c.want);
+        EXPECT_EQ(ds("times").record_count(), 1);
+    }
+}
+
+TEST_F(ItemAnalysis, OnlyDatedCodedLinesOfTheItemInsideTheWindowCount)
+{
+    const int item = add_item(QStringLiteral("W1"));
+    const int other = add_item(QStringLiteral("W2"));
+    const QDate today = QDate::currentDate();
+    // Quantities are powers of two: the sold quantity tells which lines counted.
+    sold(item, sales_invoice, 1, 1);                                                   // counts
+    sold(item, sales_invoice, 2, 1, 0, QDateTime(today, QTime(23, 59, 59)));          // today, after now: counts
+    sold(item, sales_invoice, 4, 1, 0, QDateTime(QDate(2025, 1, 1), QTime(0, 0)));    // the first day: counts
+    sold(item, sales_invoice, 8, 1, 0, QDateTime(today.addDays(1), QTime(0, 0, 1)));  // tomorrow
+    sold(item, sales_invoice, 16, 1, 0, QDateTime(QDate(2024, 12, 31), QTime(23, 59)));  // before the window
+    const int undated = add_document(sales_invoice, QVariant());
+    add_line(undated, item, QStringLiteral("W1"), 32, 1);
+    const int blank_code = add_document(sales_invoice, march);
+    add_line(blank_code, item, QString(), 64, 1);
+    sold(other, sales_invoice, 128, 1);
+    // A document of a customer that is not in the table is not counted either.
+    sold(item, sales_invoice, 256, 1, 0, {}, 999);
+
+    analyse(item);
+    EXPECT_DOUBLE_EQ(calc->pvlhseis_pos, 1 + 2 + 4);
+    EXPECT_EQ(ds("times").record_count(), 3);
+}
+
+TEST_F(ItemAnalysis, TheItemIdAsGiven)
+{
+    const int item = add_item(QStringLiteral("S1"));
+    sold(item, sales_invoice, 3, 10);
+    struct Case {
+        const char* name;
+        QString id;
+        double sold;
+    };
+    const Case cases[] = {
+        {"plain", QString::number(item), 3},
+        {"with semicolons", ";" + QString::number(item) + ";", 3},
+        {"with blanks", " " + QString::number(item) + " ", 3},
+        {"empty", QString(), 0},
+        {"only semicolons", QStringLiteral(";;"), 0},
+        {"not a number", QStringLiteral("abc"), 0},
+        {"an item never sold or bought", QString::number(add_item(QStringLiteral("S2"))), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calc->summ_synolo_poso = 99;
+        calc->calc_analysh_timologivn(c.id, -1, -1, QString());
+        EXPECT_DOUBLE_EQ(calc->pvlhseis_pos, c.sold);
+        EXPECT_DOUBLE_EQ(calc->c_pvlhseis, c.sold * 10);
+        EXPECT_DOUBLE_EQ(calc->agores_pos, 0);
+        EXPECT_DOUBLE_EQ(calc->c_agores, 0);
+        EXPECT_DOUBLE_EQ(calc->summ_synolo_poso, -c.sold);
+    }
+}
+
+TEST_F(ItemAnalysis, DetailRowsOnePerLine)
+{
+    const int item = add_item(QStringLiteral("D1"));
+    // Two equal lines on one document stay two rows.
+    const int doc = add_document(sales_invoice, march, 2);
+    const int first_line = add_line(doc, item, QStringLiteral("D1"), 2, 10, 10);
+    add_line(doc, item, QStringLiteral("D1"), 2, 10, 10);
+    sold(item, sales_credit, 1, 10, 0, QDateTime(QDate(2025, 3, 11), QTime(9, 0)), 1);
+    // The first line's movement: its shelf shows in the analysis.
+    dbs->EDatabase().exec(QStringLiteral("insert into \"kinhseis\" (\"Grammh\", \"Uesh\") values (?, ?)"),
+                          {first_line, QStringLiteral("Β-3")});
+
+    analyse(item);
+    Dataset& times = ds("times");
+    ASSERT_EQ(times.record_count(), 3);
+    times.first();
+    EXPECT_EQ(times.as_string(QStringLiteral("Uesh")), QStringLiteral("Β-3"));
+    expect_number(times, QStringLiteral("posothta"), 2);
+    expect_number(times, QStringLiteral("sum1"), 18);
+    expect_number(times, QStringLiteral("kauarh"), 9);
+    expect_number(times, QStringLiteral("mefpa"), 22.32);
+    // A company name is shown as it is.
+    EXPECT_EQ(times.as_string(QStringLiteral("epvnymia_")), QStringLiteral("ΝΙΚΟΛΑΟΥ ΜΑΡΙΑ ΚΑΦΕΚΟΠΤΕΙΟ"));
+    times.last();
+    // The credit note: negative, and the customer without company name shown surname first.
+    expect_number(times, QStringLiteral("posothta"), -1);
+    expect_number(times, QStringLiteral("sum1"), -10);
+    EXPECT_EQ(times.as_string(QStringLiteral("epvnymia_")), QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΣ ΓΕΩΡΓΙΟΣ"));
+    expect_figures({3, 26, 0, 0});
+}
+
+}  // namespace
+}  // namespace qb::test
