@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     const QByteArray page = record_page(records);
     qsizetype checksum = 0;
     const double cut = best_seconds([&] {
-        const QStringList lines = PayloadLines(PayloadText(PageTextOfResponse(page, "text/plain; charset=utf-8")));
+        const QStringList lines = PayloadLinesOfUtf8(PageTextUtf8OfResponse(page, "text/plain; charset=utf-8"));
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const PayloadRecord record(lines.at(i));
             for (int f = 1; f <= 13; ++f)

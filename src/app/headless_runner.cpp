@@ -59,6 +59,10 @@ struct Connector {
             bridge = std::make_unique<Tbridge_eidwn>(*dbs);
             bridge->FormCreate();
             bridge->FormActivate();
+            // The bridge closes itself half a second after its activation; that
+            // must not happen in the middle of the first cycle.
+            while (bridge->close_timer_active())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             cycle = std::make_unique<SyncCycle>(*dbs, *bridge, *calc, settings);
             cycle->stop_requested = [] { return stop_signal.load(); };
             return true;

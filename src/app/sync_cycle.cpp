@@ -73,9 +73,22 @@ CycleReport SyncCycle::get_documents()
         report.fatal = QString::fromUtf8(e.what());
         return report;
     }
+    try {
+        walk_orders(report);
+    } catch (const std::exception& e) {
+        // Anything outside an order's own work (the order table itself) ends the cycle.
+        report.fatal = QString::fromUtf8(e.what());
+    }
+    if (progress)
+        progress(0, 0);
+    return report;
+}
+
+void SyncCycle::walk_orders(CycleReport& report)
+{
     Dataset& netdb = bridge_.netdb;
     if (!netdb.active() || netdb.record_count() == 0)
-        return report;
+        return;
     report.listed = netdb.record_count();
     if (progress)
         progress(1, report.listed);
@@ -117,9 +130,6 @@ CycleReport SyncCycle::get_documents()
         if (stop_requested && stop_requested())
             break;
     }
-    if (progress)
-        progress(0, 0);
-    return report;
 }
 
 void SyncCycle::choose_document_type(const QString& comment)

@@ -55,6 +55,7 @@ public:
 
 private:
     enum class Outcome { Imported, Reimported, Skipped, WithoutLines };
+    void walk_orders(CycleReport& report);
     Outcome import_order(CycleReport& report);
     void choose_document_type(const QString& comment);
     void write_lines();

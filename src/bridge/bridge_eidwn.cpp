@@ -252,19 +252,24 @@ void Tbridge_eidwn::log_failed_load()
              + QString::number(log_page_failed));
 }
 
-QString Tbridge_eidwn::fetch_page(const QString& caption, const QString& url, bool encode)
+const PageResult& Tbridge_eidwn::load_page(const QString& caption, const QString& url, bool encode)
 {
     // The empty page first: a load that fails must not leave the previous page to be read again.
     navigate(QStringLiteral("about:blank"), false, caption);
     wait_ie();
     navigate(url, encode, caption);
     wait_ie();
-    return PayloadText(fetcher_->page().text);
+    return fetcher_->page();
+}
+
+QString Tbridge_eidwn::fetch_page(const QString& caption, const QString& url, bool encode)
+{
+    return PayloadText(load_page(caption, url, encode).text());
 }
 
 void Tbridge_eidwn::fetch_lines(const QString& caption, const QString& url, bool encode)
 {
-    ListBox2 = PayloadLines(fetch_page(caption, url, encode));
+    ListBox2 = PayloadLinesOfUtf8(load_page(caption, url, encode).text_utf8);
 }
 
 QString Tbridge_eidwn::if_kefalaia(const QString& text) const

@@ -161,6 +161,7 @@ public:
 private:
     void close_now(bool ok);
     void log_failed_load();
+    const PageResult& load_page(const QString& caption, const QString& url, bool encode);
     void run_record_pass(RecordPass& pass, const QString& url, const QString& caption, bool encode,
                          const QString& confirm_url, const QString& confirm_caption);
     void load_orders();

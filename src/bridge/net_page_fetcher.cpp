@@ -60,7 +60,8 @@ void NetPageFetcher::finish(QNetworkReply* reply, quint64 generation)
     } else if (page_.http_status >= 400) {
         page_.error = QStringLiteral("HTTP %1").arg(page_.http_status);
     } else {
-        page_.text = PageTextOfResponse(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        page_.text_utf8 = PageTextUtf8OfResponse(reply->readAll(),
+                                                 reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
     }
     complete();
 }

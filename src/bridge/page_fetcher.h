@@ -15,8 +15,9 @@ struct PageResult {
     bool finished = false;   // the load has ended, well or not
     int http_status = 0;     // 0 without an HTTP answer
     QString error;           // why the load failed; empty when it did not
-    QString text;            // the page text (PageTextOfResponse); empty after a failure
+    QByteArray text_utf8;    // the page text in UTF-8 (PageTextUtf8OfResponse); empty after a failure
     bool failed() const { return !error.isEmpty(); }
+    QString text() const { return QString::fromUtf8(text_utf8); }
 };
 
 class PageFetcher {

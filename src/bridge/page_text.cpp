@@ -352,20 +352,29 @@ QByteArray ToUtf8(const QByteArray& bytes, const QByteArray& charset)
     return without_bom(out);
 }
 
-QString BrowserPageText(const QByteArray& html_utf8)
+namespace {
+
+QByteArray rendered_utf8(const QByteArray& html_utf8)
 {
     GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html_utf8.constData(),
                                                    static_cast<std::size_t>(html_utf8.size()));
     if (!output)
-        return QString();
+        return QByteArray();
     TextCollector text;
     text.out.reserve(static_cast<std::size_t>(html_utf8.size()));
     collect(output->document, text);
     gumbo_destroy_output(&kGumboDefaultOptions, output);
-    return QString::fromUtf8(text.out.data(), static_cast<qsizetype>(text.out.size()));
+    return QByteArray(text.out.data(), static_cast<qsizetype>(text.out.size()));
 }
 
-QString PageTextOfResponse(const QByteArray& body, const QByteArray& content_type)
+}  // namespace
+
+QString BrowserPageText(const QByteArray& html_utf8)
+{
+    return QString::fromUtf8(rendered_utf8(html_utf8));
+}
+
+QByteArray PageTextUtf8OfResponse(const QByteArray& body, const QByteArray& content_type)
 {
     const qsizetype semicolon = content_type.indexOf(';');
     const QByteArray mime = (semicolon < 0 ? content_type : content_type.left(semicolon)).trimmed().toLower();
@@ -380,7 +389,12 @@ QString PageTextOfResponse(const QByteArray& body, const QByteArray& content_typ
     if (charset.isEmpty() && html)
         charset = CharsetOfHtmlMeta(body);
     const QByteArray utf8 = ToUtf8(body, charset);
-    return html ? BrowserPageText(utf8) : QString::fromUtf8(utf8);
+    return html ? rendered_utf8(utf8) : utf8;
+}
+
+QString PageTextOfResponse(const QByteArray& body, const QByteArray& content_type)
+{
+    return QString::fromUtf8(PageTextUtf8OfResponse(body, content_type));
 }
 
 }  // namespace qb

@@ -30,7 +30,9 @@ QByteArray ToUtf8(const QByteArray& bytes, const QByteArray& charset);
 QString BrowserPageText(const QByteArray& html_utf8);
 
 // The text of a response: rendered when it is HTML (by its Content-Type, or by
-// its first tag when it has none), as it came otherwise.
+// its first tag when it has none), as it came otherwise. In UTF-8, as record
+// pages are cut into lines before they become text (PayloadLinesOfUtf8).
+QByteArray PageTextUtf8OfResponse(const QByteArray& body, const QByteArray& content_type);
 QString PageTextOfResponse(const QByteArray& body, const QByteArray& content_type);
 
 }  // namespace qb

@@ -1,6 +1,7 @@
 #include "bridge/payload.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/text_tools.h"
 
@@ -98,6 +99,44 @@ QStringList PayloadLines(const QString& payload_text)
 {
     // Line by line: each line is a copy of its own already, so the page is not copied once more.
     QStringList lines = SplitPageLines(payload_text);
+    for (QString& line : lines)
+        if (line.contains(QLatin1Char('\'')))
+            line.replace(QLatin1Char('\''), QLatin1Char('`'));
+    return lines;
+}
+
+QStringList PayloadLinesOfUtf8(const QByteArray& page_text_utf8)
+{
+    QStringList lines;
+    const char* const data = page_text_utf8.constData();
+    const qsizetype n = page_text_utf8.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        // What ends the line: CR LF, CR, LF, or the end of the page.
+        const qsizetype next = end < n && data[end] == '\r' && end + 1 < n && data[end + 1] == '\n' ? end + 2
+                               : end < n                                                        ? end + 1
+                                                                                                : n;
+        const bool lone_lf = end < n && data[end] == '\n';
+        const qsizetype length = end - start;
+        const char* line = data + start;
+        QString text = QString::fromUtf8(line, length);
+        if (std::memchr(line, '&', static_cast<std::size_t>(length)) || std::memchr(line, '<', static_cast<std::size_t>(length))) {
+            // "<br>" gives a CR inside the line: more lines. A CR at its very end
+            // and a lone LF after it are one CR LF, one break; at the end of the
+            // page it adds no line.
+            QStringList pieces = PayloadText(text).split(QLatin1Char('\r'));
+            if (pieces.size() > 1 && pieces.constLast().isEmpty() && (lone_lf || end == n))
+                pieces.removeLast();
+            for (QString& piece : pieces)
+                lines << piece;
+        } else {
+            lines << text;
+        }
+        start = next;
+    }
     for (QString& line : lines)
         if (line.contains(QLatin1Char('\'')))
             line.replace(QLatin1Char('\''), QLatin1Char('`'));

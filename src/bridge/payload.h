@@ -19,6 +19,10 @@ QString PayloadText(const QString& page_text);
 // reaches a statement that quotes shop values; the text is cut at every CR, LF
 // and CR LF. As with a list of lines, a break at the very end adds no empty line.
 QStringList PayloadLines(const QString& payload_text);
+// The same lines straight from the page text in UTF-8: the bytes are cut into
+// lines first and each line is decoded on its own, so a page of many megabytes
+// is never held as text once more. Gives exactly PayloadLines(PayloadText(text)).
+QStringList PayloadLinesOfUtf8(const QByteArray& page_text_utf8);
 // Cut at CR, LF and CR LF only.
 QStringList SplitPageLines(const QString& text);
 

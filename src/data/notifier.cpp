@@ -27,9 +27,9 @@ bool ConsoleNotifier::question(const QString& text)
     return false;
 }
 
-void ConsoleNotifier::status(const QString& text)
+void ConsoleNotifier::status(const QString&)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
+    // Start-up progress is for the splash window; the console stays quiet.
 }
 
 }  // namespace qb

@@ -126,5 +126,49 @@ TEST_F(Fetch, PagesAreAskedForEncodedAndNeverFromACache)
                                             "/lines.php?c=a%20b"}));
 }
 
+TEST_F(Fetch, CustomerAndProductPagesAreConfirmedOnlyWhenTheyWereRead)
+{
+    shop.put("customers.txt", QByteArray("h;a;b;c\r\nC1;Α;Β;Γ\r\n;x;y;z\r\nC2;Δ;Ε;Ζ\r\n"));
+    shop.put("products.txt", QByteArray("h;a;b;c\r\nP1;a;b;c\r\n;x;y;z\r\n"));
+    shop.put("short.txt", QByteArray("h;a;b;c\r\nP1;a;b\r\n"));
+    shop.rules({"/customers.php file=customers.txt type=text/plain", "/products.php file=products.txt type=text/plain",
+                "/short.php file=short.txt type=text/plain"});
+    QStringList seen;
+    auto pass = [&](const char* name) {
+        RecordPass p;
+        p.begin = [&seen, name] { seen << QStringLiteral("%1 begin").arg(name); };
+        p.record = [&seen](const QString& record) {
+            seen << record;
+            return !record.startsWith(';');  // a record without a code is not counted
+        };
+        p.end = [&seen, name] { seen << QStringLiteral("%1 end").arg(name); };
+        return p;
+    };
+    // The changed-customers URL goes exactly as configured; the others are encoded.
+    bridge.config.modifiedcustomers = shop.url("/customers.php?since=%41");
+    bridge.config.customersconfirm = shop.url("/ok.php?what=customers");
+    bridge.config.modifiedproducts = shop.url("/products.php?since=%41");
+    bridge.config.productsconfirm = shop.url("/ok.php?what=products");
+
+    bridge.load_data_from_net();  // no passes installed yet: nothing is asked for
+    EXPECT_EQ(shop.requests(), QStringList());
+
+    bridge.customers_pass = pass("customers");
+    bridge.products_pass = pass("products");
+    bridge.load_data_from_net();
+    EXPECT_EQ(seen, (QStringList{"customers begin", "C1;Α;Β;Γ", ";x;y;z", "C2;Δ;Ε;Ζ", "customers end",
+                                 "products begin", "P1;a;b;c", ";x;y;z", "products end"}));
+    EXPECT_EQ(shop.requests(), (QStringList{"/customers.php?since=%41", "/ok.php?what=customers",
+                                            "/products.php?since=%2541", "/ok.php?what=products"}));
+
+    // A page that does not qualify is not read and not confirmed.
+    seen.clear();
+    bridge.customers_pass = RecordPass();
+    bridge.config.modifiedproducts = shop.url("/short.php");
+    bridge.load_data_from_net();
+    EXPECT_EQ(seen, QStringList());
+    EXPECT_EQ(shop.requests().mid(4), QStringList{"/short.php"});
+}
+
 }  // namespace
 }  // namespace qb::test

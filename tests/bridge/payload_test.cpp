@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
+
+#include "common/text_tools.h"
+
 namespace qb {
 namespace {
 
@@ -25,6 +30,52 @@ TEST(Payload, PageTextBecomesLines)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(PayloadLines(PayloadText(QString::fromUtf8(c.page_text))), c.lines);
+    }
+}
+
+// Record pages are cut into lines before they are decoded and before the
+// entities are replaced; the result must be that of the plain order of steps.
+TEST(Payload, LinesFromBytesAreThoseOfTheWholeText)
+{
+    auto plain = [](const QByteArray& utf8) {
+        const QString text = QString::fromUtf8(utf8);
+        return PayloadLines(DecodeEntities(text));
+    };
+    const QByteArray cases[] = {
+        "h;a\r\n1;2",
+        "x<br>\ny",            // the CR of <br> and a lone LF are one break
+        "x<br>\r\ny",         // but not with a CR LF after it
+        "x<br>\ry",
+        "x<br>",               // at the end: no line
+        "x<br>\r",
+        "x<br>\n",
+        "x<br><br>\n\ny",
+        "\r<br>&amp;quot;\n",   // a replacement that makes another one possible
+        "a&AMP;#39;b;&amp;amp;c;&#038;gt;d",
+        "<BR>a&#62;&GT;&gt;&lt;",
+        "O'Neil;&quot;x&quot;;\xCE\x91\xCE\xB8&#039;",
+        "\xCE\r\n\xCE\x91",   // a sequence cut by a line break
+        "",
+        "\n\n",
+    };
+    for (const QByteArray& c : cases) {
+        SCOPED_TRACE(c.toStdString());
+        EXPECT_EQ(PayloadLinesOfUtf8(c), plain(c));
+        EXPECT_EQ(PayloadText(QString::fromUtf8(c)), DecodeEntities(QString::fromUtf8(c)));
+    }
+    // And on many pages made of the pieces that matter.
+    const char* pieces[] = {"a", "Ω", ";", "'", " ", "\r", "\n", "\r\n", "<br>", "<BR>", "<b", "r>", "&", "amp;",
+                            "&amp;", "quot;", "&#0", "39;", "&#38;", "#", "gt;", "&GT;", "<", ">", "\xCE"};
+    std::uint32_t seed = 12345;
+    for (int page = 0; page < 3000; ++page) {
+        QByteArray text;
+        const int length = page % 40;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text += pieces[(seed >> 16) % std::size(pieces)];
+        }
+        ASSERT_EQ(PayloadLinesOfUtf8(text), plain(text)) << text.toStdString();
+        ASSERT_EQ(PayloadText(QString::fromUtf8(text)), DecodeEntities(QString::fromUtf8(text))) << text.toStdString();
     }
 }
 
