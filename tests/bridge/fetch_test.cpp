@@ -145,9 +145,9 @@ TEST_F(Fetch, CustomerAndProductPagesAreConfirmedOnlyWhenTheyWereRead)
         return p;
     };
     // The changed-customers URL goes exactly as configured; the others are encoded.
-    bridge.config.modifiedcustomers = shop.url("/customers.php?since=%41");
+    bridge.config.modifiedcustomers = shop.url("/customers.php?since=%20");
     bridge.config.customersconfirm = shop.url("/ok.php?what=customers");
-    bridge.config.modifiedproducts = shop.url("/products.php?since=%41");
+    bridge.config.modifiedproducts = shop.url("/products.php?since=%20");
     bridge.config.productsconfirm = shop.url("/ok.php?what=products");
 
     bridge.load_data_from_net();  // no passes installed yet: nothing is asked for
@@ -158,8 +158,8 @@ TEST_F(Fetch, CustomerAndProductPagesAreConfirmedOnlyWhenTheyWereRead)
     bridge.load_data_from_net();
     EXPECT_EQ(seen, (QStringList{"customers begin", "C1;Α;Β;Γ", ";x;y;z", "C2;Δ;Ε;Ζ", "customers end",
                                  "products begin", "P1;a;b;c", ";x;y;z", "products end"}));
-    EXPECT_EQ(shop.requests(), (QStringList{"/customers.php?since=%41", "/ok.php?what=customers",
-                                            "/products.php?since=%2541", "/ok.php?what=products"}));
+    EXPECT_EQ(shop.requests(), (QStringList{"/customers.php?since=%20", "/ok.php?what=customers",
+                                            "/products.php?since=%2520", "/ok.php?what=products"}));
 
     // A page that does not qualify is not read and not confirmed.
     seen.clear();

@@ -245,6 +245,18 @@ TEST_F(Orders, OneOrderAtATimeFetchesTheLinesWhenTheOrderIsOpened)
                                             "/lines.php?id=1003"}));
 }
 
+TEST_F(Orders, AConfirmedOrderLeavesTheShopsList)
+{
+    shop.rules({"/orders.txt orders=orders.txt", "/confirm.php confirm=id"});
+    bridge.load_data_from_net();
+    ASSERT_EQ(column(bridge.netdb, "orderid"), (QStringList{"00123", "1002", "1003"}));
+    // As the synchronisation cycle confirms an order: no empty page first, then a wait.
+    bridge.navigate(shop.url("/confirm.php?doc=7&id=") + "1002");
+    EXPECT_TRUE(bridge.wait_ie());
+    bridge.load_data_from_net();
+    EXPECT_EQ(column(bridge.netdb, "orderid"), (QStringList{"00123", "1003"}));
+}
+
 TEST_F(Orders, AnOrderListThatFailsLeavesTheLastOne)
 {
     struct Case {
