@@ -517,6 +517,7 @@ const std::vector<ErpIndex>& erp_indexes()
         {"pvlhseis", "Sxetika"},
         {"pvlhseis", "Parastatiko"},
         {"pvlhseis", "Kvdikospelath"},
+        {"pvlhseis", "Hmeromhnia"},
         {"history", "id"},
     };
     return indexes;

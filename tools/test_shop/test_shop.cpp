@@ -131,6 +131,9 @@ TestShop::TestShop(const fs::path& root, fs::path request_log)
     : root_(fs::weakly_canonical(fs::absolute(root))), request_log_(std::move(request_log)),
       server_(std::make_unique<httplib::Server>())
 {
+    // Headers and body go out in separate writes; without TCP_NODELAY the second
+    // waits for the client's delayed acknowledgement, about 40 ms a page.
+    server_->set_tcp_nodelay(true);
     server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);
     });

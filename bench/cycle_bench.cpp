@@ -1,0 +1,285 @@
+// The synchronisation cycle end to end: 500 orders of 5 lines (50 distinct
+// items) from the test shop on loopback into an embedded database that already
+// holds a history of document lines, beside a floor: the same database work as
+// plain prepared statements (per order one transaction with the document, the
+// counter, the lines, the movements and the totals; then per line one item
+// analysis and the item update). Run for 20,000 and for 200,000 lines of
+// history; every ordered item has the same 200 history lines in both, the rest
+// belong to other items, so the difference shows what the table's size costs.
+//   bench_cycle [orders]
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/connector_settings.h"
+#include "app/sync_cycle.h"
+#include "bridge/bridge_eidwn.h"
+#include "calc/calculations.h"
+#include "common/ini_file.h"
+#include "data/schema.h"
+#include "data/tdbs.h"
+
+using namespace qb;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int lines_per_order = 5;
+constexpr int item_count = 50;
+constexpr int history_per_item = 200;
+
+struct Quiet : Notifier {
+    void information(const QString& t) override { std::fprintf(stderr, "%s\n", qPrintable(t)); }
+    void warning(const QString& t) override { std::fprintf(stderr, "%s\n", qPrintable(t)); }
+    bool question(const QString&) override { return false; }
+};
+
+QString code_of(int item) { return QStringLiteral("IT-%1").arg(item, 3, 10, QChar('0')); }
+
+// Items IT-001 ... IT-050 (serials 101 ...), and the history: documents of ten
+// lines, history_per_item lines for each ordered item, the rest for other items.
+void prepare_database(fb::Attachment& db, int history_lines)
+{
+    fb::Transaction tr(db);
+    fb::Statement item(tr, "insert into \"apouhkh\" (\"Aa\", \"Kvdikos\", \"Perigrafh\", \"fpaT\", \"Monada\", \"Baros\") "
+                           "values (?, ?, ?, 13, 1, 0.5)");
+    for (int i = 1; i <= item_count; ++i) {
+        item.bind_all({100 + i, code_of(i), QStringLiteral("ΕΙΔΟΣ ΔΟΚΙΜΗΣ %1").arg(i)});
+        item.execute();
+    }
+    fb::Statement doc(tr, "insert into \"pvlhseis\" (\"Aa\", \"Parastatiko\", \"Kvdikospelath\", \"Hmeromhnia\", "
+                          "\"Ariumospar\", \"Seira\") values (?, ?, 1, ?, ?, 'Ι')");
+    fb::Statement line(tr, "insert into \"grammes\" (\"Aa\", \"Aapar\", \"Eidos\", \"KvdikosEidoys\", \"Posothta\", "
+                           "\"Timh\", \"fpa_\", \"Ekptvsh\") values (?, ?, ?, ?, 1, 10, 13, 0)");
+    const int ordered_lines = item_count * history_per_item;
+    for (int l = 0; l < history_lines; ++l) {
+        if (l % 10 == 0) {
+            doc.bind_all({100000 + l / 10, l % 20 == 0 ? 2 : 5, QDateTime(QDate(2025, 1 + l % 12, 1 + l % 28), QTime(12, 0)),
+                          l / 10});
+            doc.execute();
+        }
+        const int eidos = l < ordered_lines ? 101 + l % item_count : 1000 + l % 5000;
+        line.bind_all({1000000 + l, 100000 + l / 10, eidos, QStringLiteral("H%1").arg(eidos)});
+        line.execute();
+    }
+    tr.commit();
+    db.execute_immediate("alter sequence \"gen_pvlhseis_id\" restart with 90000");
+    db.execute_immediate("alter sequence \"gen_grammes_id\" restart with 900000");
+    for (const auto& row : [&] {
+             fb::Transaction t(db);
+             auto r = fb::query_rows(t, "select rdb$index_name from rdb$indices where rdb$system_flag = 0");
+             t.commit();
+             return r;
+         }())
+        db.execute_immediate(QStringLiteral("set statistics index \"%1\"").arg(row[0].toString().trimmed()));
+}
+
+void write_shop(const QString& folder, int orders)
+{
+    QDir().mkpath(folder);
+    QFile o(folder + "/orders.txt"), l(folder + "/lines.txt"), ok(folder + "/ok.txt"), conf(folder + "/shop.conf");
+    o.open(QIODevice::WriteOnly);
+    l.open(QIODevice::WriteOnly);
+    o.write("ID;ΠΕΛΑΤΗΣ;ΜΕΤΑΦΟΡΙΚΑ;ΑΝΤΙΚΑΤΑΒΟΛΗ;ΕΚΠΤΩΣΗ;ΗΜΕΡΟΜΗΝΙΑ;ΣΧΟΛΙΟ;ΧΡΗΣΤΗΣ;VOUCHER;ΚΑΤΑΣΤΑΣΗ;ΠΑΡΑΛΗΠΤΗΣ\r\n");
+    l.write("ΚΩΔΙΚΟΣ;ΠΕΡΙΓΡΑΦΗ1;ΠΕΡΙΓΡΑΦΗ2;ΠΕΡΙΓΡΑΦΗ3;ΠΟΣΟΤΗΤΑ;ΜΟΝΑΔΑ;ΤΙΜΗ;ΦΠΑ;ΕΚΠΤΩΣΗ;ΑΠΟ;ΕΩΣ;ΘΕΣΗ;ΠΑΡΑΓΓΕΛΙΑ\r\n");
+    for (int i = 0; i < orders; ++i) {
+        o.write(QStringLiteral("%1;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;\r\n").arg(10000 + i).toUtf8());
+        for (int k = 0; k < lines_per_order; ++k)
+            l.write(QStringLiteral("%1;Είδος δοκιμής;;;2;;11,30;13;0;;;;%2\r\n")
+                        .arg(code_of(1 + (i * lines_per_order + k) % item_count)).arg(10000 + i).toUtf8());
+    }
+    ok.open(QIODevice::WriteOnly);
+    ok.write("OK");
+    conf.open(QIODevice::WriteOnly);
+    conf.write("/orders.txt orders=orders.txt type=text/plain;charset=utf-8\n"
+               "/lines.txt file=lines.txt type=text/plain;charset=utf-8\n"
+               "/confirm.php* file=ok.txt\n/stock.php* file=ok.txt\n");
+}
+
+// The cycle, as quillbay --once runs it: seconds for the orders.
+double run_cycle(const QString& home, int orders)
+{
+    Quiet notifier;
+    StartOptions options;
+    options.home = home;
+    options.user = "bench";
+    options.notifier = &notifier;
+    Tdbs dbs(options);
+    Calculations calc(dbs);
+    dbs.DataModuleCreate();
+    ConnectorSettings settings;
+    settings.load(dbs);
+    Tbridge_eidwn bridge(dbs);
+    bridge.FormCreate();
+    bridge.FormActivate();
+    while (bridge.close_timer_active())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    SyncCycle cycle(dbs, bridge, calc, settings);
+    const auto start = Clock::now();
+    const CycleReport report = cycle.get_documents();
+    const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    if (report.imported != orders || !report.failed.isEmpty())
+        std::fprintf(stderr, "cycle: %d imported, %lld failed (%s)\n", report.imported,
+                     static_cast<long long>(report.failed.size()),
+                     qPrintable(report.failed.isEmpty() ? QString() : report.failed[0].error));
+    return took;
+}
+
+// The same database work as plain prepared statements.
+double run_floor(fb::Attachment& db, int orders)
+{
+    fb::Transaction prepare(db);
+    fb::Statement lock(prepare, "update \"eidhpar\" set \"Ariumos\"=\"Ariumos\" where \"Aa\"=2");
+    fb::Statement find(prepare, "select \"Aa\" from \"pvlhseis\" where \"Parastatiko\"=2 and \"Sxetika\"=?");
+    fb::Statement next_doc(prepare, "select gen_id(\"gen_pvlhseis_id\", 1) from rdb$database");
+    fb::Statement number(prepare, "update \"eidhpar\" set \"Ariumos\"=\"Ariumos\"+1 where \"Aa\"=2 returning \"Ariumos\", \"Seira\"");
+    fb::Statement doc(prepare, "insert into \"pvlhseis\" (\"Aa\", \"Sxetika\", \"Kvdikospelath\", \"Hmeromhnia\", \"Parastatiko\", "
+                               "\"Fortvsh\", \"Ariumospar\", \"Seira\", \"modified\") values (?, ?, 1, ?, 2, 'ΕΔΡΑ ΜΑΣ', ?, ?, ?)");
+    fb::Statement clear(prepare, "delete from \"grammes\" where \"Aapar\"=?");
+    fb::Statement item(prepare, "select \"Aa\", \"Monada\", \"fpaT\", \"Baros\" from \"apouhkh\" where \"Kvdikos\"=?");
+    fb::Statement next_line(prepare, "select gen_id(\"gen_grammes_id\", 1) from rdb$database");
+    fb::Statement movement(prepare, "insert into \"kinhseis\" (\"Grammh\", \"aapar\", \"Baros\") values (?, ?, ?)");
+    fb::Statement line(prepare, "insert into \"grammes\" (\"Aa\", \"Aapar\", \"fpa_\", \"Eidos\", \"Monada\", \"KvdikosEidoys\", "
+                                "\"PerigrafhEidoys\", \"Posothta\", \"Timh\", \"Ekptvsh\", \"order\") values (?, ?, ?, ?, ?, ?, ?, 2, 10, 0, ?)");
+    fb::Statement totals(prepare, "update \"pvlhseis\" set \"synolofpa_\"=?, \"synolo_\"=?, \"synolonpe_\"=?, \"synoloposothtas_\"=? where \"Aa\"=?");
+    fb::Statement analysis(prepare,
+        "select sum(case when e.\"Xrevstiko\"=1 then g.\"Posothta\" else 0 end), sum(case when e.\"Xrevstiko\"=0 then g.\"Posothta\" else 0 end), "
+        "sum(case when e.\"Xrevstiko\"=1 then g.\"Posothta\"*g.\"Timh\" else 0 end), sum(case when e.\"Xrevstiko\"=0 then g.\"Posothta\"*g.\"Timh\" else 0 end) "
+        "from \"grammes\" g join \"pvlhseis\" p on p.\"Aa\"=g.\"Aapar\" join \"eidhpar\" e on e.\"Aa\"=p.\"Parastatiko\" "
+        "join \"pelates\" c on c.\"Aa\"=p.\"Kvdikospelath\" where g.\"Eidos\"=? and g.\"KvdikosEidoys\"<>'' "
+        "and cast(p.\"Hmeromhnia\" as date) between ? and ?");
+    fb::Statement item_update(prepare, "update \"apouhkh\" set \"Diauesimothta\"=?, \"Pvlhseis\"=?, \"Esoda\"=?, \"Ejoda\"=? where \"Aa\"=?");
+    prepare.commit();
+
+    const auto start = Clock::now();
+    for (int i = 0; i < orders; ++i) {
+        std::vector<int> items;
+        {
+            fb::Transaction tr(db);
+            for (fb::Statement* s : {&lock, &find, &next_doc, &number, &doc, &clear, &item, &next_line, &movement, &line, &totals})
+                s->use_transaction(tr);
+            lock.execute();
+            find.bind_all({QStringLiteral("^%1").arg(20000 + i)});
+            find.open();
+            while (find.fetch()) {}
+            next_doc.execute();
+            const qint64 aa = next_doc.value(0).toLongLong();
+            number.execute();
+            doc.bind_all({aa, QStringLiteral("^%1").arg(20000 + i), QDateTime::currentDateTime(), number.value(0).toInt() - 1,
+                          number.value(1), QDateTime::currentDateTime()});
+            doc.execute();
+            clear.bind_all({aa});
+            clear.execute();
+            for (int k = 0; k < lines_per_order; ++k) {
+                const QString code = code_of(1 + (i * lines_per_order + k) % item_count);
+                item.bind_all({code});
+                item.open();
+                item.fetch();
+                const QVariant eidos = item.value(0), unit = item.value(1), weight = item.value(3);
+                item.close_cursor();
+                next_line.execute();
+                const qint64 line_aa = next_line.value(0).toLongLong();
+                movement.bind_all({line_aa, aa, weight});
+                movement.execute();
+                line.bind_all({line_aa, aa, 13.0, eidos, unit, code, QStringLiteral("ΕΙΔΟΣ ΔΟΚΙΜΗΣ"), (k + 1) * 10});
+                line.execute();
+                items.push_back(eidos.toInt());
+            }
+            totals.bind_all({100.0, 113.0, 100.0, 10.0, aa});
+            totals.execute();
+            tr.commit();
+        }
+        fb::Transaction tr(db);
+        analysis.use_transaction(tr);
+        item_update.use_transaction(tr);
+        for (int eidos : items) {
+            analysis.bind_all({eidos, QDate(2000, 1, 1), QDate::currentDate()});
+            analysis.open();
+            analysis.fetch();
+            const double sold = analysis.value(0).toDouble(), bought = analysis.value(1).toDouble();
+            item_update.bind_all({bought - sold, sold, analysis.value(2), analysis.value(3), eidos});
+            analysis.close_cursor();
+            item_update.execute();
+        }
+        tr.commit();
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Figures {
+    double cycle_s;
+    double floor_s;
+};
+
+Figures scenario(int history_lines, int orders)
+{
+    QTemporaryDir dir;
+    const QString home = dir.filePath("home");
+    QDir().mkpath(home + "/dbs");
+    fb::ConnectParams params;
+    params.path = home + "/dbs/main.fdb";
+    {
+        fb::Attachment db = create_erp_database(params, true);
+        prepare_database(db, history_lines);
+    }
+    fb::ConnectParams floor_params;
+    floor_params.path = dir.filePath("floor.fdb");
+    {
+        fb::Attachment db = create_erp_database(floor_params, true);
+        prepare_database(db, history_lines);
+    }
+    write_shop(dir.filePath("shop"), orders);
+    QProcess shop;
+    shop.setProgram(QStringLiteral(QB_TEST_SHOP_PATH));
+    shop.setArguments({"--root", dir.filePath("shop")});
+    shop.setProcessChannelMode(QProcess::MergedChannels);
+    shop.start();
+    shop.waitForReadyRead(10000);
+    const QString url = QString::fromUtf8(shop.readAll()).section("listening on ", 1).section('/', 0, 2);
+
+    const auto ini = [&](const char* file, const char* section, const char* key, const QString& value) {
+        IniValue(home + '/' + file, section, key, value, save);
+    };
+    ini("settings.ini", "DB", "path", params.path);
+    ini("settings.ini", "General", "Logs", "0");
+    ini("bridge.ini", "Bridge", "orderlist", url + "/orders.txt");
+    ini("bridge.ini", "Bridge", "selectedorder", url + "/lines.txt");
+    ini("bridge.ini", "Bridge", "confirmorder", url + "/confirm.php?order=");
+    ini("bridge.ini", "Bridge", "productavailability", url + "/stock.php?code=");
+    ini("bridge.ini", "Bridge", "quantityvariable", "&qty=");
+    ini("bridge.ini", "Bridge", "dirtype", "1");
+    ini("quillbay.ini", "General", "document_text1", "ΤΙΜΟΛΟΓΙΟ");
+    ini("quillbay.ini", "General", "document_id1", "2");
+
+    Figures f{};
+    f.cycle_s = run_cycle(home, orders);
+    shop.kill();
+    shop.waitForFinished();
+    fb::Attachment floor_db(floor_params);
+    f.floor_s = run_floor(floor_db, orders);
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    qputenv("APPDATA", QDir::tempPath().toUtf8() + "/quillbay-bench-appdata");
+    const int orders = argc > 1 ? std::atoi(argv[1]) : 500;
+    const Figures small = scenario(20000, orders);
+    std::printf("20,000 lines of history:  cycle %.1f orders/s (%.2f s), floor %.1f orders/s (%.2f s), ratio %.2f "
+                "(goals: >= 100 orders/s, ratio <= 1.5)\n",
+                orders / small.cycle_s, small.cycle_s, orders / small.floor_s, small.floor_s, small.cycle_s / small.floor_s);
+    std::fflush(stdout);
+    const Figures large = scenario(200000, orders);
+    std::printf("200,000 lines of history: cycle %.1f orders/s (%.2f s), floor %.1f orders/s (%.2f s), ratio %.2f\n",
+                orders / large.cycle_s, large.cycle_s, orders / large.floor_s, large.floor_s, large.cycle_s / large.floor_s);
+    std::printf("time per order, 200,000 / 20,000 lines of history: %.2f (goal <= 1.3)\n", large.cycle_s / small.cycle_s);
+    return 0;
+}
