@@ -7,10 +7,13 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <pthread.h>
+#include <thread>
 
 #include "app/connector_settings.h"
 #include "app/sync_cycle.h"
 #include "bridge/bridge_eidwn.h"
+#include "bridge/shop_passes.h"
 #include "calc/calculations.h"
 #include "data/tdbs.h"
 
@@ -19,9 +22,22 @@ namespace {
 
 std::atomic<bool> stop_signal{false};
 
-extern "C" void on_stop_signal(int)
+// SIGTERM and SIGINT are blocked in every thread (the database engine's too,
+// which are started later and inherit the mask) and taken by one thread of our
+// own: no system call of the engine is ever interrupted by them, and the cycle
+// ends after the order in hand.
+void catch_stop_signals()
 {
-    stop_signal = true;
+    static sigset_t stop_set;
+    sigemptyset(&stop_set);
+    sigaddset(&stop_set, SIGTERM);
+    sigaddset(&stop_set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop_set, nullptr);
+    std::thread([] {
+        int signal = 0;
+        sigwait(&stop_set, &signal);
+        stop_signal = true;
+    }).detach();
 }
 
 void out(const QString& text)
@@ -57,6 +73,7 @@ struct Connector {
             }
             settings.load(*dbs);
             bridge = std::make_unique<Tbridge_eidwn>(*dbs);
+            attach_shop_passes(*bridge, *dbs, *calc);
             bridge->FormCreate();
             bridge->FormActivate();
             // The bridge closes itself half a second after its activation; that
@@ -75,6 +92,8 @@ struct Connector {
 
 void print_report(const CycleReport& r)
 {
+    out(QStringLiteral("customers taken over: %1").arg(r.customers));
+    out(QStringLiteral("products taken over: %1").arg(r.products));
     out(QStringLiteral("orders listed: %1").arg(r.listed));
     out(QStringLiteral("imported: %1").arg(r.imported));
     out(QStringLiteral("imported again: %1").arg(r.reimported));
@@ -109,6 +128,7 @@ int run_once(const QStringList& arguments)
 
 int run_headless(const QStringList& arguments)
 {
+    catch_stop_signals();
     Connector connector;
     if (!connector.start(arguments))
         return 2;
@@ -118,8 +138,6 @@ int run_headless(const QStringList& arguments)
                              "set it to the seconds between cycles (30 to 1800)\n");
         return 2;
     }
-    std::signal(SIGTERM, on_stop_signal);
-    std::signal(SIGINT, on_stop_signal);
     bool failed = false;
     QTimer cycle_timer;
     cycle_timer.setInterval(timer.interval_ms);

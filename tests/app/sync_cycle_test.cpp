@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QUrl>
+
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include "app/connector_settings.h"
@@ -263,6 +266,36 @@ TEST(ConfirmationUrl, MarkersInAnyCaseAndTheOrderId)
     EXPECT_EQ(confirmation_url("http://s/c?d=#DOCID&s=#ShipComp&v=#VOUCHERNO&id=", "COURIER", "2", "^1500", "^"),
               "http://s/c?d=2&s=COURIER&v=&id=1500");
     EXPECT_EQ(confirmation_url("http://s/c?id=", "", "1", "WEB-77", ""), "http://s/c?id=WEB-77");
+}
+
+}  // namespace
+}  // namespace qb
+
+namespace qb {
+namespace {
+
+// The service way: a cycle at start, then one every docs_time seconds; SIGTERM
+// ends it cleanly.
+TEST_F(Cycle, HeadlessRunsCyclesUntilSigterm)
+{
+    shop.put("orders.txt", QString(order_header) + "\r\n4001;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;");
+    shop.put("lines.txt", QString(line_header) + "\r\nEL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;4001");
+    IniValue(home.filePath("quillbay.ini"), "General", "docs_time", "30", save);
+    QProcess quillbay;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("APPDATA", appdata.path());
+    quillbay.setProcessEnvironment(env);
+    quillbay.start(QStringLiteral(QB_QUILLBAY_PATH), {"--headless", "--home", home.path()});
+    QByteArray out;
+    for (int i = 0; i < 300 && !out.contains("failed:"); ++i) {
+        quillbay.waitForReadyRead(100);
+        out += quillbay.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("imported: 1")) << out.toStdString() << quillbay.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(quillbay.processId()), SIGTERM);
+    ASSERT_TRUE(quillbay.waitForFinished(15000)) << "SIGTERM did not end it";
+    EXPECT_EQ(quillbay.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quillbay.exitCode(), 0);
 }
 
 }  // namespace
