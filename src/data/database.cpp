@@ -22,8 +22,7 @@ void Database::connect()
         try {
             attachment_ = std::make_unique<fb::Attachment>(params_);
         } catch (const fb::Error& e) {
-            failed_component_.clear();
-            failed_sql_.clear();
+            forget_failure();
             report(e);
             throw;
         }
@@ -57,6 +56,25 @@ fb::Attachment& Database::attachment()
     return *attachment_;
 }
 
+bool Database::recovered(const fb::Error& error, int attempt)
+{
+    // Once per unit: a second loss in a row is the caller's (and the handler's) to see.
+    if (attempt != 0 || !error.connection_lost())
+        return false;
+    try {
+        reconnect();
+        return true;
+    } catch (const fb::Error&) {
+        return false;  // the original error is reported
+    }
+}
+
+void Database::forget_failure()
+{
+    failed_component_.clear();
+    failed_sql_.clear();
+}
+
 void Database::report(const fb::Error& error)
 {
     if (on_error)
@@ -70,20 +88,15 @@ void Database::with_transaction(const std::function<void(fb::Transaction&)>& wor
         return;
     }
     for (int attempt = 0;; ++attempt) {
+        forget_failure();
         try {
             fb::Transaction tr(attachment());
             work(tr);
             tr.commit();
             return;
         } catch (const fb::Error& e) {
-            if (attempt == 0 && e.connection_lost()) {
-                try {
-                    reconnect();
-                    continue;
-                } catch (const fb::Error&) {
-                    // fall through: report the original error
-                }
-            }
+            if (recovered(e, attempt))
+                continue;
             if (failed_component_.isEmpty())
                 failed_component_ = component;
             report(e);
@@ -100,6 +113,7 @@ void Database::unit_of_work(const std::function<void()>& work, int conflict_retr
     }
     int conflicts = 0;
     for (int attempt = 0;; ++attempt) {
+        forget_failure();
         try {
             fb::Transaction tr(attachment());
             unit_ = &tr;
@@ -113,13 +127,8 @@ void Database::unit_of_work(const std::function<void()>& work, int conflict_retr
             tr.commit();
             return;
         } catch (const fb::Error& e) {
-            if (attempt == 0 && e.connection_lost()) {
-                try {
-                    reconnect();
-                    continue;
-                } catch (const fb::Error&) {
-                }
-            }
+            if (recovered(e, attempt))
+                continue;
             if (e.conflict() && conflicts < conflict_retries) {
                 // The other transaction has ended by now (we waited for it): start over.
                 ++conflicts;

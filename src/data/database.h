@@ -71,6 +71,9 @@ public:
 
 private:
     void report(const fb::Error& error);
+    // Re-attaches after a lost connection on the first attempt; true when the work may run again.
+    bool recovered(const fb::Error& error, int attempt);
+    void forget_failure();
 
     // The statement that failed last, for the error handler.
     QString failed_component_;
