@@ -13,6 +13,7 @@
 #include "app/connector_settings.h"
 #include "app/sync_cycle.h"
 #include "bridge/bridge_eidwn.h"
+#include "bridge/shop_passes.h"
 #include "calc/calculations.h"
 #include "data/tdbs.h"
 
@@ -72,6 +73,7 @@ struct Connector {
             }
             settings.load(*dbs);
             bridge = std::make_unique<Tbridge_eidwn>(*dbs);
+            attach_shop_passes(*bridge, *dbs, *calc);
             bridge->FormCreate();
             bridge->FormActivate();
             // The bridge closes itself half a second after its activation; that
@@ -90,6 +92,8 @@ struct Connector {
 
 void print_report(const CycleReport& r)
 {
+    out(QStringLiteral("customers taken over: %1").arg(r.customers));
+    out(QStringLiteral("products taken over: %1").arg(r.products));
     out(QStringLiteral("orders listed: %1").arg(r.listed));
     out(QStringLiteral("imported: %1").arg(r.imported));
     out(QStringLiteral("imported again: %1").arg(r.reimported));

@@ -67,12 +67,18 @@ CycleReport SyncCycle::get_documents()
         ~Done() { flag = false; }
     } done{running_};
 
+    bool pass_failed = false;
     try {
         bridge_.load_data_from_net();
     } catch (const std::exception& e) {
         report.fatal = QString::fromUtf8(e.what());
-        return report;
+        pass_failed = true;
     }
+    // What was stored counts, also when the pass ended early.
+    report.customers = bridge_.customers_pass.taken;
+    report.products = bridge_.products_pass.taken;
+    if (pass_failed)
+        return report;
     try {
         walk_orders(report);
     } catch (const std::exception& e) {

@@ -23,6 +23,8 @@ class Calculations;
 struct ConnectorSettings;
 
 struct CycleReport {
+    int customers = 0;     // customers taken over from the shop's page
+    int products = 0;      // stock items taken over from the shop's page
     int listed = 0;        // orders in the order list
     int imported = 0;      // new documents
     int reimported = 0;    // imported again over their document (modify_old)

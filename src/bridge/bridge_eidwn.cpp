@@ -293,6 +293,7 @@ void Tbridge_eidwn::load_data_from_net()
 void Tbridge_eidwn::run_record_pass(RecordPass& pass, const QString& url, const QString& caption, bool encode,
                                     const QString& confirm_url, const QString& confirm_caption)
 {
+    pass.taken = 0;
     if (url.isEmpty() || !pass.record)
         return;
     fetch_lines(caption, url, encode);

@@ -50,6 +50,7 @@ struct RecordPass {
     std::function<void()> begin;                       // before the first record
     std::function<bool(const QString& record)> record; // one line from line 2 on; false: not counted
     std::function<void()> end;                         // after the last record, before the confirmation
+    int taken = 0;  // records the last pass stored; the record handler counts them
 };
 
 // Where the three order-command buttons stand (window creation: 109 pixels

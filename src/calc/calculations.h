@@ -59,6 +59,17 @@ public:
     // the query fails (logged with 3437).
     double calc_ypoloipa(const QString& eis, const QDateTime& ews_, int trexonparastatiko, bool all_);
 
+    // ---- duplicate customers ----
+    // Merges into the customer held by genquery2 every other customer that looks
+    // like the same person or firm (of relation kind sxesh_ when it is not blank):
+    // fills or extends the kept customer's fields, moves the duplicate's documents
+    // to it, notes the code change in prox_id_map and deletes the duplicate.
+    // Returns how many were merged. Runs in the caller's unit of work.
+    int delete_duplicate_pelates_from_genquery2(const QString& sxesh_);
+    // "removed code|kept code" + CR for every customer merged away; the customer
+    // pass empties it before its page and hands it to the order list after.
+    QString prox_id_map;
+
     // A line was stored since the totals were last summed.
     bool prv_grammhedit = false;
     // The last sort position given to a free-text line: 10, 20, 30 ... across all

@@ -214,6 +214,16 @@ void Database::run(fb::Transaction& tr, const QString& sql, const std::vector<QV
         monitor(sql, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started));
 }
 
+std::vector<fb::Column> Database::columns_of(fb::Transaction& tr, const QString& sql)
+{
+    // A query that found no rows still tells its columns; preparing it again costs
+    // as much as running it.
+    if (auto it = statements_.find(sql); it != statements_.end() && it->second.statement)
+        return it->second.statement->columns();
+    fb::Statement st(tr, sql);
+    return st.columns();
+}
+
 void Database::exec(const QString& sql, const std::vector<QVariant>& params, const QString& component)
 {
     with_transaction([&](fb::Transaction& tr) { run(tr, sql, params, {}, component); }, component);

@@ -55,6 +55,8 @@ public:
     // durations go to the monitor, failures to on_error and then to the caller.
     void run(fb::Transaction& tr, const QString& sql, const std::vector<QVariant>& params,
              const std::function<void(fb::Statement&)>& on_row, const QString& component = {});
+    // The columns sql returns, from its prepared statement when it has run before.
+    std::vector<fb::Column> columns_of(fb::Transaction& tr, const QString& sql);
     // Shorthand: a statement without rows, in the current transaction rule.
     void exec(const QString& sql, const std::vector<QVariant>& params = {}, const QString& component = {});
     // The next value of a sequence, committed at once (numbers are never reused).

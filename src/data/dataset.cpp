@@ -288,8 +288,7 @@ void Dataset::load_rows()
         }, name());
         if (!described) {
             // No rows: the columns are still needed for posting new ones.
-            fb::Statement st(tr, sql.text);
-            describe(st.columns());
+            describe(database_->columns_of(tr, sql.text));
         }
     };
     database_->with_transaction(read, name());

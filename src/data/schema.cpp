@@ -502,13 +502,15 @@ QStringList erp_sequences()
     return out;
 }
 
-// Codes that imports look up, and the links that documents, lines and
-// movements are read back by.
+// Codes that imports and the shop passes look up (as stored and in capitals),
+// and the links that documents, lines, movements and price lists are read back by.
 const std::vector<ErpIndex>& erp_indexes()
 {
     static const std::vector<ErpIndex> indexes{
         {"pelates", "Kvdikos"},
+        {"pelates", "Kvdikos", true},
         {"apouhkh", "Kvdikos"},
+        {"apouhkh", "Kvdikos", true},
         {"apouhkh", "Kvdikos_s"},
         {"barcodes", "barcode"},
         {"grammes", "Aapar"},
@@ -519,6 +521,7 @@ const std::vector<ErpIndex>& erp_indexes()
         {"pvlhseis", "Kvdikospelath"},
         {"pvlhseis", "Hmeromhnia"},
         {"history", "id"},
+        {"ekptvseisgrammes", "Eidos"},
     };
     return indexes;
 }
@@ -542,9 +545,14 @@ QStringList erp_schema_ddl()
         if (column == nullptr)
             throw std::logic_error("index on a column no dataset declares: " + ix.table.toStdString() + "." +
                                    ix.column.toStdString());
-        ddl << QStringLiteral("create index %1 on %2 (%3)")
-                   .arg(quoted(QStringLiteral("ix_%1_%2").arg(ix.table, column->name)), quoted(ix.table),
-                        quoted(column->name));
+        if (ix.upper)
+            ddl << QStringLiteral("create index %1 on %2 computed by (upper(%3))")
+                       .arg(quoted(QStringLiteral("ix_%1_upper_%2").arg(ix.table, column->name)), quoted(ix.table),
+                            quoted(column->name));
+        else
+            ddl << QStringLiteral("create index %1 on %2 (%3)")
+                       .arg(quoted(QStringLiteral("ix_%1_%2").arg(ix.table, column->name)), quoted(ix.table),
+                            quoted(column->name));
     }
     return ddl;
 }

@@ -43,6 +43,9 @@ struct ErpTable {
 struct ErpIndex {
     QString table;
     QString column;
+    // On upper(column): codes are looked up in capitals, and only an index on
+    // that expression serves such a look-up.
+    bool upper = false;
 };
 
 const std::vector<ErpTable>& erp_tables();

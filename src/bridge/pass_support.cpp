@@ -1,0 +1,103 @@
+#include "bridge/pass_support.h"
+
+#include <QDateTime>
+
+#include "common/errors.h"
+#include "data/database.h"
+#include "data/dataset.h"
+#include "data/tdbs.h"
+
+namespace qb {
+
+int column_chars(Database& db, const QString& table, const QString& column)
+{
+    int chars = 0;
+    const QString sql = QStringLiteral("select first 0 %1 from %2").arg(quote_identifier(column), quote_identifier(table));
+    db.with_transaction([&](fb::Transaction& tr) {
+        fb::Statement st(tr, sql);
+        if (!st.columns().empty())
+            chars = st.columns().front().char_length;
+    }, table);
+    return chars;
+}
+
+void read_names(Database& db, const QString& table, const QString& name_column,
+                const std::function<void(const QVariant& aa, const QVariant& name)>& take)
+{
+    const QString sql = QStringLiteral("select \"Aa\", %1 from %2 order by \"Aa\"")
+                            .arg(quote_identifier(name_column), quote_identifier(table));
+    db.with_transaction([&](fb::Transaction& tr) {
+        db.run(tr, sql, {}, [&](fb::Statement& st) {
+            if (!st.value(1).isNull())
+                take(st.value(0), st.value(1));
+        }, table);
+    }, table);
+}
+
+QString ascii_lower(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = QChar(c.unicode() + 32);
+    return out;
+}
+
+QString ascii_upper(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = QChar(c.unicode() - 32);
+    return out;
+}
+
+QVariant find_or_add(NameMap<QString>& names, Dataset& table, const QString& name_field, const QString& name,
+                     const std::function<void(Dataset&)>& fill)
+{
+    if (const std::optional<QVariant> aa = names.find(name))
+        return *aa;
+    table.append();
+    table.set_value(name_field, name);
+    if (fill)
+        fill(table);
+    table.set_value(QStringLiteral("modified"), QDateTime::currentDateTime());
+    table.post();
+    const QVariant aa = table.value(QStringLiteral("Aa"));
+    names.add(name, aa);
+    return aa;
+}
+
+QString exception_class_name(const std::exception& e)
+{
+    if (dynamic_cast<const fb::Error*>(&e))
+        return QStringLiteral("EFbError");
+    if (dynamic_cast<const ConversionError*>(&e))
+        return QStringLiteral("EConvertError");
+    if (dynamic_cast<const FileError*>(&e))
+        return QStringLiteral("EFileError");
+    if (dynamic_cast<const Dataset::Error*>(&e))
+        return QStringLiteral("EDatabaseError");
+    return QStringLiteral("Exception");
+}
+
+void trapped_step(Tdbs& dbs, int location, const std::function<void()>& step, Dataset* cancel_on_failure)
+{
+    auto log = [&](const std::exception& e) {
+        if (cancel_on_failure)
+            cancel_on_failure->cancel();
+        dbs.log(dbs.user_ + '|' + exception_class_name(e) + '|' + QString::fromUtf8(e.what()) + '|'
+                + QString::number(location));
+    };
+    try {
+        step();
+    } catch (const fb::Error& e) {
+        if (e.connection_lost())
+            throw;
+        log(e);
+    } catch (const std::exception& e) {
+        log(e);
+    }
+}
+
+}  // namespace qb

@@ -1,0 +1,94 @@
+#pragma once
+// What the customer and product passes share: the look-up tables they add
+// names to, the width of a name column, and the log line of a trapped step.
+
+#include <functional>
+#include <optional>
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+namespace qb {
+
+class Database;
+class Dataset;
+class Tdbs;
+
+// The characters a text column holds, as the database declares it; 0 when it
+// cannot tell (the text is then not cut).
+int column_chars(Database& db, const QString& table, const QString& column);
+
+// Shop texts are cut to the column before they are normalised, as the ERP
+// stores them; a width of 0 cuts nothing.
+inline QString cut_to(const QString& text, int width)
+{
+    return width > 0 ? text.left(width) : text;
+}
+
+// ASCII letters only: codes and e-mail addresses keep their Greek letters as sent.
+QString ascii_lower(const QString& text);
+QString ascii_upper(const QString& text);
+
+// Names of a look-up table (tax offices, units, item groups ...) and their
+// serials, matched exactly. A name added during a record's unit of work counts
+// only once the unit has committed: a unit that is rolled back, or run again
+// after a lost connection, must not leave a serial the database never kept.
+template <typename Key>
+class NameMap {
+public:
+    void clear()
+    {
+        committed_.clear();
+        pending_.clear();
+    }
+    // The first row of a name wins, as a search from the top would find it.
+    void load(const Key& key, const QVariant& aa)
+    {
+        if (!committed_.contains(key))
+            committed_.insert(key, aa);
+    }
+    std::optional<QVariant> find(const Key& key) const
+    {
+        if (auto it = pending_.constFind(key); it != pending_.constEnd())
+            return *it;
+        if (auto it = committed_.constFind(key); it != committed_.constEnd())
+            return *it;
+        return std::nullopt;
+    }
+    void add(const Key& key, const QVariant& aa) { pending_.insert(key, aa); }
+    void unit_committed()
+    {
+        for (auto it = pending_.constBegin(); it != pending_.constEnd(); ++it)
+            committed_.insert(it.key(), it.value());
+        pending_.clear();
+    }
+    void unit_abandoned() { pending_.clear(); }
+
+private:
+    QHash<Key, QVariant> committed_;
+    QHash<Key, QVariant> pending_;
+};
+
+// Every row of a look-up table as (serial, name), oldest first, read from the
+// table itself: the data module's dataset may show only some rows (item groups
+// of named categories), and may still hold a row whose unit of work was rolled back.
+void read_names(Database& db, const QString& table, const QString& name_column,
+                const std::function<void(const QVariant& aa, const QVariant& name)>& take);
+
+// The serial of name in table: found in names, or a new row appended to the
+// table's dataset (serial from db_inc, modification stamp) with fill setting
+// its other columns. The dataset must be open.
+QVariant find_or_add(NameMap<QString>& names, Dataset& table, const QString& name_field, const QString& name,
+                     const std::function<void(Dataset&)>& fill = {});
+
+// Runs one step that traps its own errors: a failure is written to the disk log
+// with the step's location code and the record goes on. A lost connection is
+// not the step's failure: it goes on up, so that the unit of work starts over.
+// cancel_on_failure names a dataset whose half-made row the failure leaves behind.
+void trapped_step(Tdbs& dbs, int location, const std::function<void()>& step, Dataset* cancel_on_failure = nullptr);
+
+// The class name a log line gives an exception, as the ERP named its classes.
+QString exception_class_name(const std::exception& e);
+
+}  // namespace qb

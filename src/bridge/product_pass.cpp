@@ -1,0 +1,322 @@
+// The changed-products page: one stock item per record, found by its code or
+// by a barcode, or created. Fields of a record: 1 item code (and "|" purchase
+// code), 2 description, 3 notes and custom fields ("\n" between lines),
+// 4 VAT percent, 5 retail price and up to four "list:price" entries joined by
+// "|", 6 purchase price, 8 unit, 9 category, 10 photograph, 11 web address,
+// 13 weight, 14 active flag.
+//
+// The VAT, price, unit and category steps trap their own errors (location
+// codes 250, 265, 283, 299): a bad value there costs that step only.
+
+#include <QDateTime>
+
+#include "bridge/bridge_eidwn.h"
+#include "bridge/payload.h"
+#include "bridge/shop_passes.h"
+#include "common/errors.h"
+#include "common/number_tools.h"
+#include "common/text_tools.h"
+#include "data/schema.h"
+#include "data/tdbs.h"
+
+namespace qb {
+namespace {
+
+constexpr int log_vat = 250;
+constexpr int log_prices = 265;
+constexpr int log_unit = 283;
+constexpr int log_group = 299;
+
+constexpr int max_price_lists = 4;
+constexpr int custom_columns = 20;
+
+// Lines of the notes field, cut at CR; a CR at the very end adds no empty line.
+QStringList note_lines(const QString& notes)
+{
+    QStringList lines = notes.split('\r');
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+}  // namespace
+
+ProductPass::ProductPass(Tdbs& dbs, Tbridge_eidwn& bridge) : dbs_(dbs), bridge_(bridge) {}
+
+void ProductPass::begin()
+{
+    Database& db = dbs_.EDatabase();
+
+    // The datasets take the rows added here; names are matched against the tables.
+    for (const char* name : {"monades", "omades", "fpa"}) {
+        Dataset& ds = dbs_[QLatin1String(name)];
+        if (!ds.active())
+            ds.open();
+    }
+    monades_chars_ = column_chars(db, QStringLiteral("monades"), QStringLiteral("Monades"));
+    omades_chars_ = column_chars(db, QStringLiteral("omades"), QStringLiteral("Omada"));
+    monades_.clear();
+    omades_.clear();
+    fpa_.clear();
+    read_names(db, QStringLiteral("monades"), QStringLiteral("Monades"),
+               [&](const QVariant& aa, const QVariant& name) { monades_.load(name.toString(), aa); });
+    read_names(db, QStringLiteral("omades"), QStringLiteral("Omada"),
+               [&](const QVariant& aa, const QVariant& name) { omades_.load(name.toString(), aa); });
+    read_names(db, QStringLiteral("fpa"), QStringLiteral("Fpa"),
+               [&](const QVariant& aa, const QVariant& rate) { fpa_.load(rate.toDouble(), aa); });
+
+    // Custom fields the ERP's users defined since the last pass count too.
+    Dataset& pedia = dbs_[QStringLiteral("apouhkh_pedia")];
+    pedia.close();
+    pedia.open();
+    custom_fields_.clear();
+    for (int row = 0; row < pedia.record_count(); ++row) {
+        const QString title = pedia.row_value(row, pedia.field_index(QStringLiteral("Titlos"))).toString();
+        if (title.isEmpty())
+            continue;
+        QString name = title;
+        name.replace(' ', '_');
+        custom_fields_.push_back({pedia.row_value(row, pedia.field_index(QStringLiteral("Aa"))).toInt(),
+                                  ascii_lower(name)});
+    }
+
+    Dataset& item = dbs_[QStringLiteral("apouhkh")];
+    if (!item.active())
+        item.open();
+}
+
+bool ProductPass::record(const QString& line)
+{
+    const PayloadRecord r(line);
+    const QString code = bridge_.if_kefalaia(ExtractField(r.field(1), 1, '|'));
+    if (code.isEmpty())
+        return false;
+    const char* const touched[] = {"apouhkh", "fpa", "monades", "omades", "history"};
+    auto forget_record = [&] {
+        monades_.unit_abandoned();
+        omades_.unit_abandoned();
+        fpa_.unit_abandoned();
+        for (const char* name : touched)
+            dbs_[QLatin1String(name)].cancel();
+    };
+    try {
+        dbs_.EDatabase().unit_of_work([&] {
+            forget_record();
+            store(r, code);
+        });
+    } catch (...) {
+        forget_record();
+        throw;
+    }
+    monades_.unit_committed();
+    omades_.unit_committed();
+    fpa_.unit_committed();
+    return true;
+}
+
+void ProductPass::end()
+{
+    dbs_[QStringLiteral("apouhkh")].close();
+}
+
+double ProductPass::net_of(double price, double vat) const
+{
+    return bridge_.config.ekswmefpa ? price * 100 / (100 + vat) : price;
+}
+
+void ProductPass::store(const PayloadRecord& r, const QString& code)
+{
+    const BridgeConfig& config = bridge_.config;
+    auto k = [&](int field) { return bridge_.if_kefalaia(r.field(field)); };
+    Dataset& item = dbs_[QStringLiteral("apouhkh")];
+    auto set = [&](const QString& field, const QVariant& value) { item.set_value(field, value); };
+    auto fill = [&](const QString& field, const QVariant& value) {
+        if (item.is_null(field))
+            set(field, value);
+    };
+
+    // By code whatever the case of its Latin letters, or by one of its barcodes.
+    item.set_param(QStringLiteral("code"), ascii_upper(code));
+    item.set_param(QStringLiteral("barcode"), code);
+    item.execute({
+        QStringLiteral("select * from \"apouhkh\""),
+        QStringLiteral("where upper(\"apouhkh\".\"Kvdikos\")=:code"),
+        QStringLiteral("or \"apouhkh\".\"Aa\" ="),
+        QStringLiteral("(select first 1 bc.\"product_id\" from \"barcodes\" bc where bc.\"barcode\"=:barcode)"),
+    });
+    if (item.record_count() > 0) {
+        item.first();
+        item.edit();
+    } else {
+        item.append();
+        set(QStringLiteral("Kvdikos"), code);
+    }
+
+    // The purchase code is the ERP user's once set.
+    if (item.as_string(QStringLiteral("Kvdikos_s")).isEmpty())
+        set(QStringLiteral("Kvdikos_s"), bridge_.if_kefalaia(ExtractField(r.field(1), 2, '|')));
+    if (const QString description = k(2); !description.isEmpty())
+        set(QStringLiteral("Perigrafh"), description);
+    take_notes(item, r.field(3));
+    if (const QString url = r.field(11); !url.isEmpty())
+        set(QStringLiteral("Url"), url);
+    if (const QString photo = r.field(10); !photo.isEmpty())
+        set(QStringLiteral("Fvtografia"), photo);
+    if (const QString weight = r.field(13); !weight.isEmpty())
+        set(QStringLiteral("Baros"), ParseDecimal(weight));
+    set(QStringLiteral("modified"), QDateTime::currentDateTime());
+
+    // Prices come VAT-inclusive from most shops; without a rate in the record
+    // the item's own rate divides them.
+    double vat = item.as_float(QStringLiteral("fpaT"));
+    const QString field4 = r.field(4);
+    if (!field4.isEmpty())
+        trapped_step(dbs_, log_vat, [&] {
+            vat = ParseDecimal(field4);
+            take_vat(item, vat);
+        }, &dbs_[QStringLiteral("fpa")]);
+
+    if (config.setprice) {
+        trapped_step(dbs_, log_prices, [&] { take_prices(item, r.field(5), vat); });
+        trapped_step(dbs_, log_prices, [&] {
+            if (const QString purchase = r.field(6); !purchase.isEmpty())
+                set(QStringLiteral("Timh_s"), net_of(ParseDecimal(purchase), vat));
+        });
+    }
+
+    trapped_step(dbs_, log_unit, [&] {
+        const QString unit = bridge_.if_kefalaia(cut_to(r.field(8), monades_chars_));
+        // Without a default unit configured, a record without one must not wipe the item's.
+        if (unit.isEmpty()) {
+            if (!IsBlank(config.defaultmonada))
+                set(QStringLiteral("Monada"), config.defaultmonada);
+        } else
+            set(QStringLiteral("Monada"),
+                find_or_add(monades_, dbs_[QStringLiteral("monades")], QStringLiteral("Monades"), unit));
+    }, &dbs_[QStringLiteral("monades")]);
+
+    if (config.force_replace_categories)
+        trapped_step(dbs_, log_group, [&] {
+            const QString group = bridge_.if_kefalaia(cut_to(r.field(9), omades_chars_));
+            if (group.isEmpty())
+                return;
+            set(QStringLiteral("Omada"),
+                find_or_add(omades_, dbs_[QStringLiteral("omades")], QStringLiteral("Omada"), config.catprefix + group,
+                            [&](Dataset& omades) { omades.set_value(QStringLiteral("Kathgoria"), config.eshop_cat); }));
+        }, &dbs_[QStringLiteral("omades")]);
+
+    const QDate today = QDate::currentDate();
+    set(QStringLiteral("Hmeromhnia"), today);
+    set(QStringLiteral("internet"), 1);
+    fill(QStringLiteral("Eggrafh"), today);
+    for (const char* field : {"Esoda", "Ejoda", "Pvlhseis", "Diauesimothta", "posostokerdoys", "posokerdoys",
+                              "minquantity", "Timh_s"})
+        fill(QLatin1String(field), 0.0);
+    // Charge and service units have a colour of their own on the ERP's keyboard.
+    fill(QStringLiteral("color"),
+         dbs_.virtual_keyboard_colors[item.as_integer(QStringLiteral("Monada")) < erp_first_charge_unit ? 2 : 3]);
+    if (const QString active = r.field(14); !active.isEmpty())
+        set(QStringLiteral("active"), active);
+    fill(QStringLiteral("active"), 1);
+    fill(QStringLiteral("scale"), 0);
+
+    dbs_.save_history(item);
+    if (item.state() == DatasetState::Browse)
+        item.edit();
+    item.post();
+}
+
+// Field 3 holds the notes and the custom fields: a line "Name:value" fills the
+// custom field titled Name (blanks written as "_", Latin letters in any case),
+// every other line is notes text.
+void ProductPass::take_notes(Dataset& item, const QString& field3)
+{
+    QString notes = field3;
+    notes.replace(QStringLiteral("\\n"), QStringLiteral("\r"));
+    if (notes.isEmpty())
+        return;
+    const QStringList lines = note_lines(notes);
+    for (const CustomField& f : custom_fields_) {
+        for (const QString& line : lines) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon < 0 || ascii_lower(line.left(colon)) != f.name)
+                continue;
+            const QString value = ExtractField(line, 2, ':');
+            if (!value.isEmpty() && f.number >= 1 && f.number <= custom_columns)
+                item.set_value(QStringLiteral("custom%1").arg(f.number), value);
+            break;
+        }
+    }
+    QString text;
+    for (const QString& line : lines)
+        if (!line.contains(':'))
+            text += line + '\r';
+
+    // Notes the ERP's users added stay unless the shop's text carries them on.
+    const QString stored = item.as_string(QStringLiteral("Shmeivseis"));
+    if (bridge_.config.force_replace_notes || stored.isEmpty()) {
+        item.set_value(QStringLiteral("Shmeivseis"), text);
+    } else if (stored.size() < text.size()) {
+        QString added = text;
+        if (const qsizetype at = added.indexOf(stored); at >= 0)
+            added.remove(at, stored.size());
+        item.set_value(QStringLiteral("Shmeivseis"), stored + added);
+    }
+}
+
+void ProductPass::take_vat(Dataset& item, double rate)
+{
+    item.set_value(QStringLiteral("fpaT"), rate);
+    if (!fpa_.find(rate)) {
+        Dataset& fpa = dbs_[QStringLiteral("fpa")];
+        fpa.append();
+        fpa.set_value(QStringLiteral("Fpa"), rate);
+        fpa.set_value(QStringLiteral("modified"), QDateTime::currentDateTime());
+        fpa.post();
+        fpa_.add(rate, fpa.value(QStringLiteral("Aa")));
+    }
+}
+
+// Field 5: the retail price, then up to four "list:price" entries, "|" between them.
+void ProductPass::take_prices(Dataset& item, const QString& field5, double vat)
+{
+    const QStringList parts = (field5 + '|').split('|');
+    if (!parts.value(0).isEmpty())
+        item.set_value(QStringLiteral("Lianikh"), net_of(ParseDecimal(parts.value(0)), vat));
+    const QVariant item_aa = item.value(QStringLiteral("Aa"));
+    for (int i = 1; i <= max_price_lists && !parts.value(i).isEmpty(); ++i)
+        take_price_list(item_aa, parts.value(i), vat);
+}
+
+void ProductPass::take_price_list(const QVariant& item_aa, const QString& entry, double vat)
+{
+    const QString number = ExtractField(entry, 1, ':');
+    bool ok = false;
+    const int list = number.trimmed().toInt(&ok);
+    if (!ok)
+        throw ConversionError(QStringLiteral("the price list is not a number"), number);
+    const double price = net_of(ParseDecimal(ExtractField(entry, 2, ':')), vat);
+    const QDateTime now = QDateTime::currentDateTime();
+
+    Database& db = dbs_.EDatabase();
+    QVariant existing;
+    db.with_transaction([&](fb::Transaction& tr) {
+        db.run(tr, QStringLiteral("select first 1 \"Aa\" from \"ekptvseisgrammes\" where \"Ekptvseis\"=? and \"Eidos\"=?"),
+               {list, item_aa}, [&](fb::Statement& st) { existing = st.value(0); }, QStringLiteral("ekptvseisgrammes"));
+    }, QStringLiteral("ekptvseisgrammes"));
+    // A fixed price for the item alone: no category or group of the list applies.
+    const QVariant no_group;
+    if (existing.isValid()) {
+        db.exec(QStringLiteral("update \"ekptvseisgrammes\" set \"Eidos\"=?, \"Ekptvseis\"=?, \"Kathgoria\"=?, "
+                               "\"Omada\"=?, \"modified\"=?, \"fixed\"=?, \"fixedprice\"=?, \"Poso\"=? where \"Aa\"=?"),
+                {item_aa, list, no_group, no_group, now, 1, price, price, existing}, QStringLiteral("ekptvseisgrammes"));
+    } else {
+        const qint64 aa = db.next_sequence_value(QStringLiteral("gen_ekptvseisgrammes_id"));
+        db.exec(QStringLiteral("insert into \"ekptvseisgrammes\" (\"Aa\", \"Eidos\", \"Ekptvseis\", \"Kathgoria\", "
+                               "\"Omada\", \"modified\", \"fixed\", \"fixedprice\", \"Poso\") "
+                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {aa, item_aa, list, no_group, no_group, now, 1, price, price}, QStringLiteral("ekptvseisgrammes"));
+    }
+}
+
+}  // namespace qb

@@ -1,0 +1,214 @@
+// Duplicate customers. The shop creates a customer under its own code even when
+// the same person or firm already sits in the ERP under another one; after each
+// customer from the shop is stored, the others that look like it are merged into
+// it. The customer from the shop always survives: it takes what it lacks from
+// each duplicate, the duplicate's documents are moved to it and the duplicate
+// goes. Candidates are found with like-patterns so that "Α.Β. ΠΑΠΑΣ" and
+// "Α Β ΠΑΠΑΣ" meet; the patterns are built here and bound, never put into the text.
+
+#include "calc/calculations.h"
+
+#include <QSet>
+
+#include "common/errors.h"
+#include "common/text_tools.h"
+#include "data/tdbs.h"
+
+namespace qb {
+namespace {
+
+constexpr int log_store_failed = 5824;
+
+QString ascii_lower(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = QChar(c.unicode() + 32);
+    return out;
+}
+
+// As the ERP searches: an empty text occurs nowhere.
+bool occurs_in(const QString& part, const QString& whole)
+{
+    return !part.isEmpty() && whole.contains(part, Qt::CaseSensitive);
+}
+
+QString exception_class(const std::exception& e)
+{
+    if (dynamic_cast<const fb::Error*>(&e))
+        return QStringLiteral("EFbError");
+    if (dynamic_cast<const ConversionError*>(&e))
+        return QStringLiteral("EConvertError");
+    if (dynamic_cast<const Dataset::Error*>(&e))
+        return QStringLiteral("EDatabaseError");
+    return QStringLiteral("Exception");
+}
+
+enum class Rule { FillName, ExtendPhone, ExtendEmail, FillLonger4, FillLonger3, ExtendNotes, FillLonger5, FillLonger2 };
+
+struct MergedField {
+    const char* name;
+    Rule rule;
+};
+
+// The order of the merge; every rule compares the fields' texts.
+constexpr MergedField merged_fields[] = {
+    {"Onoma", Rule::FillName},          {"Epiueto", Rule::FillName},     {"Epvnymia", Rule::FillName},
+    {"Thlefvno", Rule::ExtendPhone},    {"Kinhto", Rule::ExtendPhone},   {"Email", Rule::ExtendEmail},
+    {"Dieyuynsh", Rule::FillLonger4},   {"Perioxh", Rule::FillLonger4},  {"Tk", Rule::FillLonger3},
+    {"Tu", Rule::FillLonger3},          {"Shmeivseis", Rule::ExtendNotes}, {"Afm", Rule::FillLonger5},
+    {"Doy", Rule::FillLonger4},         {"Polh", Rule::FillLonger2},
+};
+
+// The kept field's new value, or an invalid QVariant when it stays. Only a
+// valid-looking kept phone or e-mail is extended; a blank one is never filled.
+QVariant merged_value(Rule rule, const QString& kept, const QString& other, const QVariant& other_value)
+{
+    const bool fill = IsBlank(kept) && !IsBlank(other);
+    switch (rule) {
+    case Rule::FillName:
+        return fill ? other_value : QVariant();
+    case Rule::FillLonger2:
+        return fill && other.size() > 2 ? other_value : QVariant();
+    case Rule::FillLonger3:
+        return fill && other.size() > 3 ? other_value : QVariant();
+    case Rule::FillLonger4:
+        return fill && other.size() > 4 ? other_value : QVariant();
+    case Rule::FillLonger5:
+        return fill && other.size() > 5 ? other_value : QVariant();
+    case Rule::ExtendPhone:
+        if (kept != other && !occurs_in(kept, other) && !IsBlank(other) && kept.size() > 5)
+            return kept + ',' + other;
+        return {};
+    case Rule::ExtendEmail: {
+        const QString k = ascii_lower(kept), o = ascii_lower(other);
+        if (k != o && !occurs_in(k, o) && !IsBlank(other) && kept.contains('@'))
+            return kept + ',' + other;
+        return {};
+    }
+    case Rule::ExtendNotes: {
+        const QString k = ascii_lower(kept), o = ascii_lower(other);
+        if (k != o && !occurs_in(k, o) && !IsBlank(other) && other.size() > 3)
+            return kept + '\r' + other;
+        return {};
+    }
+    }
+    return {};
+}
+
+}  // namespace
+
+int Calculations::delete_duplicate_pelates_from_genquery2(const QString& sxesh_)
+{
+    Dataset& kept = dbs_[QStringLiteral("genquery2")];
+    Dataset& genquery = dbs_[QStringLiteral("genquery")];
+    const QString epvnymia = kept.as_string(QStringLiteral("Epvnymia"));
+    const QString epiueto = kept.as_string(QStringLiteral("Epiueto"));
+    if (IsBlank(epvnymia) && IsBlank(epiueto))
+        return 0;  // nothing to recognise a duplicate by
+
+    QStringList sql{QStringLiteral("select * from \"pelates\" where \"pelates\".\"Aa\"<>:kept_aa and")};
+    genquery.set_param(QStringLiteral("kept_aa"), kept.value(QStringLiteral("Aa")));
+    if (!IsBlank(sxesh_)) {
+        bool ok = false;
+        const int relation = sxesh_.trimmed().toInt(&ok);
+        if (!ok)
+            throw ConversionError(QStringLiteral("the relation kind is not a number"), sxesh_);
+        sql << QStringLiteral("\"pelates\".\"Eidosp\"=:sxesh and");
+        genquery.set_param(QStringLiteral("sxesh"), relation);
+    }
+    // A company name is looked for inside the candidate's; a surname alone must be
+    // the whole surname, blanks and punctuation standing for any characters.
+    if (!IsBlank(epvnymia) && !IsBlank(epiueto)) {
+        sql << QStringLiteral("(upper(\"pelates\".\"Epvnymia\") like upper(cast(:epvnymia as varchar(8191))) "
+                              "or upper(\"pelates\".\"Epiueto\") like upper(cast(:epiueto as varchar(8191))))");
+        genquery.set_param(QStringLiteral("epvnymia"), '%' + ToLikePattern(epvnymia) + '%');
+        genquery.set_param(QStringLiteral("epiueto"), '%' + ToLikePattern(epiueto) + '%');
+    } else if (IsBlank(epvnymia)) {
+        sql << QStringLiteral("upper(\"pelates\".\"Epiueto\") like upper(cast(:epiueto as varchar(8191)))");
+        genquery.set_param(QStringLiteral("epiueto"), ToLikePattern(epiueto));
+    } else {
+        sql << QStringLiteral("upper(\"pelates\".\"Epvnymia\") like upper(cast(:epvnymia as varchar(8191)))");
+        genquery.set_param(QStringLiteral("epvnymia"), ToLikePattern(epvnymia));
+    }
+    // Whatever else the kept customer has, the candidate must contain too; the
+    // tax number as an ending, since shops put a country prefix in front of it.
+    const std::pair<const char*, const char*> contained[] = {
+        {"Afm", "afm"}, {"Onoma", "onoma"}, {"Dieyuynsh", "dieyuynsh"}, {"Perioxh", "perioxh"}};
+    for (const auto& [field, param] : contained) {
+        const QString value = kept.as_string(QLatin1String(field));
+        if (IsBlank(value))
+            continue;
+        sql << QStringLiteral("and upper(\"pelates\".\"%1\") like upper(cast(:%2 as varchar(8191)))")
+                   .arg(QLatin1String(field), QLatin1String(param));
+        const bool ending = QLatin1String(field) == QLatin1String("Afm");
+        genquery.set_param(QLatin1String(param), '%' + ToLikePattern(value) + (ending ? QString() : QStringLiteral("%")));
+    }
+    genquery.execute(sql);
+    if (genquery.record_count() == 0)
+        return 0;
+
+    Database& db = dbs_.EDatabase();
+    const QString store_sql_of_kept = kept.sql_text();
+    QSet<QString> unsaved;  // fields merged but not yet stored
+    int merged = 0;
+    for (int row = 0; row < genquery.record_count(); ++row) {
+        auto candidate = [&](const char* field) {
+            return genquery.row_value(row, genquery.field_index(QLatin1String(field)));
+        };
+        auto text_of = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
+
+        kept.edit();
+        for (const MergedField& f : merged_fields) {
+            const QVariant other = candidate(f.name);
+            const QVariant now = merged_value(f.rule, kept.as_string(QLatin1String(f.name)), text_of(other), other);
+            if (now.isValid()) {
+                kept.set_value(QLatin1String(f.name), now);
+                unsaved.insert(QLatin1String(f.name));
+            }
+        }
+
+        // The kept customer is stored before anything is moved to it; when that
+        // fails the duplicate stays where it is, and the merge is tried again,
+        // extended, with the next duplicate.
+        if (!unsaved.isEmpty()) {
+            QStringList sets;
+            std::vector<QVariant> values;
+            for (const MergedField& f : merged_fields) {
+                if (!unsaved.contains(QLatin1String(f.name)))
+                    continue;
+                sets << quote_identifier(QLatin1String(f.name)) + QStringLiteral(" = ?");
+                values.push_back(kept.value(QLatin1String(f.name)));
+            }
+            values.push_back(kept.value(QStringLiteral("Aa")));
+            try {
+                db.exec(QStringLiteral("update \"pelates\" set %1 where \"Aa\" = ?").arg(sets.join(QStringLiteral(", "))),
+                        values, QStringLiteral("genquery2"));
+            } catch (const fb::Error& e) {
+                if (e.connection_lost())
+                    throw;  // the unit of work starts over on a new connection
+                dbs_.log(dbs_.user_ + '|' + exception_class(e) + '|' + QString::fromUtf8(e.what()) + store_sql_of_kept
+                         + '|' + QString::number(log_store_failed));
+                continue;
+            }
+            unsaved.clear();
+        }
+        kept.post();  // genquery2 has no table: this only ends the edit
+
+        const QVariant kept_aa = kept.value(QStringLiteral("Aa"));
+        const QVariant other_aa = candidate("Aa");
+        if (!IsBlank(kept.as_string(QStringLiteral("Aa")))) {
+            for (const char* column : {"Kvdikospelath", "Sxetiko", "Paradosh"})
+                db.exec(QStringLiteral("update \"pvlhseis\" set \"%1\"=? where \"%1\"=?").arg(QLatin1String(column)),
+                        {kept_aa, other_aa}, QStringLiteral("genquery3"));
+        }
+        prox_id_map += text_of(candidate("Kvdikos")) + '|' + kept.as_string(QStringLiteral("Kvdikos")) + '\r';
+        if (!IsBlank(text_of(other_aa)))
+            db.exec(QStringLiteral("delete from \"pelates\" where \"Aa\"=?"), {other_aa}, QStringLiteral("genquery3"));
+        ++merged;
+    }
+    return merged;
+}
+
+}  // namespace qb

@@ -1,0 +1,277 @@
+// Merging duplicate customers into the one just taken over from the shop:
+// which customers count as duplicates, what the kept customer takes from each,
+// and what happens to the duplicates' documents and rows.
+
+#include <QDate>
+
+#include <map>
+
+#include "calc/data_module_fixture.h"
+
+namespace qb::test {
+namespace {
+
+using Fields = std::map<QString, QVariant>;
+
+class CustomerDuplicates : public DataModuleTest {
+protected:
+    // A customer of relation kind 3 (the shop's) unless fields say otherwise; returns its Aa.
+    int add_customer(const QString& code, Fields fields)
+    {
+        const int aa = static_cast<int>(next("gen_pelates_id"));
+        fields.try_emplace("Eidosp", 3);
+        QStringList columns{"\"Aa\"", "\"Kvdikos\""};
+        std::vector<QVariant> values{aa, code};
+        for (const auto& [name, value] : fields) {
+            columns << '"' + name + '"';
+            values.push_back(value);
+        }
+        dbs->EDatabase().exec(QStringLiteral("insert into \"pelates\" (%1) values (%2)")
+                                  .arg(columns.join(','), QStringList(columns.size(), "?").join(',')),
+                              values);
+        return aa;
+    }
+    // Runs the merge for kept as the customer pass does: kept loaded into
+    // genquery2, the whole merge one unit of work.
+    int merge_into(int kept, const QString& relation = {})
+    {
+        int merged = -1;
+        dbs->EDatabase().unit_of_work([&] {
+            Dataset& genquery2 = ds("genquery2");
+            genquery2.set_param("aa", kept);
+            genquery2.execute({"select * from \"pelates\" where \"pelates\".\"Aa\"=:aa"});
+            merged = calc->delete_duplicate_pelates_from_genquery2(relation);
+        });
+        return merged;
+    }
+    QVariant field(int aa, const QString& name)
+    {
+        QVariant out;
+        dbs->EDatabase().with_transaction([&](fb::Transaction& tr) {
+            const auto rows = fb::query_rows(tr, QStringLiteral("select \"%1\" from \"pelates\" where \"Aa\"=?").arg(name), {aa});
+            if (!rows.empty())
+                out = rows[0][0];
+        });
+        return out;
+    }
+    bool exists(int aa)
+    {
+        bool found = false;
+        dbs->EDatabase().with_transaction([&](fb::Transaction& tr) {
+            found = !fb::query_rows(tr, "select 1 from \"pelates\" where \"Aa\"=?", {aa}).empty();
+        });
+        return found;
+    }
+    void remove(std::initializer_list<int> customers)
+    {
+        for (int aa : customers)
+            dbs->EDatabase().exec("delete from \"pelates\" where \"Aa\"=?", {aa});
+    }
+};
+
+TEST_F(CustomerDuplicates, WithoutCompanyNameOrSurnameNothingIsSearched)
+{
+    const int kept = add_customer("K1", {{"Onoma", "ΜΑΡΙΑ"}, {"Thlefvno", "2101111111"}});
+    const int other = add_customer("K2", {{"Onoma", "ΜΑΡΙΑ"}, {"Thlefvno", "2102222222"}});
+    EXPECT_EQ(merge_into(kept), 0);
+    EXPECT_TRUE(exists(other));
+    EXPECT_EQ(field(kept, "Thlefvno"), QVariant("2101111111"));
+    EXPECT_EQ(calc->prox_id_map, QString());
+}
+
+// Each case: a kept customer and one other; is the other merged away?
+TEST_F(CustomerDuplicates, WhoCountsAsADuplicate)
+{
+    struct Case {
+        const char* name;
+        Fields kept;
+        Fields other;
+        bool merged;
+        const char* relation = "";
+    };
+    const Case cases[] = {
+        {"a surname alone: letter case, blanks and punctuation differ", {{"Epiueto", "Smith-Jones"}},
+         {{"Epiueto", "SMITH JONES"}}, true},
+        {"a surname alone: a further word is another person", {{"Epiueto", "Smith-Jones"}},
+         {{"Epiueto", "SMITH JONES JR"}}, false},
+        {"initials and a word: found inside the other company name", {{"Epvnymia", "Α.Β. ΠΑΠΑΣ"}, {"Epiueto", "ΚΟΥΚΟΣ"}},
+         {{"Epvnymia", "Α Β ΠΑΠΑΣ ΟΕ"}, {"Epiueto", "ΜΑΝΟΣ"}}, true},
+        {"initials and a word: or the surname inside the other surname", {{"Epvnymia", "Α.Β. ΠΑΠΑΣ"}, {"Epiueto", "ΚΟΥΚΟΣ"}},
+         {{"Epvnymia", "ΑΛΛΗ ΕΤΑΙΡΕΙΑ"}, {"Epiueto", "ΚΟΥΚΟΣ-ΜΑΝΟΣ"}}, true},
+        {"initials and a word: in another order they are not", {{"Epvnymia", "Α.Β. ΠΑΠΑΣ"}, {"Epiueto", "ΚΟΥΚΟΣ"}},
+         {{"Epvnymia", "ΠΑΠΑΣ Α.Β."}, {"Epiueto", "ΜΑΝΟΣ"}}, false},
+        {"a company name alone must be the whole name", {{"Epvnymia", "ΑΛΦΑ ΟΕ"}},
+         {{"Epvnymia", "ΑΛΦΑ ΟΕ ΚΑΙ ΣΙΑ"}}, false},
+        {"the tax number with a country prefix in front", {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Afm", "123456789"}},
+         {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Afm", "EL123456789"}}, true},
+        {"the tax number with further digits after it", {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Afm", "123456789"}},
+         {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Afm", "1234567890"}}, false},
+        {"the first name inside the other's", {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Onoma", "ΓΙΩΡΓΟΣ"}},
+         {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Onoma", "ΓΙΩΡΓΟΣ ΚΩΝ."}}, true},
+        {"another first name", {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Onoma", "ΓΙΩΡΓΟΣ"}},
+         {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Onoma", "ΝΙΚΟΣ"}}, false},
+        {"another address", {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Dieyuynsh", "ΕΡΜΟΥ 5"}},
+         {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Dieyuynsh", "ΣΤΑΔΙΟΥ 5"}}, false},
+        {"another area", {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Perioxh", "ΚΕΝΤΡΟ"}},
+         {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Perioxh", "ΠΕΡΙΦΕΡΕΙΑ"}}, false},
+        {"what the kept customer lacks does not count", {{"Epiueto", "ΛΑΜΠΡΟΥ"}},
+         {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Afm", "999999999"}, {"Onoma", "ΝΙΚΟΣ"}, {"Perioxh", "ΑΛΛΟΥ"}}, true},
+        {"the same relation kind", {{"Epiueto", "ΛΑΜΠΡΟΥ"}}, {{"Epiueto", "ΛΑΜΠΡΟΥ"}}, true, "3"},
+        {"another relation kind is left alone", {{"Epiueto", "ΛΑΜΠΡΟΥ"}}, {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Eidosp", 1}},
+         false, "3"},
+        {"another relation kind without a limit", {{"Epiueto", "ΛΑΜΠΡΟΥ"}}, {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Eidosp", 1}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int kept = add_customer("KEPT", c.kept);
+        const int other = add_customer("OTHER", c.other);
+        EXPECT_EQ(merge_into(kept, QString::fromUtf8(c.relation)), c.merged ? 1 : 0);
+        EXPECT_EQ(exists(other), !c.merged);
+        EXPECT_TRUE(exists(kept));
+        remove({kept, other});
+    }
+}
+
+// Each case: the kept customer's field before and after taking one duplicate.
+TEST_F(CustomerDuplicates, WhatTheKeptCustomerTakes)
+{
+    struct Case {
+        const char* name;
+        const char* field;
+        QVariant kept;
+        QVariant other;
+        QVariant after;
+    };
+    const QVariant blank;
+    const Case cases[] = {
+        {"a blank first name is filled", "Onoma", blank, "ΓΙΑΝΝΗΣ", "ΓΙΑΝΝΗΣ"},
+        {"a first name stays", "Onoma", "ΓΙΑΝΝΗΣ", "ΓΙΑΝΝΗΣ Κ.", "ΓΙΑΝΝΗΣ"},
+        {"a blank company name is filled", "Epvnymia", "  ", "ΑΛΦΑ ΟΕ", "ΑΛΦΑ ΟΕ"},
+        {"another phone is added", "Thlefvno", "2101234567", "2109876543", "2101234567,2109876543"},
+        {"the same phone changes nothing", "Thlefvno", "2101234567", "2101234567", "2101234567"},
+        {"a phone the other's contains changes nothing", "Thlefvno", "2101234567", "2101234567 εσωτ. 2", "2101234567"},
+        {"a phone of 5 characters is never extended", "Thlefvno", "21012", "2109876543", "21012"},
+        {"a blank phone is never filled", "Thlefvno", blank, "2109876543", blank},
+        {"another mobile is added", "Kinhto", "6944123456", "6977000000", "6944123456,6977000000"},
+        {"another e-mail is added", "Email", "a@b.gr", "c@d.gr", "a@b.gr,c@d.gr"},
+        {"an e-mail differing in Latin case only", "Email", "A@B.GR", "a@b.gr", "A@B.GR"},
+        {"an e-mail without an at sign is never extended", "Email", "nobody", "x@y.gr", "nobody"},
+        {"a blank address takes one of 5 characters", "Dieyuynsh", blank, "ΟΔΟΣ1", "ΟΔΟΣ1"},
+        {"but not one of 4", "Dieyuynsh", blank, "ΟΔΟΣ", blank},
+        {"a blank area takes one of 5 characters", "Perioxh", blank, "ΠΛΑΚΑ", "ΠΛΑΚΑ"},
+        {"a blank postcode takes one of 4 characters", "Tk", blank, "1056", "1056"},
+        {"but not one of 3", "Tk", blank, "105", blank},
+        {"a blank post-office box takes one of 4 characters", "Tu", blank, "ΤΘ12", "ΤΘ12"},
+        {"notes differing in Latin case only", "Shmeivseis", "Call before noon", "CALL BEFORE NOON", "Call before noon"},
+        {"Greek letters compare with their case", "Shmeivseis", "Σημείωση", "ΣΗΜΕΙΩΣΗ", "Σημείωση\rΣΗΜΕΙΩΣΗ"},
+        {"notes of 3 characters are not taken", "Shmeivseis", "Σημείωση", "abc", "Σημείωση"},
+        {"blank notes take the other's after a line break", "Shmeivseis", blank, "Καλεί πρωί", "\rΚαλεί πρωί"},
+        {"a blank tax number takes one of 6 characters", "Afm", blank, "123456", "123456"},
+        {"but not one of 5", "Afm", blank, "12345", blank},
+        {"a blank tax office takes a serial of 5 digits", "Doy", blank, 12345, 12345},
+        {"but not one of 4", "Doy", blank, 1234, blank},
+        {"a blank city takes a serial of 3 digits", "Polh", blank, 100, 100},
+        {"but not one of 2", "Polh", blank, 99, blank},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.field);
+        const int kept = add_customer("KEPT", {{"Epiueto", "ΔΙΠΛΟΣ"}, {name, c.kept}});
+        add_customer("OTHER", {{"Epiueto", "ΔΙΠΛΟΣ"}, {name, c.other}});
+        ASSERT_EQ(merge_into(kept), 1);
+        EXPECT_EQ(field(kept, name), c.after);
+        remove({kept});
+    }
+}
+
+TEST_F(CustomerDuplicates, TwoDuplicatesInOneCall)
+{
+    const int kept = add_customer("WEB-7", {{"Epiueto", "ΖΑΦΕΙΡΙΟΥ"}, {"Thlefvno", "2101234567"}});
+    const int first = add_customer("C-100", {{"Epiueto", "ΖΑΦΕΙΡΙΟΥ"}, {"Thlefvno", "2100000001"}});
+    const int second = add_customer("C-200", {{"Epiueto", "ζαφειριου"}, {"Thlefvno", "2100000002"}});
+    struct Doc {
+        int customer, related, recipient;
+    };
+    const Doc docs[] = {{first, second, 1}, {second, 1, first}, {1, first, second}, {1, 1, 1}};
+    std::vector<int> documents;
+    for (const Doc& d : docs) {
+        const int aa = add_document(sales_invoice, QDateTime(QDate(2025, 3, 1), QTime(9, 0)), d.customer);
+        dbs->EDatabase().exec("update \"pvlhseis\" set \"Sxetiko\"=?, \"Paradosh\"=? where \"Aa\"=?",
+                              {d.related, d.recipient, aa});
+        documents.push_back(aa);
+    }
+    calc->prox_id_map = "OLD|ONE\r";
+
+    EXPECT_EQ(merge_into(kept), 2);
+
+    EXPECT_FALSE(exists(first));
+    EXPECT_FALSE(exists(second));
+    EXPECT_EQ(calc->prox_id_map, "OLD|ONE\rC-100|WEB-7\rC-200|WEB-7\r");
+    EXPECT_EQ(field(kept, "Thlefvno"), QVariant("2101234567,2100000001,2100000002"));
+    const std::vector<std::vector<QVariant>> moved{
+        {kept, kept, 1}, {kept, 1, kept}, {1, kept, kept}, {1, 1, 1}};
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::vector<std::vector<QVariant>> rows;
+        dbs->EDatabase().with_transaction([&](fb::Transaction& tr) {
+            rows = fb::query_rows(tr, "select \"Kvdikospelath\", \"Sxetiko\", \"Paradosh\" from \"pvlhseis\" where \"Aa\"=?",
+                                  {documents[i]});
+        });
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0], moved[i]);
+    }
+}
+
+// The kept customer cannot be stored (its merged phones no longer fit the
+// column): the failure is logged and the duplicates stay where they are.
+TEST_F(CustomerDuplicates, AKeptCustomerThatCannotBeStoredKeepsItsDuplicates)
+{
+    const QString long_phone(300, '2');
+    const int kept = add_customer("WEB-8", {{"Epiueto", "ΚΑΛΟΓΕΡΟΠΟΥΛΟΣ"}, {"Thlefvno", long_phone}});
+    const int first = add_customer("C-1", {{"Epiueto", "ΚΑΛΟΓΕΡΟΠΟΥΛΟΣ"}, {"Thlefvno", QString(300, '3')}});
+    const int second = add_customer("C-2", {{"Epiueto", "ΚΑΛΟΓΕΡΟΠΟΥΛΟΣ"}, {"Afm", "123456789"}});
+    const qsizetype mark = dbs->LogDisk.lines().size();
+
+    EXPECT_EQ(merge_into(kept), 0);
+
+    EXPECT_TRUE(exists(first));
+    EXPECT_TRUE(exists(second));
+    EXPECT_EQ(field(kept, "Thlefvno"), QVariant(long_phone));
+    EXPECT_EQ(field(kept, "Afm"), QVariant());
+    EXPECT_EQ(calc->prox_id_map, QString());
+    // The second duplicate's merge carries the first one's phone with it, so it fails too.
+    const QStringList lines = dbs->LogDisk.lines().mid(mark);
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    for (const QString& line : lines) {
+        EXPECT_TRUE(line.endsWith("select * from \"pelates\" where \"pelates\".\"Aa\"=:aa|5824")) << line.toStdString();
+        EXPECT_TRUE(line.contains("|EFbError|")) << line.toStdString();
+    }
+}
+
+TEST_F(CustomerDuplicates, NamesAreBoundNeverPartOfAStatement)
+{
+    const QString name = "O'BRIEN'); delete from \"pelates\" where ('1'='1";
+    const int kept = add_customer("WEB-9", {{"Epvnymia", name}, {"Epiueto", name}, {"Afm", "1' or '1'='1"},
+                                            {"Onoma", "Ann'"}, {"Dieyuynsh", "'; --"}, {"Perioxh", "\"x\""}});
+    const int other = add_customer("C-9", {{"Epvnymia", name}, {"Epiueto", name}, {"Afm", "EL1' or '1'='1"},
+                                           {"Onoma", "Ann' Mary"}, {"Dieyuynsh", "'; -- 2"}, {"Perioxh", "\"x\" y"}});
+    const int bystander = add_customer("C-10", {{"Epiueto", "ΑΛΛΟΣ"}});
+    QStringList statements;
+    dbs->EDatabase().monitor = [&](const QString& sql, std::chrono::microseconds) { statements << sql; };
+
+    EXPECT_EQ(merge_into(kept), 1);
+
+    dbs->EDatabase().monitor = nullptr;
+    EXPECT_FALSE(exists(other));
+    EXPECT_TRUE(exists(bystander));
+    EXPECT_TRUE(exists(kept));
+    for (const QString& sql : statements) {
+        EXPECT_FALSE(sql.contains("BRIEN")) << sql.toStdString();
+        EXPECT_FALSE(sql.contains("'1'")) << sql.toStdString();
+        EXPECT_FALSE(sql.contains("--")) << sql.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace qb::test
