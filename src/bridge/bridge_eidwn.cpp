@@ -35,19 +35,6 @@ QString trim_controls(const QString& text)
     return text.mid(b, e - b);
 }
 
-QString exception_class(const std::exception& e)
-{
-    if (dynamic_cast<const fb::Error*>(&e))
-        return QStringLiteral("EFbError");
-    if (dynamic_cast<const ConversionError*>(&e))
-        return QStringLiteral("EConvertError");
-    if (dynamic_cast<const FileError*>(&e))
-        return QStringLiteral("EFileError");
-    if (dynamic_cast<const Dataset::Error*>(&e))
-        return QStringLiteral("EDatabaseError");
-    return QStringLiteral("Exception");
-}
-
 BridgeView& default_view()
 {
     static BridgeView view;
@@ -158,7 +145,7 @@ void Tbridge_eidwn::FormActivate()
     try {
         dbs_[QStringLiteral("fpa")].open();
     } catch (const std::exception& e) {
-        dbs_.log(dbs_.user_ + '|' + exception_class(e) + '|' + QString::fromUtf8(e.what()) + '|'
+        dbs_.log(dbs_.user_ + '|' + exception_class_name(e) + '|' + QString::fromUtf8(e.what()) + '|'
                  + QString::number(log_fpa_failed));
     }
     close_timer_->start();

@@ -68,19 +68,6 @@ QVariant find_or_add(NameMap<QString>& names, Dataset& table, const QString& nam
     return aa;
 }
 
-QString exception_class_name(const std::exception& e)
-{
-    if (dynamic_cast<const fb::Error*>(&e))
-        return QStringLiteral("EFbError");
-    if (dynamic_cast<const ConversionError*>(&e))
-        return QStringLiteral("EConvertError");
-    if (dynamic_cast<const FileError*>(&e))
-        return QStringLiteral("EFileError");
-    if (dynamic_cast<const Dataset::Error*>(&e))
-        return QStringLiteral("EDatabaseError");
-    return QStringLiteral("Exception");
-}
-
 void trapped_step(Tdbs& dbs, int location, const std::function<void()>& step, Dataset* cancel_on_failure)
 {
     auto log = [&](const std::exception& e) {

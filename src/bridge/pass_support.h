@@ -88,7 +88,4 @@ QVariant find_or_add(NameMap<QString>& names, Dataset& table, const QString& nam
 // cancel_on_failure names a dataset whose half-made row the failure leaves behind.
 void trapped_step(Tdbs& dbs, int location, const std::function<void()>& step, Dataset* cancel_on_failure = nullptr);
 
-// The class name a log line gives an exception, as the ERP named its classes.
-QString exception_class_name(const std::exception& e);
-
 }  // namespace qb

@@ -34,17 +34,6 @@ bool occurs_in(const QString& part, const QString& whole)
     return !part.isEmpty() && whole.contains(part, Qt::CaseSensitive);
 }
 
-QString exception_class(const std::exception& e)
-{
-    if (dynamic_cast<const fb::Error*>(&e))
-        return QStringLiteral("EFbError");
-    if (dynamic_cast<const ConversionError*>(&e))
-        return QStringLiteral("EConvertError");
-    if (dynamic_cast<const Dataset::Error*>(&e))
-        return QStringLiteral("EDatabaseError");
-    return QStringLiteral("Exception");
-}
-
 enum class Rule { FillName, ExtendPhone, ExtendEmail, FillLonger4, FillLonger3, ExtendNotes, FillLonger5, FillLonger2 };
 
 struct MergedField {
@@ -188,7 +177,7 @@ int Calculations::delete_duplicate_pelates_from_genquery2(const QString& sxesh_)
             } catch (const fb::Error& e) {
                 if (e.connection_lost())
                     throw;  // the unit of work starts over on a new connection
-                dbs_.log(dbs_.user_ + '|' + exception_class(e) + '|' + QString::fromUtf8(e.what()) + store_sql_of_kept
+                dbs_.log(dbs_.user_ + '|' + exception_class_name(e) + '|' + QString::fromUtf8(e.what()) + store_sql_of_kept
                          + '|' + QString::number(log_store_failed));
                 continue;
             }

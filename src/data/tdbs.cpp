@@ -7,6 +7,7 @@
 #include <QXmlStreamReader>
 
 #include "common/date_time_text.h"
+#include "common/errors.h"
 #include "common/db_location.h"
 #include "common/regional_format.h"
 #include "common/system_services.h"
@@ -56,6 +57,19 @@ qint64 packed_stamp(const QDateTime& t)
 const QString class_name = QStringLiteral("EFbError");
 
 }  // namespace
+
+QString exception_class_name(const std::exception& e)
+{
+    if (dynamic_cast<const fb::Error*>(&e))
+        return QStringLiteral("EFbError");
+    if (dynamic_cast<const ConversionError*>(&e))
+        return QStringLiteral("EConvertError");
+    if (dynamic_cast<const FileError*>(&e))
+        return QStringLiteral("EFileError");
+    if (dynamic_cast<const Dataset::Error*>(&e))
+        return QStringLiteral("EDatabaseError");
+    return QStringLiteral("Exception");
+}
 
 Tdbs::Tdbs(const StartOptions& options) : options_(options), notifier_(options.notifier)
 {
@@ -405,10 +419,8 @@ void Tdbs::open_startup_dataset(const QString& name, const QString& status)
     }
     try {
         (*this)[name].open();
-    } catch (const fb::Error& e) {
-        exception_check(class_name, e.message());
     } catch (const std::exception& e) {
-        exception_check(QStringLiteral("Exception"), QString::fromUtf8(e.what()));
+        exception_check(exception_class_name(e), QString::fromUtf8(e.what()));
     }
 }
 

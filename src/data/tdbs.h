@@ -38,6 +38,9 @@ struct DbLocation {
     QString path;
 };
 
+// The class name a log line gives an error ("EFbError", "EConvertError" ...).
+QString exception_class_name(const std::exception& e);
+
 class Tdbs : public DatasetDirectory {
 public:
     explicit Tdbs(const StartOptions& options);
