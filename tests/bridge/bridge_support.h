@@ -7,26 +7,9 @@
 
 #include "bridge/bridge_eidwn.h"
 #include "data/tdbs.h"
+#include "support/scripted_notifier.h"
 
 namespace qb::test {
-
-struct ProcessEnded {
-    int code;
-};
-
-// Records what the operator would see; the end of the process becomes an exception.
-class ScriptedNotifier : public Notifier {
-public:
-    QStringList shown;
-    void information(const QString& text) override { shown << "info: " + text; }
-    void warning(const QString& text) override { shown << "warning: " + text; }
-    bool question(const QString& text) override
-    {
-        shown << "question: " + text;
-        return true;
-    }
-    [[noreturn]] void end_process(int code) override { throw ProcessEnded{code}; }
-};
 
 // The data module of the test run, started on first use. Its customers show
 // their display name as the calculations layer gives it (company name, else

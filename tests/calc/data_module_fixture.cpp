@@ -8,11 +8,6 @@
 
 namespace qb::test {
 
-void ScriptedNotifier::end_process(int code)
-{
-    throw ProcessEnded{code};
-}
-
 void expect_number(const Dataset& data, const QString& field, std::optional<double> want)
 {
     SCOPED_TRACE(field.toStdString());

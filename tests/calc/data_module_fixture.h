@@ -14,26 +14,10 @@
 
 #include "calc/calculations.h"
 #include "data/tdbs.h"
+#include "support/scripted_notifier.h"
 
 namespace qb::test {
 
-// Records what the operator would see; the end of the process becomes an exception.
-class ScriptedNotifier : public Notifier {
-public:
-    QStringList shown;
-    void information(const QString& text) override { shown << "info: " + text; }
-    void warning(const QString& text) override { shown << "warning: " + text; }
-    bool question(const QString& text) override
-    {
-        shown << "question: " + text;
-        return true;
-    }
-    [[noreturn]] void end_process(int code) override;
-};
-
-struct ProcessEnded {
-    int code;
-};
 
 // Document types added to the demo's (1 retail receipt, 2 sales invoice,
 // 3 sales credit note, 4 delivery note without prices, 5 purchase invoice).

@@ -1,4 +1,5 @@
 #include "data/tdbs.h"
+#include "support/scripted_notifier.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,23 +14,8 @@
 namespace qb {
 namespace {
 
-struct ProcessEnded {
-    int code;
-};
-
-// Records what the operator would see and turns the end of the process into an exception.
-class ScriptedNotifier : public Notifier {
-public:
-    QStringList shown;
-    void information(const QString& text) override { shown << "info: " + text; }
-    void warning(const QString& text) override { shown << "warning: " + text; }
-    bool question(const QString& text) override
-    {
-        shown << "question: " + text;
-        return true;
-    }
-    [[noreturn]] void end_process(int code) override { throw ProcessEnded{code}; }
-};
+using test::ProcessEnded;
+using test::ScriptedNotifier;
 
 // A program folder with its central database in dbs/main.fdb, as a new
 // installation has it, and the log going to a folder of its own.
