@@ -178,8 +178,18 @@ void Tbridge_eidwn::load_list_orders()
         order_list_error = page_error();
         return;
     }
-    if (!PageQualifies(ListBox2))
-        return;  // the orders of the last good list stay
+    if (!PageQualifies(ListBox2)) {
+        // The orders of the last good list stay. A header alone is a list without
+        // orders; a page with something else under its first line (a maintenance
+        // page) is not an order list at all.
+        for (qsizetype i = 1; i < ListBox2.size(); ++i)
+            if (!IsBlank(ListBox2.at(i))) {
+                order_list_failed = true;
+                order_list_error = QStringLiteral("not an order list (line %1 is '%2')").arg(i + 1).arg(ListBox2.at(i).left(80));
+                break;
+            }
+        return;
+    }
     order_list_read = true;
     netgrammes.empty_table();
     netdb.empty_table();

@@ -435,12 +435,28 @@ TEST_F(Cycle, AnOrderListThatFailsChangesNothingAndOnceExitsOne)
     EXPECT_EQ(log.filter(QRegularExpression("the shop could not be reached: .*/orders.txt: HTTP 503.*\\|4408$")).size(), 1)
         << log.join('\n').toStdString();
 
-    // In the same run: the last good list is not walked again.
-    shop.rules({"/orders.txt status=500"});
-    const CycleReport report = run();
-    EXPECT_TRUE(report.shop_unreachable);
-    EXPECT_EQ(report.listed, 0);
-    EXPECT_EQ(report.skipped, 0);
+    // In the same run: the last good list is not walked again, whether the list
+    // fails, is a maintenance page, or holds no orders.
+    shop.put("maintenance.html", QByteArray("<html><body><h1>Down for maintenance</h1><p>Back soon.</p></body></html>"));
+    shop.put("header.txt", QString(order_header) + "\r\n");
+    struct Case {
+        const char* name;
+        const char* rule;
+        bool unreachable;
+    };
+    const Case cases[] = {
+        {"HTTP 500", "/orders.txt status=500", true},
+        {"a maintenance page", "/orders.txt file=maintenance.html type=text/html", true},
+        {"no orders", "/orders.txt file=header.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shop.rules({c.rule});
+        const CycleReport report = run();
+        EXPECT_EQ(report.shop_unreachable, c.unreachable);
+        EXPECT_EQ(report.listed, 0);
+        EXPECT_EQ(report.skipped, 0);
+    }
 }
 
 // One bad record among three orders fails alone: the log names the page, the
@@ -626,6 +642,53 @@ TEST_F(Cycle, FolderModeOrdersTakeTheCustomerOfTheirFileName)
         };
         EXPECT_EQ(customer_of(c.known), count("select \"Aa\" from \"pelates\" where \"Kvdikos\" = ?", {c.code}));
         EXPECT_EQ(customer_of(c.unknown), 0);
+    }
+}
+
+// An order's own page (one order at a time) or its order file (folder mode)
+// that fails: that order waits, the others are imported; next time it is too.
+TEST_F(Cycle, AnOrderWhoseOwnPageFailsWaitsAndTheOthersGoOn)
+{
+    struct Case {
+        const char* name;
+        int dirtype;
+        const char* failing;  // its id or file name
+        const char* other;
+        const char* failing_rule;
+    };
+    const Case cases[] = {
+        {"one order at a time", 1, "9301", "9302", "/lines.php?id=9301 status=500"},
+        {"folder mode", 0, "C0001.txt", "C0002.txt", "/files/C0001.txt status=502"},
+    };
+    shop.put("orders.txt", orders_page({"9301;C0001;3,50;0;0;;ΤΙΜΟΛΟΓΙΟ;;;;", "9302;C0002;0;0;0;;ΤΙΜΟΛΟΓΙΟ;;;;"}));
+    for (const char* id : {"9301", "9302"})
+        shop.put(QString("lines_%1.txt").arg(id), lines_page({QString("ME-045;Μέλι;;;1;;9,80;13;0;;;;%1").arg(id)}));
+    for (const char* name : {"C0001.txt", "C0002.txt"})
+        shop.put(QString("files/") + name, lines_page({"ME-045;Μέλι;;;1;;9,80;13;0;;;;", "ΣΥΝΟΛΟ;;;;"}));
+    const QStringList good_rules{"/confirm.php* confirm=order", "/orders.txt orders=orders.txt",
+                                 "/lines.php?id=9301 file=lines_9301.txt", "/lines.php?id=9302 file=lines_9302.txt"};
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bridge->config.dirtype = c.dirtype;
+        bridge->config.orderlist = shop.url(c.dirtype == 0 ? "/files/" : "/orders.txt");
+        bridge->config.selectedorder = shop.url("/lines.php?id=");
+        bridge->config.one_order = true;
+        shop.rules(QStringList{c.failing_rule} + good_rules);
+        CycleReport report = run();
+        EXPECT_EQ(report.imported, 1);
+        EXPECT_EQ(report.waiting, 1);
+        EXPECT_TRUE(report.shop_unreachable);
+        EXPECT_EQ(documents_of(c.failing), 0);
+        EXPECT_EQ(documents_of(c.other), 1);
+        EXPECT_EQ(confirmations().filter(QString("order=") + c.failing).size(), 0);
+
+        shop.rules(good_rules);
+        report = run();
+        EXPECT_EQ(report.listed, 1);
+        EXPECT_EQ(report.imported, 1);
+        EXPECT_EQ(documents_of(c.failing), 1);
+        EXPECT_EQ(confirmations().filter(QString("order=") + c.failing).size(), 1);
     }
 }
 

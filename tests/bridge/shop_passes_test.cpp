@@ -622,6 +622,36 @@ TEST_F(ShopPasses, AProductRecordThatFailsFailsAloneAndLeavesNothingOfItself)
               QVariant(2));
 }
 
+// An active flag that is not yes/no, or a record with more fields than the
+// header line (a ";" inside a value), fails that record alone; the page is not
+// confirmed. Records with fewer fields read the missing ones as empty.
+TEST_F(ShopPasses, BadFlagsAndRecordsWithTooManyFieldsFailAlone)
+{
+    const QString shifted = product({{1, "FL-6"}, {2, "ΜΕ ; ΕΡΩΤΗΜΑΤΙΚΟ"}});  // 15 fields
+    take_products({product({{1, "FL-1"}, {14, "1"}}), product({{1, "FL-2"}, {14, "ναι"}}),
+                   product({{1, "FL-3"}, {14, " 0 "}}), product({{1, "FL-4"}, {14, "2"}}), "FL-5;ΛΙΓΑ ΠΕΔΙΑ", shifted});
+    EXPECT_EQ(bridge->products_pass.taken, 3);
+    EXPECT_EQ(bridge->products_pass.failed, 3);
+    EXPECT_FALSE(confirmed("products"));
+    EXPECT_EQ(item_field("FL-1", "active"), QVariant(1));
+    EXPECT_EQ(item_field("FL-3", "active"), QVariant(0));
+    EXPECT_EQ(item_field("FL-5", "active"), QVariant(1));
+    for (const char* code : {"FL-2", "FL-4", "FL-6"}) {
+        SCOPED_TRACE(code);
+        EXPECT_FALSE(item_field(code, "Aa").isValid());
+    }
+
+    const qsizetype mark = dbs->LogDisk.lines().size();
+    take_customers({customer({{1, "WEB-90"}}), customer({{1, "WEB-91"}, {3, "Α;Β"}})});
+    EXPECT_EQ(bridge->customers_pass.taken, 1);
+    EXPECT_EQ(bridge->customers_pass.failed, 1);
+    EXPECT_FALSE(confirmed("customers"));
+    const QStringList lines = log_since(mark);
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains("/customers.txt: line 3: 18 fields where the header line has 17")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith("|4404")) << lines[0].toStdString();
+}
+
 TEST_F(ShopPasses, ProductTextsAreValuesNeverStatements)
 {
     bridge->config.kefalaia = false;
