@@ -23,7 +23,7 @@ TEST(CommandLine, OptionsStatusesAndTexts)
     const Case cases[] = {
         {"help", {"--help"}, 0, "--headless", ""},
         {"version", {"--version"}, 0, "quillbay ", ""},
-        {"unknown option", {"--frobnicate"}, 2, "", "--frobnicate"},
+        {"unknown option", {"--frobnicate"}, 2, "", "frobnicate"},
         {"home without a folder", {"--home"}, 2, "", "--home"},
         {"both modes", {"--once", "--headless"}, 2, "", "exclude each other"},
         // No database in the folder: start-up fails, and without a display.
@@ -44,13 +44,14 @@ TEST(CommandLine, OptionsStatusesAndTexts)
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        if (c.status >= 0)
+        if (c.status >= 0) {
             EXPECT_EQ(p.exitCode(), c.status) << err.toStdString();
+        }
         EXPECT_FALSE(err.contains("could not connect to display")) << err.toStdString();
         EXPECT_TRUE(out.contains(c.out)) << out.toStdString();
         EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
-        if (c.status == 2 && QString(c.err).startsWith("--")) {
-            EXPECT_TRUE(err.contains("Usage:")) << "the usage goes with the error";
+        if (c.status == 2) {
+            EXPECT_TRUE(err.contains("Usage: quillbay")) << "the usage goes with the error";
         }
     }
 }
