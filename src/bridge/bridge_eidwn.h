@@ -89,13 +89,13 @@ struct RecordProblem {
 
 // Location codes of the log lines about shop pages and records.
 inline constexpr int log_order_failed = 4401;
-inline constexpr int log_customer_failed = 4402;
-inline constexpr int log_item_failed = 4403;
-inline constexpr int log_record_rejected = 4404;
-inline constexpr int log_unreadable_date = 4405;
-inline constexpr int log_order_id_skipped = 4406;
-inline constexpr int log_order_waiting = 4407;
-inline constexpr int log_shop_unreachable = 4408;
+inline constexpr int log_customer_failed = 4411;
+inline constexpr int log_item_failed = 4412;
+inline constexpr int log_record_rejected = 4413;
+inline constexpr int log_unreadable_date = 4414;
+inline constexpr int log_order_id_skipped = 4415;
+inline constexpr int log_order_waiting = 4416;
+inline constexpr int log_shop_unreachable = 4417;
 
 // Where the three order-command buttons stand (window creation: 109 pixels
 // wide each, BitBtn4 at 4); the visible ones are packed from the left.

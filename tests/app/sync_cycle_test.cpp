@@ -389,7 +389,7 @@ TEST_F(Cycle, OrdersWithoutTheirLinesWaitAndAreImportedOnceLater)
         EXPECT_EQ(count("select \"Ariumos\" from \"eidhpar\" where \"Aa\" = 2"), counter);
         EXPECT_EQ(confirmations().size(), confirmed_before);
         const QStringList logged = log_since(mark);
-        EXPECT_EQ(logged.filter(QRegularExpression("order " + with_charge + " waits for its lines: .*/lines.txt.*\\|4407$")).size(), 1)
+        EXPECT_EQ(logged.filter(QRegularExpression("order " + with_charge + " waits for its lines: .*/lines.txt.*\\|4416$")).size(), 1)
             << logged.join('\n').toStdString();
 
         shop.rules(good_rules);
@@ -432,7 +432,7 @@ TEST_F(Cycle, AnOrderListThatFailsChangesNothingAndOnceExitsOne)
     start();
     EXPECT_EQ(documents_of("7001"), 1);
     const QStringList log = dbs->LogDisk.lines();
-    EXPECT_EQ(log.filter(QRegularExpression("the shop could not be reached: .*/orders.txt: HTTP 503.*\\|4408$")).size(), 1)
+    EXPECT_EQ(log.filter(QRegularExpression("the shop could not be reached: .*/orders.txt: HTTP 503.*\\|4417$")).size(), 1)
         << log.join('\n').toStdString();
 
     // In the same run: the last good list is not walked again, whether the list
@@ -483,7 +483,7 @@ TEST_F(Cycle, OneBadOrderFailsAloneAndTheOthersAreImported)
         {"a quantity that is no number", ok_order, ";;;1.2.3;;9,80;13;0;;;;",
          "line 3, order %1: field 5 quantity '1.2.3': not a valid number", 4401, "/lines.txt"},
         {"a \";\" inside a line's description", ok_order, "; 1L;;;1;;9,80;13;0;;;;",
-         "14 fields where the header line has 13", 4404, "/lines.txt: line 3"},
+         "14 fields where the header line has 13", 4413, "/lines.txt: line 3"},
         {"a description longer than its column", ok_order, QString(1200, QChar(0x03A9)) + ok_line,
          "line 3: field PerigrafhEidoys '", 4401, "/lines.txt"},
     };
@@ -564,12 +564,12 @@ TEST_F(Cycle, BadCustomerAndProductRecordsDoNotHoldUpTheOrders)
     EXPECT_EQ(confirmations().size(), 1);
     const QStringList logged = log_since(mark);
     EXPECT_EQ(logged.filter(QRegularExpression("/customers.txt: line 3, customer WEB-2: field Epiueto 'X{80}' "
-                                               "\\(1500 characters\\): longer than its column.*\\|4402$"))
+                                               "\\(1500 characters\\): longer than its column.*\\|4411$"))
                   .size(),
               1)
         << logged.join('\n').toStdString();
     EXPECT_EQ(logged.filter(QRegularExpression("/products.txt: line 3, item P-2: field 14 active 'ναι': not a yes/no "
-                                               "flag.*\\|4403$"))
+                                               "flag.*\\|4412$"))
                   .size(),
               1)
         << logged.join('\n').toStdString();
@@ -591,12 +591,12 @@ TEST_F(Cycle, UnreadableDatesAndIdsThatAreNotNumbersAreSaid)
     EXPECT_TRUE(rows("select \"Hmeromhnia\" from \"pvlhseis\" where \"Sxetika\" = '^9101'")[0][0].isNull());
     QStringList logged = log_since(mark);
     EXPECT_EQ(logged.filter(QRegularExpression("order 9101: the date '2026-02-30 10:00:00' \\(dateorder\\) cannot be "
-                                               "read.*\\|4405$"))
+                                               "read.*\\|4414$"))
                   .size(),
               1)
         << logged.join('\n').toStdString();
-    EXPECT_EQ(logged.filter(QRegularExpression("order 9101: the date '31/04/2026 10:00:00' \\(start\\).*\\|4405$")).size(), 1);
-    EXPECT_EQ(logged.filter(QRegularExpression("line 3: the order id 'A-17' is not a number.*\\|4406$")).size(), 1);
+    EXPECT_EQ(logged.filter(QRegularExpression("order 9101: the date '31/04/2026 10:00:00' \\(start\\).*\\|4414$")).size(), 1);
+    EXPECT_EQ(logged.filter(QRegularExpression("line 3: the order id 'A-17' is not a number.*\\|4415$")).size(), 1);
 
     report = run();
     EXPECT_EQ(report.skipped, 2);  // the imported order, and A-17 again

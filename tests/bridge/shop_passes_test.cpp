@@ -301,7 +301,7 @@ TEST_F(ShopPasses, ACustomerRecordThatFailsFailsAloneAndLeavesNothingOfItself)
     ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
     EXPECT_TRUE(logged[0].contains("/customers.txt: line 3, customer WEB-71: field Onoma '" + QString(80, 'X') + "' (2000 characters)"))
         << logged[0].toStdString();
-    EXPECT_TRUE(logged[0].endsWith("|4402")) << logged[0].toStdString();
+    EXPECT_TRUE(logged[0].endsWith("|4411")) << logged[0].toStdString();
 
     put_pages({ok1, second("ΝΙΚΟΣ"), ok3}, {});
     bridge->load_data_from_net();
@@ -649,7 +649,7 @@ TEST_F(ShopPasses, BadFlagsAndRecordsWithTooManyFieldsFailAlone)
     const QStringList lines = log_since(mark);
     ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines[0].contains("/customers.txt: line 3: 18 fields where the header line has 17")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].endsWith("|4404")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith("|4413")) << lines[0].toStdString();
 }
 
 TEST_F(ShopPasses, ProductTextsAreValuesNeverStatements)
