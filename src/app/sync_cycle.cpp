@@ -138,9 +138,7 @@ void SyncCycle::walk_orders(CycleReport& report)
                 }
             } catch (const RecordError& e) {
                 // A value the document or a line cannot hold: named with its line on the shop's page.
-                const bool on_line = e.line > 0 && e.field != QLatin1String("Sxetika");
-                fail(RecordProblem{on_line ? bridge_.lines_page : bridge_.order_list_page, e.line, QString(), QString(),
-                                   e.field, e.value, QString::fromUtf8(e.what())}
+                fail(RecordProblem{e.page, e.line, QString(), QString(), e.field, e.value, QString::fromUtf8(e.what())}
                          .text());
             } catch (const fb::Error& e) {
                 fail(e.message());
@@ -283,6 +281,7 @@ SyncCycle::Outcome SyncCycle::import_order(CycleReport& report)
         try {
             widths_.check(dbs_.EDatabase(), pvlhseis);
         } catch (RecordError& e) {
+            e.page = bridge_.order_list_page;
             e.line = list_line;
             throw;
         }
@@ -372,6 +371,7 @@ void SyncCycle::write_lines()
         try {
             widths_.check(dbs_.EDatabase(), grammes);
         } catch (RecordError& e) {
+            e.page = bridge_.lines_page;
             e.line = lines.as_integer(QStringLiteral("line"));
             throw;
         }

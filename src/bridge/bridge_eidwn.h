@@ -71,7 +71,8 @@ public:
     QString key;    // the order id, customer or item code, when known
     QString field;  // the page field or the column, empty when unknown
     QString value;
-    int line = 0;   // the record's line on its page, when known
+    QString page;   // the page the record is on, when known
+    int line = 0;   // the record's line on that page
 };
 
 // A record of a shop page that was left out, and why.

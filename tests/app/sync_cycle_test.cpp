@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -429,12 +431,18 @@ TEST_F(Cycle, AnOrderListThatFailsChangesNothingAndOnceExitsOne)
     EXPECT_EQ(status, 0) << out.toStdString();
     EXPECT_TRUE(out.contains("imported: 1")) << out.toStdString();
 
-    start();
-    EXPECT_EQ(documents_of("7001"), 1);
-    const QStringList log = dbs->LogDisk.lines();
+    QStringList log;  // the day's log files the two runs wrote
+    QDirIterator files(appdata.path(), {"*.log"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly))
+            log += QString::fromUtf8(file.readAll()).split('\n');
+    }
     EXPECT_EQ(log.filter(QRegularExpression("the shop could not be reached: .*/orders.txt: HTTP 503.*\\|4417$")).size(), 1)
         << log.join('\n').toStdString();
 
+    start();
+    EXPECT_EQ(documents_of("7001"), 1);
     // In the same run: the last good list is not walked again, whether the list
     // fails, is a maintenance page, or holds no orders.
     shop.put("maintenance.html", QByteArray("<html><body><h1>Down for maintenance</h1><p>Back soon.</p></body></html>"));
