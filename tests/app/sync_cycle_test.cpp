@@ -12,7 +12,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "app/connector_settings.h"
@@ -742,6 +744,51 @@ TEST_F(Cycle, NoPageIsLoadedInsideAUnitOfWork)
         if (!r.startsWith("/stock.php"))
             asked << r.section('&', -1);
     EXPECT_EQ(asked, (QStringList{"/orders.txt", "/lines.php?id=9201", "order=9201", "/lines.php?id=9202", "order=9202"}));
+}
+
+// Another workstation holds the document type's row while an order is
+// imported: the unit of work waits, starts over after the conflict, and the
+// order's page has still been asked for once.
+TEST_F(Cycle, AConflictRetryDoesNotAskForThePageAgain)
+{
+    shop.put("orders.txt", orders_page({"9401;C0001;0;0;0;;ΤΙΜΟΛΟΓΙΟ;;;;"}));
+    shop.put("lines_9401.txt", lines_page({"ME-045;Μέλι;;;1;;9,80;13;0;;;;9401"}));
+    shop.rules({"/confirm.php* confirm=order", "/orders.txt orders=orders.txt", "/lines.php?id=9401 file=lines_9401.txt"});
+    start();
+    bridge->config.selectedorder = shop.url("/lines.php?id=");
+    bridge->config.one_order = true;
+    int locks = 0;
+    dbs->EDatabase().monitor = [&](const QString& sql, std::chrono::microseconds) {
+        if (sql.startsWith("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\""))
+            ++locks;
+    };
+
+    fb::ConnectParams params;
+    params.path = home.filePath("dbs/main.fdb");
+    fb::Attachment other(params);
+    fb::Transaction holding(other);
+    {
+        fb::Statement st(holding, "update \"eidhpar\" set \"Ariumos\"=\"Ariumos\"+0 where \"Aa\"=2");
+        st.execute();
+    }
+    // Let go once the order's page has been loaded and its unit is waiting for the row.
+    std::thread release([&] {
+        for (int i = 0; i < 300 && shop.requests().filter("/lines.php").isEmpty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holding.commit();
+    });
+    const CycleReport report = run();
+    release.join();
+    dbs->EDatabase().monitor = nullptr;
+
+    EXPECT_EQ(report.imported, 1);
+    EXPECT_TRUE(report.failed.isEmpty()) << report.failed.value(0).error.toStdString();
+    EXPECT_EQ(locks, 2);  // the unit started over once
+    EXPECT_EQ(shop.requests().filter("/lines.php?id=9401").size(), 1);
+    EXPECT_EQ(count("select count(*) from \"grammes\" g join \"pvlhseis\" p on p.\"Aa\" = g.\"Aapar\" "
+                    "where p.\"Sxetika\" = '^9401'"),
+              1);
 }
 
 }  // namespace
