@@ -19,7 +19,18 @@ install(FILES packaging/quillbay.desktop DESTINATION share/applications)
 install(FILES resources/icons/quillbay-32.png DESTINATION share/icons/hicolor/32x32/apps RENAME quillbay.png)
 install(FILES resources/icons/quillbay-48.png DESTINATION share/icons/hicolor/48x48/apps RENAME quillbay.png)
 install(FILES resources/icons/quillbay.svg DESTINATION share/icons/hicolor/scalable/apps)
-install(FILES packaging/quillbay-autostart.desktop DESTINATION /etc/xdg/autostart RENAME quillbay.desktop)
+# The autostart entry belongs in /etc for a system install (the package); any
+# other prefix keeps it below itself, so an install into a private prefix needs
+# no root. Decided when installing: cpack installs with its own prefix.
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(qb_autostart /etc/xdg/autostart)
+  else()
+    set(qb_autostart \"\${CMAKE_INSTALL_PREFIX}/etc/xdg/autostart\")
+  endif()
+  file(INSTALL \"${CMAKE_SOURCE_DIR}/packaging/quillbay-autostart.desktop\" DESTINATION \"\${qb_autostart}\"
+       RENAME quillbay.desktop)
+")
 
 # The service and its user. The unit names the executable by its installed path,
 # known only when installing (cpack installs with its own prefix).
