@@ -73,6 +73,7 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         return parser.isSet(once) ? qb::run_once(arguments) : qb::run_headless(arguments);
     }
+    qb::catch_tray_stop_signals();
     QApplication app(argc, argv);
     return qb::run_tray_program(arguments);
 }
