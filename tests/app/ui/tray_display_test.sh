@@ -203,7 +203,7 @@ app=$!
 pids+=($app)
 wait_for 200 main_window || fail "no main window without a tray"
 window=$(main_window)
-wait_for 60 is_iconic "$window" || fail "without a tray the window was not minimised"
+wait_for 60 is_iconic "$window" || fail "without a tray the window was not minimised: $(xprop -id "$window" WM_STATE; xwininfo -id "$window" | grep State; grep -rh tray "$APPDATA")"
 kill -0 "$app" 2>/dev/null || fail "the program ended without a tray"
 # Its close button minimises it too: the program stays reachable.
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowmap "$window"
