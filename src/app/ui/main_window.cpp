@@ -432,6 +432,10 @@ void Tquillbay::run_cycle(bool from_timer)
 {
     if (!cycle_ || cycle_->running())
         return;  // a tick or a click in the middle of a cycle
+    // The bridge's start-up showing closes its tables when its half second is up;
+    // a cycle started before that would lose them under it. The next tick runs it.
+    if (bridge_->close_timer_active())
+        return;
     controls_to_settings();
     set_animation(true);
     if (from_timer)
