@@ -2,8 +2,10 @@
 // quantity, quantity sold, sales and purchase values are not kept up to date
 // line by line; after each imported document they are worked out again from
 // every dated document line of the item. One query lists the lines (kept in
-// `times` for the analysis window), a second sums them by the document kinds'
-// sign rules with the first as its derived table.
+// `times` for a window that shows them), a second sums them by the document
+// kinds' sign rules with the first as its derived table. The item's lines are
+// joined once per call: with nobody looking at `times` only the sums are asked
+// for; with a window on it the sums are taken from the lines it was given.
 //
 // How a line counts: Xrevstiko 1 sends goods out (sales side), 0 takes them in
 // (purchase side), 5 and 6 are further purchase- and sales-side kinds that count
@@ -11,6 +13,7 @@
 // values count negatively, and 0 and 3 documents carry no net value.
 
 #include <limits>
+#include <optional>
 
 #include "calc/calculations.h"
 #include "common/text_tools.h"
@@ -96,6 +99,11 @@ qint64 item_serial(const QString& bashaa)
     return serial;
 }
 
+QStringList aggregate_query()
+{
+    return aggregate_head + detail_query + QStringList{QStringLiteral(")")};
+}
+
 QVariant day_of(const QDateTime& moment)
 {
     return moment.isValid() ? QVariant(moment.date()) : QVariant();
@@ -115,18 +123,58 @@ void Calculations::calc_analysh_timologivn(const QString& bashaa, int /*eis*/, i
     };
 
     Dataset& times = dbs_[QStringLiteral("times")];
-    times.sort_by(QStringLiteral("Hmeromhnia"));  // the lines in date order
-    bind(times);
-    times.execute(detail_query);
-
-    Dataset& genquery = dbs_[QStringLiteral("genquery")];
-    bind(genquery);
-    genquery.execute(aggregate_head + detail_query + QStringList{QStringLiteral(")")});
-    agores_pos = genquery.as_float(QStringLiteral("agores_pos"));
-    pvlhseis_pos = genquery.as_float(QStringLiteral("pvlhseis_pos"));
-    c_agores = genquery.as_float(QStringLiteral("c_agores"));
-    c_pvlhseis = genquery.as_float(QStringLiteral("c_pvlhseis"));
+    if (times.observed()) {
+        times.sort_by(QStringLiteral("Hmeromhnia"));  // the lines in date order
+        bind(times);
+        times.execute(detail_query);
+        sum_detail_rows(times);
+    } else {
+        // Nobody shows the lines; an earlier item's must not wait there for a view.
+        times.close();
+        Dataset& genquery = dbs_[QStringLiteral("genquery")];
+        bind(genquery);
+        genquery.execute(aggregate_query());
+        agores_pos = genquery.as_float(QStringLiteral("agores_pos"));
+        pvlhseis_pos = genquery.as_float(QStringLiteral("pvlhseis_pos"));
+        c_agores = genquery.as_float(QStringLiteral("c_agores"));
+        c_pvlhseis = genquery.as_float(QStringLiteral("c_pvlhseis"));
+    }
     summ_synolo_poso = agores_pos - pvlhseis_pos;
+}
+
+// The aggregate's sums over the rows of its derived table. They are added in the
+// order the database returned the rows, as the aggregate adds them, so that
+// every figure comes out to the last bit the same. A sign rule that meets an
+// empty kind or price mode does not hold (as in SQL), and an empty quantity or
+// value adds nothing (as SUM skips it).
+void Calculations::sum_detail_rows(const Dataset& times)
+{
+    const int kind_field = times.field_index(QStringLiteral("Xrevstiko"));
+    const int mode_field = times.field_index(QStringLiteral("Emf_timvn"));
+    const int quantity_field = times.field_index(QStringLiteral("Posothta"));
+    const int value_field = times.field_index(QStringLiteral("sum1"));
+    const auto int_of = [](const QVariant& v) { return v.isNull() ? std::optional<int>() : std::optional<int>(v.toInt()); };
+    const auto add = [](double& sum, const QVariant& v) {
+        if (!v.isNull())
+            sum += v.toDouble();
+    };
+    pvlhseis_pos = agores_pos = c_agores = c_pvlhseis = 0;
+    for (int row = 0; row < times.stored_count(); ++row) {
+        const std::optional<int> x = int_of(times.stored_value(row, kind_field));
+        const std::optional<int> m = int_of(times.stored_value(row, mode_field));
+        const bool credit = m == 2, not_credit = m.has_value() && *m != 2, ordinary = m == 1;
+        const bool purchase_kind = x == 0 || x == 5, sales_kind = x == 1 || x == 6;
+        const QVariant quantity = times.stored_value(row, quantity_field);
+        const QVariant value = times.stored_value(row, value_field);
+        if ((x == 0 && credit) || (x == 1 && not_credit))
+            add(pvlhseis_pos, quantity);
+        if ((x == 0 && not_credit) || (x == 1 && credit))
+            add(agores_pos, quantity);
+        if ((ordinary && purchase_kind) || (credit && sales_kind))
+            add(c_agores, value);
+        if ((ordinary && sales_kind) || (credit && purchase_kind))
+            add(c_pvlhseis, value);
+    }
 }
 
 }  // namespace qb
