@@ -22,12 +22,34 @@
 namespace qb {
 namespace {
 
-// One row per document line of the item. Every line joins one document, one
-// type and one customer by their keys, so the rows need no grouping: a grouping
-// by every column would give each line a group of its own, and sorting rows this
-// wide for it (and for an ORDER BY) cost several times the whole query. The rows
-// are put in date order on the client instead; the aggregate does not need any.
-const QStringList detail_query{
+// The document lines of the item that count: dated inside the window, with an
+// item code, of a document with a type and a customer.
+const QStringList line_source{
+    QStringLiteral(R"sql(from "grammes", "pvlhseis", "eidhpar", "pelates")sql"),
+    QStringLiteral(R"sql(where)sql"),
+    QStringLiteral(R"sql(("grammes"."Eidos"=:bashaa))sql"),
+    QStringLiteral(R"sql(and ("grammes"."Aapar"="pvlhseis"."Aa"))sql"),
+    QStringLiteral(R"sql(and ("eidhpar"."Aa"="pvlhseis"."Parastatiko"))sql"),
+    QStringLiteral(R"sql(and ("pelates"."Aa"="pvlhseis"."Kvdikospelath"))sql"),
+    QStringLiteral(R"sql(and ("grammes"."KvdikosEidoys"<>''))sql"),
+    // Whole days: a document dated any time on the window's last day counts.
+    QStringLiteral(R"sql(and (cast("pvlhseis"."Hmeromhnia" as date)>= :apo)sql"),
+    QStringLiteral(R"sql(and cast("pvlhseis"."Hmeromhnia" as date)<= :ews))sql"),
+};
+
+// A line's quantity and net value after discount, negative on credit
+// documents; documents of price modes 0 and 3 carry no net value.
+const QString signed_quantity =
+    QStringLiteral(R"sql((case "eidhpar"."Emf_timvn" when 2 then -1 else 1 end)*"Posothta" as "Posothta")sql");
+const QString net_value = QStringLiteral(
+    R"sql((case "eidhpar"."Emf_timvn" when 2 then -1 when 0 then 0 when 3 then 0 else 1 end)* ("Posothta"*("Timh"-(("Timh"*"grammes"."Ekptvsh")/100))) as sum1)sql");
+
+// One row per document line of the item, with what a window shows of it. Every
+// line joins one document, one type and one customer by their keys, so the rows
+// need no grouping: a grouping by every column would give each line a group of
+// its own, and sorting rows this wide for it (and for an ORDER BY) cost several
+// times the whole query. The rows are put in date order on the client instead.
+const QStringList detail_query = QStringList{
     QStringLiteral(R"sql(-- CALC ITEM's QUANTITY, SALES, PURCHASES)sql"),
     QStringLiteral(R"sql(select "Aapar", "pvlhseis"."Hmeromhnia", "pvlhseis"."Seira",)sql"),
     QStringLiteral(R"sql(-- quantity)sql"),
@@ -40,12 +62,12 @@ const QStringList detail_query{
     QStringLiteral(R"sql((case "eidhpar"."Emf_timvn" when 2 then -1 else 1 end)*"Posothta" as "posothta2",)sql"),
     QStringLiteral(R"sql(--)sql"),
     QStringLiteral(R"sql((case "eidhpar"."Emf_timvn" when 2 then -1 when 0 then 0 when 3 then 0 else 1 end)*"Timh" as "Timh",)sql"),
-    QStringLiteral(R"sql((case "eidhpar"."Emf_timvn" when 2 then -1 else 1 end)*"Posothta" as "Posothta",)sql"),
+    signed_quantity + QLatin1Char(','),
     QStringLiteral(R"sql("Ariumospar", "Xrevstiko", "Kvdikospelath", "eidhpar"."Aa", "pvlhseis"."Parastatiko", )sql"),
     QStringLiteral(R"sql("Eidos", "pelates"."Aa" "Aa_1", "pelates"."Epvnymia", "eidhpar"."Parastatiko" "Parastatiko_1", "Epiueto", "Onoma", )sql"),
     QStringLiteral(R"sql("Emf_timvn", "grammes"."Aa" "Aa_2",)sql"),
     QStringLiteral(R"sql((case "eidhpar"."Emf_timvn" when 2 then -1 when 0 then 0 else 1 end)*"grammes"."Ekptvsh" as "Ekptvsh",)sql"),
-    QStringLiteral(R"sql((case "eidhpar"."Emf_timvn" when 2 then -1 when 0 then 0 when 3 then 0 else 1 end)* ("Posothta"*("Timh"-(("Timh"*"grammes"."Ekptvsh")/100))) as sum1,)sql"),
+    net_value + QLatin1Char(','),
     QStringLiteral(R"sql((case "eidhpar"."Emf_timvn" when 2 then -1 when 0 then 0 when 3 then 0 else 1 end)* ("Timh"-(("Timh"*"grammes"."Ekptvsh")/100)) as kauarh,)sql"),
     QStringLiteral(R"sql(( select tam."Tameio" from "tameia" as tam where tam."Aa"="eidhpar"."Tameio") as tameio_ ,)sql"),
     QStringLiteral(R"sql((select "Lhjh" from "kinhseis" where "Grammh"="grammes"."Aa") as "Lhjh","fpa_")sql"),
@@ -59,17 +81,15 @@ const QStringList detail_query{
     QStringLiteral(R"sql((case "eidhpar"."Emf_timvn" when 3 then 0 else 1 end)*()sql"),
     QStringLiteral(R"sql("Timh"-(("Timh"*"grammes"."Ekptvsh")/100))))) as mefpa)sql"),
     QStringLiteral(R"sql(,"grammes"."KvdikosEidoys","pvlhseis"."deliverday")sql"),
-    QStringLiteral(R"sql(from "grammes", "pvlhseis", "eidhpar", "pelates")sql"),
-    QStringLiteral(R"sql(where)sql"),
-    QStringLiteral(R"sql(("grammes"."Eidos"=:bashaa))sql"),
-    QStringLiteral(R"sql(and ("grammes"."Aapar"="pvlhseis"."Aa"))sql"),
-    QStringLiteral(R"sql(and ("eidhpar"."Aa"="pvlhseis"."Parastatiko"))sql"),
-    QStringLiteral(R"sql(and ("pelates"."Aa"="pvlhseis"."Kvdikospelath"))sql"),
-    QStringLiteral(R"sql(and ("grammes"."KvdikosEidoys"<>''))sql"),
-    // Whole days: a document dated any time on the window's last day counts.
-    QStringLiteral(R"sql(and (cast("pvlhseis"."Hmeromhnia" as date)>= :apo)sql"),
-    QStringLiteral(R"sql(and cast("pvlhseis"."Hmeromhnia" as date)<= :ews))sql"),
-};
+} + line_source;
+
+// The same lines with only what the sums read: the wide columns (names, the
+// movement's and the cash desk's sub-selects) cost as much as the join itself.
+const QStringList sum_source = QStringList{
+    QStringLiteral(R"sql(select "Aapar", "Xrevstiko", "Emf_timvn",)sql"),
+    signed_quantity + QLatin1Char(','),
+    net_value,
+} + line_source;
 
 // Sales are goods out on ordinary documents plus goods back in on credit
 // documents; purchases the other way round. Values follow the same rule, with
@@ -101,7 +121,7 @@ qint64 item_serial(const QString& bashaa)
 
 QStringList aggregate_query()
 {
-    return aggregate_head + detail_query + QStringList{QStringLiteral(")")};
+    return aggregate_head + sum_source + QStringList{QStringLiteral(")")};
 }
 
 QVariant day_of(const QDateTime& moment)

@@ -56,6 +56,45 @@ protected:
         EXPECT_DOUBLE_EQ(calc->summ_synolo_poso, want.agores_pos - want.pvlhseis_pos);
     }
     void analyse(int item) { calc->calc_analysh_timologivn(QString::number(item), -1, -1, QString()); }
+
+    // The figures as the analysis computed them before it joined the lines once:
+    // the line query in times, then the aggregate over that whole query.
+    Figures two_query_figures(int item)
+    {
+        show_lines(true);
+        analyse(item);
+        const QStringList aggregate_over_lines{
+            R"sql(select)sql",
+            R"sql(count("Aapar") countall,)sql",
+            R"sql(sum(case when ("Xrevstiko"=0 and "Emf_timvn"=2) or ("Xrevstiko"=1 and "Emf_timvn"<>2) then "Posothta" else 0 end) pvlhseis_pos,)sql",
+            R"sql(sum(case when ("Xrevstiko"=0 and "Emf_timvn"<>2) or ("Xrevstiko"=1 and "Emf_timvn"=2) then "Posothta" else 0 end) agores_pos,)sql",
+            R"sql(sum(case when ("Emf_timvn"=1 and ("Xrevstiko"=0 or "Xrevstiko"=5)) or ("Emf_timvn"=2 and ("Xrevstiko"=1 or "Xrevstiko"=6)) then sum1 else 0 end) c_agores,)sql",
+            R"sql(sum(case when ("Emf_timvn"=1 and ("Xrevstiko"=1 or "Xrevstiko"=6)) or ("Emf_timvn"=2 and ("Xrevstiko"=0 or "Xrevstiko"=5)) then sum1 else 0 end) c_pvlhseis)sql",
+            R"sql(from ()sql",
+        };
+        Dataset& genquery = ds("genquery");
+        genquery.set_param("bashaa", item);
+        genquery.set_param("apo", calc->apo.date());
+        genquery.set_param("ews", calc->ews.date());
+        genquery.execute(aggregate_over_lines + ds("times").sql() + QStringList{")"});
+        return {genquery.as_float("pvlhseis_pos"), genquery.as_float("c_pvlhseis"), genquery.as_float("agores_pos"),
+                genquery.as_float("c_agores")};
+    }
+    // Both ways of the analysis give exactly (to the last bit) the figures of before.
+    void expect_as_before(int item)
+    {
+        const Figures before = two_query_figures(item);
+        for (const bool with_window : {false, true}) {
+            SCOPED_TRACE(with_window ? "lines shown" : "sums only");
+            show_lines(with_window);
+            analyse(item);
+            EXPECT_EQ(calc->pvlhseis_pos, before.pvlhseis_pos);
+            EXPECT_EQ(calc->c_pvlhseis, before.c_pvlhseis);
+            EXPECT_EQ(calc->agores_pos, before.agores_pos);
+            EXPECT_EQ(calc->c_agores, before.c_agores);
+            EXPECT_EQ(calc->summ_synolo_poso, before.agores_pos - before.pvlhseis_pos);
+        }
+    }
 };
 
 TEST_F(ItemAnalysis, SalesPurchasesAndASalesReturn)
@@ -199,11 +238,11 @@ TEST_F(ItemAnalysis, DetailRowsOnePerLine)
     expect_figures({3, 26, 0, 0});
 }
 
-// The sums asked of the database (the aggregate over the line query, as every
-// analysis ran it so far) and the sums taken from the lines a window is given
-// must agree to the last bit, for documents of every kind and price mode, and
-// for lines that must not count: undated, without a customer, without a code.
-TEST_F(ItemAnalysis, SumsFromTheShownLinesEqualTheAggregateForEveryKindOfDocument)
+// The sums asked of the database and the sums taken from the lines a window is
+// given agree to the last bit with the two queries of before, for documents of
+// every kind and price mode, with discounts, and with lines that must not
+// count: undated, without a customer, without an item code.
+TEST_F(ItemAnalysis, BothWaysGiveTheFiguresOfTheTwoQueriesForEveryKindOfDocument)
 {
     // A type for every direction and price mode, and one with neither set.
     std::vector<std::pair<int, QString>> types;
@@ -246,30 +285,13 @@ TEST_F(ItemAnalysis, SumsFromTheShownLinesEqualTheAggregateForEveryKindOfDocumen
                 add_line(doc, target, QString::fromLatin1(l.code), l.quantity, l.price, l.discount);
             }
         }
-        show_lines(false);
-        analyse(item);
-        const Figures aggregate{calc->pvlhseis_pos, calc->c_pvlhseis, calc->agores_pos, calc->c_agores};
-        show_lines(true);
-        analyse(item);
-        EXPECT_EQ(calc->pvlhseis_pos, aggregate.pvlhseis_pos);
-        EXPECT_EQ(calc->c_pvlhseis, aggregate.c_pvlhseis);
-        EXPECT_EQ(calc->agores_pos, aggregate.agores_pos);
-        EXPECT_EQ(calc->c_agores, aggregate.c_agores);
-        EXPECT_EQ(calc->summ_synolo_poso, aggregate.agores_pos - aggregate.pvlhseis_pos);
+        expect_as_before(item);
         EXPECT_EQ(ds("times").record_count(), 3);  // dated, with a customer and a code
     }
 
     // Every kind on one item: many sums of many signs, added in one order.
-    show_lines(false);
-    analyse(mixed);
-    const Figures aggregate{calc->pvlhseis_pos, calc->c_pvlhseis, calc->agores_pos, calc->c_agores};
-    show_lines(true);
-    analyse(mixed);
-    EXPECT_EQ(calc->pvlhseis_pos, aggregate.pvlhseis_pos);
-    EXPECT_EQ(calc->c_pvlhseis, aggregate.c_pvlhseis);
-    EXPECT_EQ(calc->agores_pos, aggregate.agores_pos);
-    EXPECT_EQ(calc->c_agores, aggregate.c_agores);
-    EXPECT_EQ(calc->summ_synolo_poso, aggregate.agores_pos - aggregate.pvlhseis_pos);
+    expect_as_before(mixed);
+    const Figures aggregate = two_query_figures(mixed);
     // Worked: each type counts 3.8 pieces; out on modes 0, 1, 3 of kind 1 less
     // back in on credit notes of kind 0, and the mirror image for purchases.
     // Every value on one side has its credit note on the other: the values cancel.
