@@ -134,8 +134,17 @@ int Calculations::delete_duplicate_pelates_from_genquery2(const QString& sxesh_)
     Dataset& kept = dbs_[QStringLiteral("genquery2")];
     Dataset& genquery = dbs_[QStringLiteral("genquery")];
     const qint64 kept_aa = kept.value(QStringLiteral("Aa")).toLongLong();
-    if (duplicate_index_)
-        duplicate_index_->changed(kept_aa);  // the caller has just stored it, and the merge may change it
+    // The caller has just stored the kept customer and the merge may change it
+    // further: the index reads it again, as it is after the merge.
+    struct NoteKept {
+        DuplicateCandidates* index;
+        qint64 aa;
+        ~NoteKept()
+        {
+            if (index)
+                index->changed(aa);
+        }
+    } note_kept{duplicate_index_.get(), kept_aa};
     const QString epvnymia = kept.as_string(QStringLiteral("Epvnymia"));
     const QString epiueto = kept.as_string(QStringLiteral("Epiueto"));
     if (IsBlank(epvnymia) && IsBlank(epiueto))
