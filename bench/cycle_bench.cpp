@@ -8,19 +8,23 @@
 // belong to other items, so the difference shows what the table's size costs.
 // The process's resident size is printed before and after each cycle, and its
 // peak: run with fewer orders to see that it follows the order tables only.
-//   bench_cycle [orders]
+// With --statements the cycle's ten costliest statements are printed too.
+//   bench_cycle [orders] [--statements]
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "app/connector_settings.h"
 #include "app/sync_cycle.h"
@@ -129,6 +133,8 @@ struct Figures {
     double resident_before_mib, resident_after_mib;
 };
 
+bool print_statements = false;
+
 // The cycle, as quillbay --once runs it: seconds for the orders.
 double run_cycle(const QString& home, int orders, Figures& f)
 {
@@ -148,11 +154,29 @@ double run_cycle(const QString& home, int orders, Figures& f)
     while (bridge.close_timer_active())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     SyncCycle cycle(dbs, bridge, calc, settings);
+    struct Cost {
+        double ms = 0;
+        int runs = 0;
+    };
+    QHash<QString, Cost> costs;
+    if (print_statements)
+        dbs.EDatabase().monitor = [&](const QString& sql, std::chrono::microseconds took) {
+            Cost& c = costs[sql.simplified().left(110)];
+            c.ms += took.count() / 1000.0;
+            ++c.runs;
+        };
     f.resident_before_mib = resident_mib();
     const auto start = Clock::now();
     const CycleReport report = cycle.get_documents();
     const double took = std::chrono::duration<double>(Clock::now() - start).count();
     f.resident_after_mib = resident_mib();
+    if (print_statements) {
+        dbs.EDatabase().monitor = nullptr;
+        std::vector<std::pair<QString, Cost>> sorted(costs.keyValueBegin(), costs.keyValueEnd());
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second.ms > b.second.ms; });
+        for (std::size_t i = 0; i < sorted.size() && i < 10; ++i)
+            std::printf("  %8.1f ms %6d runs  %s\n", sorted[i].second.ms, sorted[i].second.runs, qPrintable(sorted[i].first));
+    }
     if (report.imported != orders || !report.failed.isEmpty())
         std::fprintf(stderr, "cycle: %d imported, %lld failed (%s)\n", report.imported,
                      static_cast<long long>(report.failed.size()),
@@ -165,7 +189,7 @@ double run_floor(fb::Attachment& db, int orders)
 {
     fb::Transaction prepare(db);
     fb::Statement lock(prepare, "update \"eidhpar\" set \"Ariumos\"=\"Ariumos\" where \"Aa\"=2");
-    fb::Statement find(prepare, "select \"Aa\" from \"pvlhseis\" where \"Parastatiko\"=2 and \"Sxetika\"=?");
+    fb::Statement find(prepare, "select \"Aa\" from \"pvlhseis\" where \"Parastatiko\"+0=2 and \"Sxetika\"=?");
     fb::Statement next_doc(prepare, "select gen_id(\"gen_pvlhseis_id\", 1) from rdb$database");
     fb::Statement number(prepare, "update \"eidhpar\" set \"Ariumos\"=\"Ariumos\"+1 where \"Aa\"=2 returning \"Ariumos\", \"Seira\"");
     fb::Statement doc(prepare, "insert into \"pvlhseis\" (\"Aa\", \"Sxetika\", \"Kvdikospelath\", \"Hmeromhnia\", \"Parastatiko\", "
@@ -297,6 +321,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     qputenv("APPDATA", QDir::tempPath().toUtf8() + "/quillbay-bench-appdata");
     const int orders = argc > 1 ? std::atoi(argv[1]) : 500;
+    print_statements = argc > 2 && QByteArray(argv[2]) == "--statements";
     const Figures small = scenario(20000, orders);
     std::printf("20,000 lines of history:  cycle %.1f orders/s (%.2f s), floor %.1f orders/s (%.2f s), ratio %.2f "
                 "(goal: ratio <= 1.5)\n",

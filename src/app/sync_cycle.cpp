@@ -202,7 +202,9 @@ SyncCycle::Outcome SyncCycle::import_order(CycleReport& report)
                               QStringLiteral("genquery"));
         pvlhseis.set_param(QStringLiteral("type"), type);
         pvlhseis.set_param(QStringLiteral("sxetika"), sxetika);
-        pvlhseis.execute({QStringLiteral("select * from \"pvlhseis\" where \"Parastatiko\"=:type and \"Sxetika\" =:sxetika")});
+        // Found through the order reference alone ("+0": the index of the few
+        // document types would have the database read half the documents).
+        pvlhseis.execute({QStringLiteral("select * from \"pvlhseis\" where \"Parastatiko\"+0=:type and \"Sxetika\" =:sxetika")});
         if (pvlhseis.record_count() == 0) {
             pvlhseis.append();
         } else if (settings_.modify_old) {
