@@ -1,25 +1,87 @@
 // quillbay: keeps a web shop and the ERP's database in step.
+//   quillbay [--home DIR]              the tray program
 //   quillbay --once [--home DIR]       one synchronisation cycle, then a summary
 //   quillbay --headless [--home DIR]   a cycle every docs_time seconds until stopped
+//
+// The command line is read before any application object exists: --once and
+// --headless must run on a machine without a display, so only the tray program
+// creates a QApplication.
 
+#include <QApplication>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
 
 #include "app/headless_runner.h"
+#include "app/ui/tray_program.h"
+
+namespace {
+
+// The usage text; before an application object exists Qt cannot name the program.
+QString usage(const QCommandLineParser& parser)
+{
+    QString text = parser.helpText();
+    text.replace(QStringLiteral("<executable_name>"), QStringLiteral("quillbay"));
+    return text;
+}
+
+QStringList arguments_of(int argc, char** argv)
+{
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillbay"));
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.contains(QStringLiteral("--once")))
-        return qb::run_once(arguments);
-    if (arguments.contains(QStringLiteral("--headless")))
-        return qb::run_headless(arguments);
-    std::fprintf(stderr,
-                 "usage: quillbay --once [--home DIR]       one synchronisation cycle, then a summary\n"
-                 "       quillbay --headless [--home DIR]   a cycle every docs_time seconds until SIGTERM\n"
-                 "DIR is the program folder with settings.ini, bridge.ini and quillbay.ini "
-                 "(default: the folder of the executable).\n");
-    return 2;
+    QCoreApplication::setApplicationVersion(QStringLiteral(QB_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Keeps a web shop and the ERP's Firebird database in step. Without --once or --headless\n"
+        "it starts the tray program.\n"
+        "\n"
+        "DIR is the program folder with settings.ini, bridge.ini and quillbay.ini\n"
+        "(default: the folder of the executable; ~/.config/quillbay for an installed copy)."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption once(QStringLiteral("once"), QStringLiteral("Run one synchronisation cycle, print a summary and exit."));
+    const QCommandLineOption headless(QStringLiteral("headless"),
+                                      QStringLiteral("Run a cycle every docs_time seconds, without a desktop, until SIGTERM."));
+    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Use DIR as the program folder."), QStringLiteral("DIR"));
+    parser.addOptions({once, headless, home});
+    parser.addPositionalArgument(QStringLiteral("arguments"),
+                                 QStringLiteral("The ERP's own start arguments (first \"u\", seventh the settings profile)."),
+                                 QStringLiteral("[arguments...]"));
+
+    const QStringList all = arguments_of(argc, argv);
+    if (!parser.parse(all)) {
+        std::fprintf(stderr, "quillbay: %s\n\n%s", qPrintable(parser.errorText()), qPrintable(usage(parser)));
+        return 2;
+    }
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        std::fprintf(stdout, "%s", qPrintable(usage(parser)));
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::fprintf(stdout, "quillbay %s\n", QB_VERSION);
+        return 0;
+    }
+    if (parser.isSet(once) && parser.isSet(headless)) {
+        std::fprintf(stderr, "quillbay: --once and --headless exclude each other\n\n%s", qPrintable(usage(parser)));
+        return 2;
+    }
+
+    const QStringList arguments = all.mid(1);
+    if (parser.isSet(once) || parser.isSet(headless)) {
+        QCoreApplication app(argc, argv);
+        return parser.isSet(once) ? qb::run_once(arguments) : qb::run_headless(arguments);
+    }
+    qb::catch_tray_stop_signals();
+    QApplication app(argc, argv);
+    return qb::run_tray_program(arguments);
 }

@@ -54,6 +54,7 @@ struct Connector {
     std::unique_ptr<Tbridge_eidwn> bridge;
     ConnectorSettings settings;
     std::unique_ptr<SyncCycle> cycle;
+    bool log_to_stderr = false;
 
     // Returns false (and says why on standard error) when start-up failed.
     bool start(const QStringList& arguments)
@@ -63,6 +64,7 @@ struct Connector {
             options.arguments = arguments;
             options.home = home_option(arguments);
             options.notifier = &notifier;
+            options.log_to_stderr = log_to_stderr;
             dbs = std::make_unique<Tdbs>(options);
             // The calculations' handlers are in place before any row is read.
             calc = std::make_unique<Calculations>(*dbs);
@@ -130,6 +132,7 @@ int run_headless(const QStringList& arguments)
 {
     catch_stop_signals();
     Connector connector;
+    connector.log_to_stderr = true;  // journalctl shows what the service did
     if (!connector.start(arguments))
         return 2;
     const ConnectorSettings::Timer timer = connector.settings.timer_rule();
