@@ -94,13 +94,19 @@ struct Connector {
 
 void print_report(const CycleReport& r)
 {
+    if (r.shop_unreachable)
+        out(QStringLiteral("the shop could not be reached (see the log)"));
     out(QStringLiteral("customers taken over: %1").arg(r.customers));
+    if (r.customers_failed > 0)
+        out(QStringLiteral("customer records left out: %1 (page not confirmed)").arg(r.customers_failed));
     out(QStringLiteral("products taken over: %1").arg(r.products));
+    if (r.products_failed > 0)
+        out(QStringLiteral("product records left out: %1 (page not confirmed)").arg(r.products_failed));
     out(QStringLiteral("orders listed: %1").arg(r.listed));
     out(QStringLiteral("imported: %1").arg(r.imported));
     out(QStringLiteral("imported again: %1").arg(r.reimported));
-    out(QStringLiteral("skipped (already imported or no id): %1").arg(r.skipped));
-    out(QStringLiteral("stored without lines: %1").arg(r.without_lines));
+    out(QStringLiteral("skipped (already imported, or no usable id): %1").arg(r.skipped));
+    out(QStringLiteral("waiting for their lines: %1").arg(r.waiting));
     out(QStringLiteral("failed: %1").arg(r.failed.size()));
     for (const CycleReport::Failure& f : r.failed)
         out(QStringLiteral("  order %1: %2").arg(f.orderid, f.error));
@@ -125,7 +131,8 @@ int run_once(const QStringList& arguments)
         return 2;
     const CycleReport report = connector.cycle->get_documents();
     print_report(report);
-    return report.failed.isEmpty() && report.fatal.isEmpty() ? 0 : 1;
+    const bool records_failed = report.customers_failed > 0 || report.products_failed > 0;
+    return report.failed.isEmpty() && report.fatal.isEmpty() && !report.shop_unreachable && !records_failed ? 0 : 1;
 }
 
 int run_headless(const QStringList& arguments)
