@@ -20,6 +20,10 @@ int main(int argc, char** argv)
                  "usage: quillbay --once [--home DIR]       one synchronisation cycle, then a summary\n"
                  "       quillbay --headless [--home DIR]   a cycle every docs_time seconds until SIGTERM\n"
                  "DIR is the program folder with settings.ini, bridge.ini and quillbay.ini "
-                 "(default: the folder of the executable).\n");
+                 "(default: the folder of the executable).\n"
+                 "Exit status of --once: 0 everything was done; 1 an order or record failed, the shop could not\n"
+                 "be reached, or confirmations or stock figures wait in the outbox; 2 start-up failed (database\n"
+                 "missing or refused, login refused, settings unreadable, no shop page configured); 3 the database\n"
+                 "connection was lost during the cycle. --headless exits non-zero only when start-up fails.\n");
     return 2;
 }

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "app/connector_settings.h"
+#include "app/outbox.h"
 #include "app/stock_movements.h"
 #include "bridge/bridge_eidwn.h"
 #include "calc/calculations.h"
@@ -35,6 +36,18 @@ int id_setting(const QString& text, const char* name)
 // document type's row.
 constexpr int conflict_retries = 20;
 
+// Location codes of the cycle's log lines.
+constexpr int log_outbox_waiting = 4402;
+constexpr int log_outbox_dropped = 4403;
+
+// What ended the cycle, and whether it was the database going away.
+void end_cycle(CycleReport& report, const std::exception& e)
+{
+    report.fatal = QString::fromUtf8(e.what());
+    if (const auto* db = dynamic_cast<const fb::Error*>(&e); db && db->unreachable())
+        report.connection_lost = true;
+}
+
 }  // namespace
 
 QString confirmation_url(const QString& confirmorder, const QString& shipping_title, const QString& doc_type,
@@ -51,9 +64,24 @@ QString confirmation_url(const QString& confirmorder, const QString& shipping_ti
 }
 
 SyncCycle::SyncCycle(Tdbs& dbs, Tbridge_eidwn& bridge, Calculations& calc, const ConnectorSettings& settings)
-    : dbs_(dbs), bridge_(bridge), calc_(calc), settings_(settings)
+    : dbs_(dbs), bridge_(bridge), calc_(calc), settings_(settings),
+      outbox_(std::make_unique<Outbox>(dbs.tempcur + QStringLiteral("outbox.json")))
 {
+    outbox_->send = [this](const Outbox::Entry& entry) {
+        bridge_.navigate(entry.url, true,
+                         entry.kind == Outbox::Kind::Confirmation ? QStringLiteral("confirmation")
+                                                                  : QStringLiteral("stock figure"));
+        if (!bridge_.wait_ie())
+            return Outbox::Answer::TimedOut;
+        const PageResult& page = bridge_.last_page();
+        const bool success = !page.failed() && page.http_status >= 200 && page.http_status < 300;
+        if (success)
+            ++delivered_;
+        return success ? Outbox::Answer::Delivered : Outbox::Answer::Failed;
+    };
 }
+
+SyncCycle::~SyncCycle() = default;
 
 CycleReport SyncCycle::get_documents()
 {
@@ -67,27 +95,82 @@ CycleReport SyncCycle::get_documents()
         ~Done() { flag = false; }
     } done{running_};
 
+    dbs_.clear_end_request();  // a service goes on after a lost database: this cycle connects again
+    delivered_ = 0;
+    outbox_->begin_round();
+    run_passes(report);
+    if (progress)
+        progress(0, 0);
+    // Whatever ended the cycle, the summary says what the shop has not heard yet.
+    report.delivered = delivered_;
+    report.waiting = outbox_->size();
+    if (dbs_.end_requested() == exit_connection_lost)
+        report.connection_lost = true;
+    if (report.waiting > 0)
+        dbs_.log(dbs_.user_ + QStringLiteral("|get_documents|outbox: %1 waiting for the shop|%2")
+                                  .arg(report.waiting)
+                                  .arg(log_outbox_waiting));
+    return report;
+}
+
+void SyncCycle::run_passes(CycleReport& report)
+{
+    try {
+        send_outbox(report);
+    } catch (const std::exception& e) {
+        end_cycle(report, e);
+        return;
+    }
+
+    const int failed_loads = bridge_.failed_loads;
     bool pass_failed = false;
     try {
         bridge_.load_data_from_net();
     } catch (const std::exception& e) {
-        report.fatal = QString::fromUtf8(e.what());
+        end_cycle(report, e);
         pass_failed = true;
     }
+    if (bridge_.failed_loads != failed_loads)
+        report.shop_error = bridge_.last_failure;
     // What was stored counts, also when the pass ended early.
     report.customers = bridge_.customers_pass.taken;
     report.products = bridge_.products_pass.taken;
     if (pass_failed)
-        return report;
+        return;
     try {
         walk_orders(report);
     } catch (const std::exception& e) {
         // Anything outside an order's own work (the order table itself) ends the cycle.
-        report.fatal = QString::fromUtf8(e.what());
+        end_cycle(report, e);
     }
-    if (progress)
-        progress(0, 0);
-    return report;
+}
+
+bool SyncCycle::has_document(const QString& reference)
+{
+    bool found = false;
+    dbs_.EDatabase().with_transaction([&](fb::Transaction& tr) {
+        dbs_.EDatabase().run(tr, QStringLiteral("select first 1 1 from \"pvlhseis\" where \"Sxetika\"=?"), {reference},
+                             [&](fb::Statement&) { found = true; }, QStringLiteral("genquery"));
+    });
+    return found;
+}
+
+void SyncCycle::send_outbox(CycleReport& report)
+{
+    outbox_->load();
+    const QList<Outbox::Entry> waiting = outbox_->entries();
+    for (const Outbox::Entry& entry : waiting) {
+        // A confirmation queued by a unit of work that never committed (a crash in
+        // between) has no document: the order is imported again, and confirmed then.
+        if (entry.kind == Outbox::Kind::Confirmation && !has_document(entry.key)) {
+            outbox_->remove(entry.kind, entry.key);
+            ++report.dropped;
+            dbs_.log(dbs_.user_ + QStringLiteral("|get_documents|outbox: no document for ") + entry.key
+                     + QStringLiteral(", its confirmation dropped|%1").arg(log_outbox_dropped));
+            continue;
+        }
+        outbox_->deliver(entry.kind, entry.key);
+    }
 }
 
 void SyncCycle::walk_orders(CycleReport& report)
@@ -114,8 +197,9 @@ void SyncCycle::walk_orders(CycleReport& report)
                 case Outcome::WithoutLines: ++report.without_lines; break;
                 }
             } catch (const fb::Error& e) {
-                if (e.connection_lost()) {
+                if (e.unreachable()) {
                     report.fatal = e.message();
+                    report.connection_lost = true;
                     report.failed.append({orderid, e.message()});
                     break;  // the database is gone: the rest waits for the next cycle
                 }
@@ -127,6 +211,13 @@ void SyncCycle::walk_orders(CycleReport& report)
                 dbs_.log(dbs_.user_ + QStringLiteral("|get_documents|order ") + orderid + QStringLiteral(": ")
                          + report.failed.last().error + QStringLiteral("|4401"));
             netdb.goto_bookmark(order);  // the order's work may have moved the order table
+            if (dbs_.end_requested()) {
+                // An error asked the program to end (told to the operator): no more orders.
+                if (report.fatal.isEmpty())
+                    report.fatal = report.failed.isEmpty() ? QStringLiteral("the program is ending")
+                                                           : report.failed.last().error;
+                break;
+            }
         }
         ++position;
         if (progress)
@@ -168,7 +259,28 @@ SyncCycle::Outcome SyncCycle::import_order(CycleReport& report)
 
     Outcome outcome = Outcome::Imported;
     bool has_lines = false;
+    QString reference;  // of the queued confirmation, empty when there is none
+    // A confirmation queued by a unit that rolled back is taken out again, unless
+    // an earlier one of the same order was already waiting.
+    const bool was_waiting = outbox_->find(Outbox::Kind::Confirmation, sxetika).has_value();
+    struct Unqueue {
+        Outbox& outbox;
+        const QString& reference;
+        bool keep;
+        bool committed = false;
+        ~Unqueue()
+        {
+            if (committed || keep || reference.isEmpty())
+                return;
+            try {
+                outbox.remove(Outbox::Kind::Confirmation, reference);
+            } catch (...) {
+                // Left in the file: the next cycle finds no document and drops it.
+            }
+        }
+    } unqueue{*outbox_, reference, was_waiting};
     dbs_.EDatabase().unit_of_work([&] {
+        reference.clear();
         outcome = Outcome::Imported;
         has_lines = false;
         // The type's row stays locked until the order is committed: another
@@ -249,7 +361,10 @@ SyncCycle::Outcome SyncCycle::import_order(CycleReport& report)
         has_lines = true;
         write_lines();
         store_totals();
+        // Queued before the commit: whatever happens after it, the shop hears of it.
+        reference = queue_confirmation();
     }, conflict_retries);
+    unqueue.committed = true;
 
     if (outcome == Outcome::Skipped)
         return outcome;
@@ -259,7 +374,7 @@ SyncCycle::Outcome SyncCycle::import_order(CycleReport& report)
     if (!has_lines)
         return Outcome::WithoutLines;
     // Committed: now the shop may be told, and the stock figures follow.
-    confirm_to_shop();
+    confirm_to_shop(reference);
     write_stock_figures();
     return outcome;
 }
@@ -317,17 +432,23 @@ void SyncCycle::store_totals()
     pvlhseis.post();
 }
 
-void SyncCycle::confirm_to_shop()
+QString SyncCycle::queue_confirmation()
 {
     Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
     const QString& prefix = bridge_.config.internetvarconnect;
     const QString sxetika = pvlhseis.as_string(QStringLiteral("Sxetika"));
     if (IsBlank(bridge_.config.confirmorder) || IsBlank(sxetika) || !(prefix.isEmpty() || sxetika.contains(prefix)))
-        return;
+        return QString();
     const QString url = confirmation_url(bridge_.config.confirmorder, pvlhseis.as_string(QStringLiteral("tropos_")),
                                          pvlhseis.as_string(QStringLiteral("Parastatiko")), sxetika, prefix);
-    bridge_.navigate(url, true, QStringLiteral("confirmation"));
-    bridge_.wait_ie();
+    outbox_->put(Outbox::Kind::Confirmation, sxetika, url);
+    return sxetika;
+}
+
+void SyncCycle::confirm_to_shop(const QString& reference)
+{
+    if (!reference.isEmpty())
+        outbox_->deliver(Outbox::Kind::Confirmation, reference);
 }
 
 void SyncCycle::write_stock_figures()
@@ -346,11 +467,10 @@ void SyncCycle::write_stock_figures()
                               {calc_.summ_synolo_poso, calc_.pvlhseis_pos, calc_.c_pvlhseis, calc_.c_agores, eidos},
                               QStringLiteral("genquery"));
         if (!IsBlank(bridge_.config.productavailability)) {
-            const QString url = bridge_.config.productavailability + grammes.as_string(QStringLiteral("KvdikosEidoys"))
-                                + bridge_.config.quantityvariable
+            const QString code = grammes.as_string(QStringLiteral("KvdikosEidoys"));
+            const QString url = bridge_.config.productavailability + code + bridge_.config.quantityvariable
                                 + GeneralNumberText(calc_.summ_synolo_poso, RegionalFormat::current().decimal_separator);
-            bridge_.navigate(url, true, QStringLiteral("stock figure"));
-            bridge_.wait_ie();
+            outbox_->offer(Outbox::Kind::StockFigure, code, url);
         }
     }
 }

@@ -234,6 +234,8 @@ void Tbridge_eidwn::log_failed_load()
         return;
     load_reported_ = true;
     const QString step = load_step_.isEmpty() ? QStringLiteral("page") : load_step_;
+    ++failed_loads;
+    last_failure = step + QStringLiteral(": ") + reason;
     dbs_.log(dbs_.user_ + QStringLiteral("|e-shop|") + step + QStringLiteral(": ") + MaskUrlForLog(load_url_)
              + QStringLiteral(": ") + reason + QStringLiteral(", read as an empty page|")
              + QString::number(log_page_failed));

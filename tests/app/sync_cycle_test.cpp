@@ -29,7 +29,8 @@ public:
     void information(const QString& t) override { shown << t; }
     void warning(const QString& t) override { shown << t; }
     bool question(const QString&) override { return false; }
-    [[noreturn]] void end_process(int code) override { throw std::runtime_error("process ended " + std::to_string(code)); }
+    std::optional<int> ended;
+    void end_process(int code) override { ended = code; }
 };
 
 const char* order_header = "ID;ΠΕΛΑΤΗΣ;ΜΕΤΑΦΟΡΙΚΑ;ΑΝΤΙΚΑΤΑΒΟΛΗ;ΕΚΠΤΩΣΗ;ΗΜΕΡΟΜΗΝΙΑ;ΣΧΟΛΙΟ;ΧΡΗΣΤΗΣ;VOUCHER;ΚΑΤΑΣΤΑΣΗ;ΠΑΡΑΛΗΠΤΗΣ";
@@ -195,7 +196,7 @@ TEST_F(Cycle, OrdersBecomeNumberedDocumentsWithLinesMovementsAndTotals)
 
 TEST_F(Cycle, AnImportedOrderIsSkippedOrImportedAgainKeepingItsNumber)
 {
-    shop.rules({});  // a shop that keeps listing its orders
+    shop.rules({"/confirm.php* confirm=order"});  // a shop that keeps listing its orders
     shop.put("orders.txt", QString(order_header) + "\r\n1001;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;");
     shop.put("lines.txt", QString(line_header) + "\r\nEL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;1001");
     start();
