@@ -1,29 +1,88 @@
 // quillbay: keeps a web shop and the ERP's database in step.
+//   quillbay [--home DIR]              the tray program
 //   quillbay --once [--home DIR]       one synchronisation cycle, then a summary
 //   quillbay --headless [--home DIR]   a cycle every docs_time seconds until stopped
+//
+// The command line is read before any application object exists: --once and
+// --headless must run on a machine without a display, so only the tray program
+// creates a QApplication.
 
+#include <QApplication>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
 
 #include "app/headless_runner.h"
+#include "app/ui/tray_program.h"
+
+namespace {
+
+QStringList arguments_of(int argc, char** argv)
+{
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillbay"));
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.contains(QStringLiteral("--once")))
-        return qb::run_once(arguments);
-    if (arguments.contains(QStringLiteral("--headless")))
-        return qb::run_headless(arguments);
-    std::fprintf(stderr,
-                 "usage: quillbay --once [--home DIR]       one synchronisation cycle, then a summary\n"
-                 "       quillbay --headless [--home DIR]   a cycle every docs_time seconds until SIGTERM\n"
-                 "DIR is the program folder with settings.ini, bridge.ini and quillbay.ini "
-                 "(default: the folder of the executable).\n"
-                 "Exit status of --once: 0 everything was done; 1 an order or record failed, the shop could not\n"
-                 "be reached, or confirmations or stock figures wait in the outbox; 2 start-up failed (database\n"
-                 "missing or refused, login refused, settings unreadable, no shop page configured); 3 the database\n"
-                 "connection was lost during the cycle. --headless exits non-zero only when start-up fails.\n");
-    return 2;
+    QCoreApplication::setApplicationVersion(QStringLiteral(QB_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Keeps a web shop and the ERP's Firebird database in step. Without --once or --headless\n"
+        "it starts the tray program.\n"
+        "\n"
+        "DIR is the program folder with settings.ini, bridge.ini and quillbay.ini\n"
+        "(default: the folder of the executable).\n"
+        "\n"
+        "Exit status of --once (a summary is printed in every case):\n"
+        "  0  everything was done\n"
+        "  1  an order or record failed, the shop could not be reached, or confirmations\n"
+        "     or stock figures could not be delivered and wait in the outbox\n"
+        "  2  start-up failed: database missing or refused, login refused, settings\n"
+        "     unreadable, or no shop page configured at all\n"
+        "  3  the database connection was lost during the cycle\n"
+        "--headless exits non-zero (2) only when start-up fails; a cycle that loses the\n"
+        "database ends and the next one connects again."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption once(QStringLiteral("once"), QStringLiteral("Run one synchronisation cycle, print a summary and exit."));
+    const QCommandLineOption headless(QStringLiteral("headless"),
+                                      QStringLiteral("Run a cycle every docs_time seconds, without a desktop, until SIGTERM."));
+    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Use DIR as the program folder."), QStringLiteral("DIR"));
+    parser.addOptions({once, headless, home});
+    parser.addPositionalArgument(QStringLiteral("arguments"),
+                                 QStringLiteral("The ERP's own start arguments (first \"u\", seventh the settings profile)."),
+                                 QStringLiteral("[arguments...]"));
+
+    const QStringList all = arguments_of(argc, argv);
+    if (!parser.parse(all)) {
+        std::fprintf(stderr, "quillbay: %s\n\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        std::fprintf(stdout, "%s", qPrintable(parser.helpText()));
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::fprintf(stdout, "quillbay %s\n", QB_VERSION);
+        return 0;
+    }
+    if (parser.isSet(once) && parser.isSet(headless)) {
+        std::fprintf(stderr, "quillbay: --once and --headless exclude each other\n\n%s", qPrintable(parser.helpText()));
+        return 2;
+    }
+
+    const QStringList arguments = all.mid(1);
+    if (parser.isSet(once) || parser.isSet(headless)) {
+        QCoreApplication app(argc, argv);
+        return parser.isSet(once) ? qb::run_once(arguments) : qb::run_headless(arguments);
+    }
+    QApplication app(argc, argv);
+    return qb::run_tray_program(arguments);
 }

@@ -1,5 +1,8 @@
 #include "app/connector_settings.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "common/errors.h"
 #include "common/ini_file.h"
 #include "data/tdbs.h"
@@ -94,7 +97,8 @@ int ConnectorSettings::clamp_docs_time(int seconds)
 ConnectorSettings::Timer ConnectorSettings::timer_rule() const
 {
     const int value = docs_time_value();
-    return Timer{value > 0, value * 1000};
+    // A hand-edited file may hold more seconds than a timer can count in milliseconds.
+    return Timer{value > 0, int(std::min<long long>(value * 1000LL, std::numeric_limits<int>::max()))};
 }
 
 }  // namespace qb

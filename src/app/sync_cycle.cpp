@@ -37,8 +37,8 @@ int id_setting(const QString& text, const char* name)
 constexpr int conflict_retries = 20;
 
 // Location codes of the cycle's log lines.
-constexpr int log_outbox_waiting = 4402;
-constexpr int log_outbox_dropped = 4403;
+constexpr int log_outbox_waiting = 4405;
+constexpr int log_outbox_dropped = 4406;
 
 // What ended the cycle, and whether it was the database going away.
 void end_cycle(CycleReport& report, const std::exception& e)

@@ -1,0 +1,43 @@
+#pragma once
+// The operator's side of the notifier: message boxes for what the layers below
+// have to say, a yes/no box for their questions, and the splash window's two
+// status lines while the data module starts.
+
+#include <QStringList>
+
+#include "data/notifier.h"
+
+class QLabel;
+class QWidget;
+
+namespace qb {
+
+class GuiNotifier : public Notifier {
+public:
+    void information(const QString& text) override;
+    void warning(const QString& text) override;
+    bool question(const QString& text) override;
+    void status(const QString& text) override;
+    void location(const QString& text) override;
+    void process_events() override;
+
+    // The splash window's labels while it is shown; null afterwards.
+    void set_status_labels(QLabel* location_label, QLabel* status_label);
+    // The window the boxes belong to (null: none).
+    void set_parent_window(QWidget* window) { parent_ = window; }
+
+    // A test sets the answer of the next questions instead of a box asking.
+    // 0: ask; 1: yes; -1: no.
+    int scripted_answer = 0;
+    // Tests read what the boxes said instead of clicking them away.
+    bool quiet = false;
+    QStringList said;
+
+private:
+    static QString box_text(const QString& text);
+    QLabel* location_ = nullptr;
+    QLabel* status_ = nullptr;
+    QWidget* parent_ = nullptr;
+};
+
+}  // namespace qb

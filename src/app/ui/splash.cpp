@@ -1,0 +1,48 @@
+#include "app/ui/splash.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+
+namespace qb {
+
+Tsplash::Tsplash()
+{
+    setObjectName(QStringLiteral("splash"));
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(400, 300);
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setCursor(Qt::BusyCursor);
+
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setGeometry(0, 0, 400, 300);
+
+    auto* picture = new QLabel(panel);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setPixmap(QPixmap(QStringLiteral(":/icons/quillbay-256.png")).scaled(160, 160, Qt::KeepAspectRatio,
+                                                                                 Qt::SmoothTransformation));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setGeometry(0, 40, 400, 180);
+
+    auto label = [&](const char* name, const QString& text, int top) {
+        auto* l = new QLabel(text, panel);
+        l->setObjectName(QLatin1String(name));
+        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        l->setGeometry((400 - 393) / 2, top, 393, 16);
+        return l;
+    };
+    Label3 = label("Label3", QStringLiteral("Παρακαλώ περιμένετε"), 236);
+    Label2 = label("Label2", QStringLiteral("Αναμονή για άνοιγμα βάσης δεδομένων"), 252);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+}
+
+}  // namespace qb

@@ -1,0 +1,19 @@
+#pragma once
+// The window shown while the data module opens the database: white, borderless,
+// centred, a busy cursor, our picture, and two status lines that the data
+// module's start-up writes (the database location and the step in hand).
+
+#include <QWidget>
+
+class QLabel;
+
+namespace qb {
+
+class Tsplash : public QWidget {
+public:
+    Tsplash();
+    QLabel* Label3 = nullptr;  // "Παρακαλώ περιμένετε", then the database location
+    QLabel* Label2 = nullptr;  // the start-up step in hand
+};
+
+}  // namespace qb

@@ -1,0 +1,29 @@
+#pragma once
+// One running copy per application title and user. The lock is a file under the
+// user's runtime folder held with flock(): the kernel drops it when the process
+// ends, however it ends, so a copy that was killed never blocks the next start.
+
+#include <QString>
+
+namespace qb {
+
+class SingleInstanceLock {
+public:
+    // Takes the lock for title; held() tells whether it was ours to take.
+    explicit SingleInstanceLock(const QString& title);
+    ~SingleInstanceLock();
+    SingleInstanceLock(const SingleInstanceLock&) = delete;
+    SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+    QString path() const { return path_; }
+
+    // The title of a program file: its name without folder, cut before the first dot.
+    static QString title_of(const QString& program_path);
+
+private:
+    QString path_;
+    int fd_ = -1;
+};
+
+}  // namespace qb
