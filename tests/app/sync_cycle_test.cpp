@@ -98,7 +98,9 @@ protected:
         dbs->DataModuleCreate();
         settings.load(*dbs);
         bridge = std::make_unique<Tbridge_eidwn>(*dbs);
-        bridge->wait_round_ms = 20;
+        // Ten seconds a page: a loaded machine never turns a slow answer into a
+        // time-out (the stall test shortens it).
+        bridge->wait_round_ms = 100;
         bridge->FormCreate();
         bridge->FormActivate();
         // As the program does: the bridge closes its tables half a second after
@@ -151,6 +153,17 @@ protected:
         return out;
     }
     QString outbox_file() const { return home.filePath("personal/john/outbox.json"); }
+    // Orders of customer C0001 as invoices, each with one line of one EL-001.
+    void put_orders(const QList<int>& ids) const
+    {
+        QStringList orders{order_header}, lines{line_header};
+        for (const int id : ids) {
+            orders << QStringLiteral("%1;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;").arg(id);
+            lines << QStringLiteral("EL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;%1").arg(id);
+        }
+        shop.put("orders.txt", orders.join("\r\n"));
+        shop.put("lines.txt", lines.join("\r\n"));
+    }
     QStringList confirmations() const
     {
         QStringList out;
@@ -306,8 +319,7 @@ TEST_F(Cycle, StockFiguresUseTheRegionalDecimalSeparatorInTheUrl)
 // cycle skips it, but the outbox still sends its confirmation, once.
 TEST_F(Cycle, AConfirmationTheShopRefusedIsSentAgainOnceThenNever)
 {
-    shop.put("orders.txt", QString(order_header) + "\r\n5001;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;");
-    shop.put("lines.txt", QString(line_header) + "\r\nEL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;5001");
+    put_orders({5001});
     shop.rules({"/confirm.php* status=500", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
     start();
     CycleReport first = run();
@@ -336,21 +348,11 @@ TEST_F(Cycle, AConfirmationTheShopRefusedIsSentAgainOnceThenNever)
 // without waiting; the next cycle sends it all, the latest stock figure only.
 TEST_F(Cycle, AStalledShopBoundsTheCycleAndTheNextOneSends)
 {
-    shop.put("orders.txt", QStringList{
-        order_header,
-        "6001;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;",
-        "6002;C0001;0;0;0;2026-12-01 11:00:00;ΤΙΜΟΛΟΓΙΟ;;;;",
-        "6003;C0001;0;0;0;2026-12-01 12:00:00;ΤΙΜΟΛΟΓΙΟ;;;;",
-    }.join("\r\n"));
-    shop.put("lines.txt", QStringList{
-        line_header,
-        "EL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;6001",
-        "EL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;6002",
-        "EL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;6003",
-    }.join("\r\n"));
+    put_orders({6001, 6002, 6003});
     // Far longer than a page may take (wait_round_ms 20: about 2 s).
     shop.rules({"/confirm.php* delay=15000", "/stock.php* delay=15000", "/orders.txt orders=orders.txt"});
     start();
+    bridge->wait_round_ms = 20;
     const CycleReport first = run();
     EXPECT_EQ(first.imported, 3) << first.fatal.toStdString();
     // The confirmation of 6001 and its stock figure were tried; nothing after them.
@@ -360,6 +362,7 @@ TEST_F(Cycle, AStalledShopBoundsTheCycleAndTheNextOneSends)
     EXPECT_EQ(first.delivered, 0);
 
     shop.rules({"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
+    bridge->wait_round_ms = 100;
     const qsizetype seen = shop.requests().size();
     const CycleReport second = run();
     EXPECT_EQ(second.imported + second.reimported, 0);
@@ -376,8 +379,7 @@ TEST_F(Cycle, AStalledShopBoundsTheCycleAndTheNextOneSends)
 // next run sends it, and the run after that sends nothing.
 TEST_F(Cycle, AConfirmationSurvivesAKilledProcess)
 {
-    shop.put("orders.txt", QString(order_header) + "\r\n7001;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;");
-    shop.put("lines.txt", QString(line_header) + "\r\nEL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;7001");
+    put_orders({7001});
     shop.rules({"/confirm.php* delay=60000", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
     QProcess quillbay;
     start_process(quillbay);
@@ -416,10 +418,10 @@ TEST_P(OnceExit, TellsTheTruth)
 {
     const ExitCase& c = GetParam();
     const QString name = QString::fromUtf8(c.name);
-    QStringList lines{line_header, "EL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;8001"};
+    put_orders({8001});
     QStringList rules{"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt"};
-    if (name == "an order failed")
-        lines[1] = "EL-001;" + QString(1200, QChar(0x03A9)) + ";;;1;;10;24;0;;;;8001";  // longer than the column
+    if (name == "an order failed")  // a description longer than its column
+        shop.put("lines.txt", QString(line_header) + "\r\nEL-001;" + QString(1200, QChar(0x03A9)) + ";;;1;;10;24;0;;;;8001");
     else if (name == "order list refused")
         rules = QStringList{"/orders.txt status=500"};
     else if (name == "redirect loop")
@@ -434,8 +436,6 @@ TEST_P(OnceExit, TellsTheTruth)
         QFile::remove(home.filePath("bridge.ini"));
     else if (name == "settings unreadable")
         IniValue(home.filePath("bridge.ini"), "Bridge", "dirtype", "list", save);
-    shop.put("orders.txt", QString(order_header) + "\r\n8001;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;");
-    shop.put("lines.txt", lines.join("\r\n"));
     shop.rules(rules);
     const Run r = once();
     EXPECT_EQ(r.status, c.status) << r.out.toStdString();
