@@ -259,26 +259,30 @@ SyncCycle::Outcome SyncCycle::import_order(CycleReport& report)
 
     Outcome outcome = Outcome::Imported;
     bool has_lines = false;
-    QString reference;  // of the queued confirmation, empty when there is none
-    // A confirmation queued by a unit that rolled back is taken out again, unless
-    // an earlier one of the same order was already waiting.
-    const bool was_waiting = outbox_->find(Outbox::Kind::Confirmation, sxetika).has_value();
+    QString reference;  // of the confirmation the committed attempt queued; empty when none
+    bool queued = false;  // some attempt of the unit queued one
+    // A confirmation queued by an attempt that did not commit (or was followed by
+    // one that queued none) is taken out again, unless one of the same order was
+    // already waiting before this import.
     struct Unqueue {
         Outbox& outbox;
+        const QString& key;
         const QString& reference;
+        const bool& queued;
         bool keep;
         bool committed = false;
         ~Unqueue()
         {
-            if (committed || keep || reference.isEmpty())
+            if (keep || !queued || (committed && !reference.isEmpty()))
                 return;
             try {
-                outbox.remove(Outbox::Kind::Confirmation, reference);
+                outbox.remove(Outbox::Kind::Confirmation, key);
             } catch (...) {
                 // Left in the file: the next cycle finds no document and drops it.
             }
         }
-    } unqueue{*outbox_, reference, was_waiting};
+    } unqueue{*outbox_, sxetika, reference, queued,
+              outbox_->find(Outbox::Kind::Confirmation, sxetika).has_value()};
     dbs_.EDatabase().unit_of_work([&] {
         reference.clear();
         outcome = Outcome::Imported;
@@ -363,6 +367,7 @@ SyncCycle::Outcome SyncCycle::import_order(CycleReport& report)
         store_totals();
         // Queued before the commit: whatever happens after it, the shop hears of it.
         reference = queue_confirmation();
+        queued = queued || !reference.isEmpty();
     }, conflict_retries);
     unqueue.committed = true;
 
