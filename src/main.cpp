@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         "it starts the tray program.\n"
         "\n"
         "DIR is the program folder with settings.ini, bridge.ini and quillbay.ini\n"
-        "(default: the folder of the executable).\n"
+        "(default: the folder of the executable; ~/.config/quillbay for an installed copy).\n"
         "\n"
         "Exit status of --once (a summary is printed in every case):\n"
         "  0  everything was done\n"

@@ -55,6 +55,7 @@ struct Connector {
     std::unique_ptr<Tbridge_eidwn> bridge;
     ConnectorSettings settings;
     std::unique_ptr<SyncCycle> cycle;
+    bool log_to_stderr = false;
 
     QString failure;  // why start-up failed
 
@@ -73,6 +74,7 @@ struct Connector {
             options.arguments = arguments;
             options.home = home_option(arguments);
             options.notifier = &notifier;
+            options.log_to_stderr = log_to_stderr;
             dbs = std::make_unique<Tdbs>(options);
             // The calculations' handlers are in place before any row is read.
             calc = std::make_unique<Calculations>(*dbs);
@@ -104,20 +106,26 @@ struct Connector {
 
 void print_report(const CycleReport& r)
 {
+    if (r.shop_unreachable)
+        out(QStringLiteral("the shop could not be reached (see the log)"));
     out(QStringLiteral("customers taken over: %1").arg(r.customers));
+    if (r.customers_failed > 0)
+        out(QStringLiteral("customer records left out: %1 (page not confirmed)").arg(r.customers_failed));
     out(QStringLiteral("products taken over: %1").arg(r.products));
+    if (r.products_failed > 0)
+        out(QStringLiteral("product records left out: %1 (page not confirmed)").arg(r.products_failed));
     out(QStringLiteral("orders listed: %1").arg(r.listed));
     out(QStringLiteral("imported: %1").arg(r.imported));
     out(QStringLiteral("imported again: %1").arg(r.reimported));
-    out(QStringLiteral("skipped (already imported or no id): %1").arg(r.skipped));
-    out(QStringLiteral("stored without lines: %1").arg(r.without_lines));
+    out(QStringLiteral("skipped (already imported, or no usable id): %1").arg(r.skipped));
+    out(QStringLiteral("waiting for their lines: %1").arg(r.waiting));
     out(QStringLiteral("failed: %1").arg(r.failed.size()));
     for (const CycleReport::Failure& f : r.failed)
         out(QStringLiteral("  order %1: %2").arg(f.orderid, f.error));
     for (const QString& d : r.documents)
         out(QStringLiteral("  document %1").arg(d));
     out(QStringLiteral("sent to the shop: %1").arg(r.delivered));
-    out(QStringLiteral("waiting in the outbox: %1").arg(r.waiting));
+    out(QStringLiteral("waiting in the outbox: %1").arg(r.outbox_waiting));
     if (r.dropped > 0)
         out(QStringLiteral("confirmations dropped (order never committed): %1").arg(r.dropped));
     if (!r.shop_error.isEmpty())
@@ -133,7 +141,9 @@ int exit_status(const CycleReport& r)
 {
     if (r.connection_lost)
         return exit_connection_lost;
-    if (!r.failed.isEmpty() || !r.fatal.isEmpty() || !r.shop_error.isEmpty() || r.waiting > 0)
+    const bool records_failed = r.customers_failed > 0 || r.products_failed > 0;
+    if (!r.failed.isEmpty() || !r.fatal.isEmpty() || !r.shop_error.isEmpty() || r.shop_unreachable || records_failed
+        || r.outbox_waiting > 0)
         return exit_failed;
     return exit_done;
 }
@@ -164,6 +174,7 @@ int run_headless(const QStringList& arguments)
 {
     catch_stop_signals();
     Connector connector;
+    connector.log_to_stderr = true;  // journalctl shows what the service did
     if (!connector.start(arguments))
         return exit_startup_failed;
     const ConnectorSettings::Timer timer = connector.settings.timer_rule();

@@ -11,6 +11,11 @@
 // that fails is rolled back, logged and reported, and the cycle goes on with the
 // next one; a database that is gone ends the cycle.
 //
+// An order's lines are loaded before its unit of work starts (the unit only
+// writes, and a conflict retry writes again from the same lines). An order whose
+// lines could not be loaded, or for which the shop lists no product lines, gets
+// no document: it waits for a later cycle.
+//
 // What the shop must hear goes through the outbox (outbox.h): a confirmation is
 // queued inside the order's unit of work, before its commit, and sent after it;
 // whatever the shop did not take is sent again at the start of the next cycle.
@@ -19,6 +24,8 @@
 #include <memory>
 #include <QString>
 #include <QStringList>
+
+#include "bridge/pass_support.h"
 
 namespace qb {
 
@@ -34,8 +41,11 @@ struct CycleReport {
     int listed = 0;        // orders in the order list
     int imported = 0;      // new documents
     int reimported = 0;    // imported again over their document (modify_old)
-    int skipped = 0;       // already a document, modify_old off; or no order id
-    int without_lines = 0; // stored without lines: not completed
+    int skipped = 0;       // already a document, modify_old off; or no order id, or one not all digits
+    int waiting = 0;       // left for a later cycle: their lines could not be loaded, or the shop listed none
+    int customers_failed = 0;  // customer records left out; their page is not confirmed
+    int products_failed = 0;   // item records left out; their page is not confirmed
+    bool shop_unreachable = false;  // an order page could not be loaded (the list: nothing was imported)
     struct Failure {
         QString orderid;
         QString error;
@@ -47,7 +57,7 @@ struct CycleReport {
     bool connection_lost = false;  // the database could not be reached (after one reconnect): the cycle ended there
     QString shop_error;     // how a page of the download pass failed; empty when the shop answered
     int delivered = 0;      // confirmations and stock figures the shop took in this cycle
-    int waiting = 0;        // still in the outbox after the cycle, for the next one
+    int outbox_waiting = 0; // confirmations and stock figures still in the outbox, for the next cycle
     int dropped = 0;        // waiting confirmations of orders whose document was never committed
 };
 
@@ -68,11 +78,13 @@ public:
     std::function<bool()> stop_requested;
 
 private:
-    enum class Outcome { Imported, Reimported, Skipped, WithoutLines };
+    enum class Outcome { Imported, Reimported, Skipped, Waiting, Failed };
     void run_passes(CycleReport& report);
     void walk_orders(CycleReport& report);
     Outcome import_order(CycleReport& report);
     void choose_document_type(const QString& comment);
+    bool find_document(const QVariant& type, const QString& sxetika);
+    Outcome wait_for_lines(const QString& orderid, const QString& reason);
     void write_lines();
     void store_totals();
     QString queue_confirmation();
@@ -86,6 +98,7 @@ private:
     Calculations& calc_;
     const ConnectorSettings& settings_;
     bool running_ = false;
+    ColumnWidths widths_;
     std::unique_ptr<Outbox> outbox_;
     int delivered_ = 0;
 };
