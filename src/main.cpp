@@ -46,7 +46,17 @@ int main(int argc, char** argv)
         "it starts the tray program.\n"
         "\n"
         "DIR is the program folder with settings.ini, bridge.ini and quillbay.ini\n"
-        "(default: the folder of the executable; ~/.config/quillbay for an installed copy)."));
+        "(default: the folder of the executable; ~/.config/quillbay for an installed copy).\n"
+        "\n"
+        "Exit status of --once (a summary is printed in every case):\n"
+        "  0  everything was done\n"
+        "  1  an order or record failed, the shop could not be reached, or confirmations\n"
+        "     or stock figures could not be delivered and wait in the outbox\n"
+        "  2  start-up failed: database missing or refused, login refused, settings\n"
+        "     unreadable, or no shop page configured at all\n"
+        "  3  the database connection was lost during the cycle\n"
+        "--headless exits non-zero (2) only when start-up fails; a cycle that loses the\n"
+        "database ends and the next one connects again."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption once(QStringLiteral("once"), QStringLiteral("Run one synchronisation cycle, print a summary and exit."));

@@ -15,6 +15,7 @@
 #include "bridge/bridge_eidwn.h"
 #include "bridge/shop_passes.h"
 #include "calc/calculations.h"
+#include "common/text_tools.h"
 #include "data/tdbs.h"
 
 namespace qb {
@@ -56,9 +57,18 @@ struct Connector {
     std::unique_ptr<SyncCycle> cycle;
     bool log_to_stderr = false;
 
-    // Returns false (and says why on standard error) when start-up failed.
+    QString failure;  // why start-up failed
+
+    // Returns false (and says why on standard error and in failure) when start-up failed.
     bool start(const QStringList& arguments)
     {
+        auto fail = [&](const QString& why) {
+            failure = why;
+            std::fprintf(stderr, "quillbay: start-up failed: %s\n", qPrintable(why));
+            if (dbs)
+                dbs->log(dbs->user_ + QStringLiteral("|start-up|") + why + QStringLiteral("|4400"));
+            return false;
+        };
         try {
             StartOptions options;
             options.arguments = arguments;
@@ -69,10 +79,8 @@ struct Connector {
             // The calculations' handlers are in place before any row is read.
             calc = std::make_unique<Calculations>(*dbs);
             dbs->DataModuleCreate();
-            if (dbs->terminate_pending()) {
-                std::fprintf(stderr, "quillbay: the ERP user's login failed\n");
-                return false;
-            }
+            if (dbs->terminate_pending())
+                return fail(QStringLiteral("the ERP user's login failed"));
             settings.load(*dbs);
             bridge = std::make_unique<Tbridge_eidwn>(*dbs);
             attach_shop_passes(*bridge, *dbs, *calc);
@@ -82,12 +90,16 @@ struct Connector {
             // must not happen in the middle of the first cycle.
             while (bridge->close_timer_active())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            const BridgeConfig& shop = bridge->config;
+            if (IsBlank(shop.orderlist) && IsBlank(shop.modifiedcustomers) && IsBlank(shop.modifiedproducts))
+                return fail(QStringLiteral("no shop page is configured: %1 names no orderlist, modifiedcustomers "
+                                           "or modifiedproducts in [Bridge]")
+                                .arg(dbs->cur + QStringLiteral("bridge.ini")));
             cycle = std::make_unique<SyncCycle>(*dbs, *bridge, *calc, settings);
             cycle->stop_requested = [] { return stop_signal.load(); };
             return true;
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "quillbay: start-up failed: %s\n", e.what());
-            return false;
+            return fail(QString::fromUtf8(e.what()));
         }
     }
 };
@@ -112,8 +124,28 @@ void print_report(const CycleReport& r)
         out(QStringLiteral("  order %1: %2").arg(f.orderid, f.error));
     for (const QString& d : r.documents)
         out(QStringLiteral("  document %1").arg(d));
+    out(QStringLiteral("sent to the shop: %1").arg(r.delivered));
+    out(QStringLiteral("waiting in the outbox: %1").arg(r.outbox_waiting));
+    if (r.dropped > 0)
+        out(QStringLiteral("confirmations dropped (order never committed): %1").arg(r.dropped));
+    if (!r.shop_error.isEmpty())
+        out(QStringLiteral("the shop could not be reached: %1").arg(r.shop_error));
+    if (r.connection_lost)
+        out(QStringLiteral("the database connection was lost"));
     if (!r.fatal.isEmpty())
         out(QStringLiteral("the cycle ended early: %1").arg(r.fatal));
+}
+
+// The exit status of one cycle (see headless_runner.h).
+int exit_status(const CycleReport& r)
+{
+    if (r.connection_lost)
+        return exit_connection_lost;
+    const bool records_failed = r.customers_failed > 0 || r.products_failed > 0;
+    if (!r.failed.isEmpty() || !r.fatal.isEmpty() || !r.shop_error.isEmpty() || r.shop_unreachable || records_failed
+        || r.outbox_waiting > 0)
+        return exit_failed;
+    return exit_done;
 }
 
 }  // namespace
@@ -127,12 +159,15 @@ QString home_option(const QStringList& arguments)
 int run_once(const QStringList& arguments)
 {
     Connector connector;
-    if (!connector.start(arguments))
-        return 2;
+    if (!connector.start(arguments)) {
+        CycleReport none;
+        none.fatal = QStringLiteral("start-up failed: ") + connector.failure;
+        print_report(none);
+        return exit_startup_failed;
+    }
     const CycleReport report = connector.cycle->get_documents();
     print_report(report);
-    const bool records_failed = report.customers_failed > 0 || report.products_failed > 0;
-    return report.failed.isEmpty() && report.fatal.isEmpty() && !report.shop_unreachable && !records_failed ? 0 : 1;
+    return exit_status(report);
 }
 
 int run_headless(const QStringList& arguments)
@@ -141,21 +176,25 @@ int run_headless(const QStringList& arguments)
     Connector connector;
     connector.log_to_stderr = true;  // journalctl shows what the service did
     if (!connector.start(arguments))
-        return 2;
+        return exit_startup_failed;
     const ConnectorSettings::Timer timer = connector.settings.timer_rule();
     if (!timer.enabled) {
         std::fprintf(stderr, "quillbay: docs_time in quillbay.ini is 0: automatic synchronisation is off; "
                              "set it to the seconds between cycles (30 to 1800)\n");
-        return 2;
+        return exit_startup_failed;
     }
-    bool failed = false;
     QTimer cycle_timer;
     cycle_timer.setInterval(timer.interval_ms);
     auto run_cycle = [&] {
         cycle_timer.stop();  // no tick while the cycle runs
         const CycleReport report = connector.cycle->get_documents();
         print_report(report);
-        failed = failed || !report.failed.isEmpty();
+        if (report.connection_lost) {
+            // A service outlives its database: the next cycle connects again.
+            out(QStringLiteral("quillbay: the next cycle connects again in %1 s").arg(timer.interval_ms / 1000));
+            connector.dbs->log(connector.dbs->user_ + QStringLiteral("|headless|the database connection was lost; "
+                                                                     "the next cycle connects again|4404"));
+        }
         if (!stop_signal)
             cycle_timer.start();  // after a failure too: synchronisation never switches itself off
     };
@@ -170,7 +209,7 @@ int run_headless(const QStringList& arguments)
     QTimer::singleShot(0, run_cycle);
     watch.start();
     QCoreApplication::exec();
-    return failed ? 1 : 0;
+    return exit_done;  // failed cycles are in the log and the summaries; only start-up ends a service
 }
 
 }  // namespace qb

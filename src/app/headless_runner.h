@@ -7,7 +7,15 @@
 
 namespace qb {
 
-// Exit status: 0 nothing failed, 1 an order failed or the shop could not be reached, 2 start-up failed.
+// Exit statuses (ExitStatus in data/notifier.h; the summary is printed in every case):
+//   --once      0 everything was done;
+//               1 an order or record failed, the shop could not be reached, or
+//                 confirmations or stock figures are still waiting in the outbox;
+//               2 start-up failed: database missing or refused, login refused,
+//                 settings unreadable, or no shop page configured at all;
+//               3 the database connection was lost during the cycle (after one reconnect).
+//   --headless  2 when start-up fails, else 0 when stopped: a cycle that lost the
+//               database ends (logged) and the next one connects again.
 int run_once(const QStringList& arguments);
 int run_headless(const QStringList& arguments);
 // The folder given with --home, or empty.

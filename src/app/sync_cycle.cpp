@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "app/connector_settings.h"
+#include "app/outbox.h"
 #include "app/stock_movements.h"
 #include "bridge/bridge_eidwn.h"
 #include "calc/calculations.h"
@@ -60,6 +61,18 @@ private:
     QHash<qint64, std::tuple<double, double, double, double, double>> figures_;
 };
 
+// Location codes of the cycle's log lines.
+constexpr int log_outbox_waiting = 4405;
+constexpr int log_outbox_dropped = 4406;
+
+// What ended the cycle, and whether it was the database going away.
+void end_cycle(CycleReport& report, const std::exception& e)
+{
+    report.fatal = QString::fromUtf8(e.what());
+    if (const auto* db = dynamic_cast<const fb::Error*>(&e); db && db->unreachable())
+        report.connection_lost = true;
+}
+
 }  // namespace
 
 QString confirmation_url(const QString& confirmorder, const QString& shipping_title, const QString& doc_type,
@@ -76,9 +89,24 @@ QString confirmation_url(const QString& confirmorder, const QString& shipping_ti
 }
 
 SyncCycle::SyncCycle(Tdbs& dbs, Tbridge_eidwn& bridge, Calculations& calc, const ConnectorSettings& settings)
-    : dbs_(dbs), bridge_(bridge), calc_(calc), settings_(settings)
+    : dbs_(dbs), bridge_(bridge), calc_(calc), settings_(settings),
+      outbox_(std::make_unique<Outbox>(dbs.tempcur + QStringLiteral("outbox.json")))
 {
+    outbox_->send = [this](const Outbox::Entry& entry) {
+        bridge_.navigate(entry.url, true,
+                         entry.kind == Outbox::Kind::Confirmation ? QStringLiteral("confirmation")
+                                                                  : QStringLiteral("stock figure"));
+        if (!bridge_.wait_ie())
+            return Outbox::Answer::TimedOut;
+        const PageResult& page = bridge_.last_page();
+        const bool success = !page.failed() && page.http_status >= 200 && page.http_status < 300;
+        if (success)
+            ++delivered_;
+        return success ? Outbox::Answer::Delivered : Outbox::Answer::Failed;
+    };
 }
+
+SyncCycle::~SyncCycle() = default;
 
 CycleReport SyncCycle::get_documents()
 {
@@ -92,29 +120,84 @@ CycleReport SyncCycle::get_documents()
         ~Done() { flag = false; }
     } done{running_};
 
+    dbs_.clear_end_request();  // a service goes on after a lost database: this cycle connects again
+    delivered_ = 0;
+    outbox_->begin_round();
+    run_passes(report);
+    if (progress)
+        progress(0, 0);
+    // Whatever ended the cycle, the summary says what the shop has not heard yet.
+    report.delivered = delivered_;
+    report.outbox_waiting = outbox_->size();
+    if (dbs_.end_requested() == exit_connection_lost)
+        report.connection_lost = true;
+    if (report.outbox_waiting > 0)
+        dbs_.log(dbs_.user_ + QStringLiteral("|get_documents|outbox: %1 waiting for the shop|%2")
+                                  .arg(report.outbox_waiting)
+                                  .arg(log_outbox_waiting));
+    return report;
+}
+
+void SyncCycle::run_passes(CycleReport& report)
+{
+    try {
+        send_outbox(report);
+    } catch (const std::exception& e) {
+        end_cycle(report, e);
+        return;
+    }
+
+    const int failed_loads = bridge_.failed_loads;
     bool pass_failed = false;
     try {
         bridge_.load_data_from_net();
     } catch (const std::exception& e) {
-        report.fatal = QString::fromUtf8(e.what());
+        end_cycle(report, e);
         pass_failed = true;
     }
+    if (bridge_.failed_loads != failed_loads)
+        report.shop_error = bridge_.last_failure;
     // What was stored counts, also when the pass ended early.
     report.customers = bridge_.customers_pass.taken;
     report.products = bridge_.products_pass.taken;
     report.customers_failed = bridge_.customers_pass.failed;
     report.products_failed = bridge_.products_pass.failed;
     if (pass_failed)
-        return report;
+        return;
     try {
         walk_orders(report);
     } catch (const std::exception& e) {
         // Anything outside an order's own work (the order table itself) ends the cycle.
-        report.fatal = QString::fromUtf8(e.what());
+        end_cycle(report, e);
     }
-    if (progress)
-        progress(0, 0);
-    return report;
+}
+
+bool SyncCycle::has_document(const QString& reference)
+{
+    bool found = false;
+    dbs_.EDatabase().with_transaction([&](fb::Transaction& tr) {
+        dbs_.EDatabase().run(tr, QStringLiteral("select first 1 1 from \"pvlhseis\" where \"Sxetika\"=?"), {reference},
+                             [&](fb::Statement&) { found = true; }, QStringLiteral("genquery"));
+    });
+    return found;
+}
+
+void SyncCycle::send_outbox(CycleReport& report)
+{
+    outbox_->load();
+    const QList<Outbox::Entry> waiting = outbox_->entries();
+    for (const Outbox::Entry& entry : waiting) {
+        // A confirmation queued by a unit of work that never committed (a crash in
+        // between) has no document: the order is imported again, and confirmed then.
+        if (entry.kind == Outbox::Kind::Confirmation && !has_document(entry.key)) {
+            outbox_->remove(entry.kind, entry.key);
+            ++report.dropped;
+            dbs_.log(dbs_.user_ + QStringLiteral("|get_documents|outbox: no document for ") + entry.key
+                     + QStringLiteral(", its confirmation dropped|%1").arg(log_outbox_dropped));
+            continue;
+        }
+        outbox_->deliver(entry.kind, entry.key);
+    }
 }
 
 void SyncCycle::walk_orders(CycleReport& report)
@@ -167,7 +250,8 @@ void SyncCycle::walk_orders(CycleReport& report)
                          .text());
             } catch (const fb::Error& e) {
                 fail(e.message());
-                lost = e.connection_lost();
+                lost = e.unreachable();
+                report.connection_lost = report.connection_lost || lost;
             } catch (const std::exception& e) {
                 fail(QString::fromUtf8(e.what()));
             }
@@ -176,6 +260,13 @@ void SyncCycle::walk_orders(CycleReport& report)
                 break;  // the database is gone: the rest waits for the next cycle
             }
             netdb.goto_bookmark(order);  // the order's work may have moved the order table
+            if (dbs_.end_requested()) {
+                // An error asked the program to end (told to the operator): no more orders.
+                if (report.fatal.isEmpty())
+                    report.fatal = report.failed.isEmpty() ? QStringLiteral("the program is ending")
+                                                           : report.failed.last().error;
+                break;
+            }
         }
         ++position;
         if (progress)
@@ -257,7 +348,32 @@ SyncCycle::Outcome SyncCycle::import_order(CycleReport& report)
         return wait_for_lines(orderid, QStringLiteral("the shop lists no product lines for it"));
 
     Outcome outcome = Outcome::Imported;
+    QString reference;  // of the confirmation the committed attempt queued; empty when none
+    bool queued = false;  // some attempt of the unit queued one
+    // A confirmation queued by an attempt that did not commit (or was followed by
+    // one that queued none) is taken out again, unless one of the same order was
+    // already waiting before this import.
+    struct Unqueue {
+        Outbox& outbox;
+        const QString& key;
+        const QString& reference;
+        const bool& queued;
+        bool keep;
+        bool committed = false;
+        ~Unqueue()
+        {
+            if (keep || !queued || (committed && !reference.isEmpty()))
+                return;
+            try {
+                outbox.remove(Outbox::Kind::Confirmation, key);
+            } catch (...) {
+                // Left in the file: the next cycle finds no document and drops it.
+            }
+        }
+    } unqueue{*outbox_, sxetika, reference, queued,
+              outbox_->find(Outbox::Kind::Confirmation, sxetika).has_value()};
     dbs_.EDatabase().unit_of_work([&] {
+        reference.clear();
         outcome = Outcome::Imported;
         // The type's row stays locked until the order is committed: another
         // workstation importing the same type waits here, then finds the document.
@@ -337,7 +453,11 @@ SyncCycle::Outcome SyncCycle::import_order(CycleReport& report)
 
         write_lines();
         store_totals();
+        // Queued before the commit: whatever happens after it, the shop hears of it.
+        reference = queue_confirmation();
+        queued = queued || !reference.isEmpty();
     }, conflict_retries);
+    unqueue.committed = true;
 
     if (outcome == Outcome::Skipped)
         return outcome;
@@ -345,7 +465,7 @@ SyncCycle::Outcome SyncCycle::import_order(CycleReport& report)
                             .arg(eidhpar.as_string(QStringLiteral("Parastatiko")), pvlhseis.as_string(QStringLiteral("Seira")),
                                  pvlhseis.as_string(QStringLiteral("Ariumospar")), orderid);
     // Committed: now the shop may be told, and the stock figures follow.
-    confirm_to_shop();
+    confirm_to_shop(reference);
     write_stock_figures();
     return outcome;
 }
@@ -415,17 +535,23 @@ void SyncCycle::store_totals()
     pvlhseis.post();
 }
 
-void SyncCycle::confirm_to_shop()
+QString SyncCycle::queue_confirmation()
 {
     Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
     const QString& prefix = bridge_.config.internetvarconnect;
     const QString sxetika = pvlhseis.as_string(QStringLiteral("Sxetika"));
     if (IsBlank(bridge_.config.confirmorder) || IsBlank(sxetika) || !(prefix.isEmpty() || sxetika.contains(prefix)))
-        return;
+        return QString();
     const QString url = confirmation_url(bridge_.config.confirmorder, pvlhseis.as_string(QStringLiteral("tropos_")),
                                          pvlhseis.as_string(QStringLiteral("Parastatiko")), sxetika, prefix);
-    bridge_.navigate(url, true, QStringLiteral("confirmation"));
-    bridge_.wait_ie();
+    outbox_->put(Outbox::Kind::Confirmation, sxetika, url);
+    return sxetika;
+}
+
+void SyncCycle::confirm_to_shop(const QString& reference)
+{
+    if (!reference.isEmpty())
+        outbox_->deliver(Outbox::Kind::Confirmation, reference);
 }
 
 void SyncCycle::write_stock_figures()
@@ -445,11 +571,10 @@ void SyncCycle::write_stock_figures()
                               {calc_.summ_synolo_poso, calc_.pvlhseis_pos, calc_.c_pvlhseis, calc_.c_agores, eidos},
                               QStringLiteral("genquery"));
         if (!IsBlank(bridge_.config.productavailability)) {
-            const QString url = bridge_.config.productavailability + grammes.as_string(QStringLiteral("KvdikosEidoys"))
-                                + bridge_.config.quantityvariable
+            const QString code = grammes.as_string(QStringLiteral("KvdikosEidoys"));
+            const QString url = bridge_.config.productavailability + code + bridge_.config.quantityvariable
                                 + GeneralNumberText(calc_.summ_synolo_poso, RegionalFormat::current().decimal_separator);
-            bridge_.navigate(url, true, QStringLiteral("stock figure"));
-            bridge_.wait_ie();
+            outbox_->offer(Outbox::Kind::StockFigure, code, url);
         }
     }
 }

@@ -15,8 +15,13 @@
 // writes, and a conflict retry writes again from the same lines). An order whose
 // lines could not be loaded, or for which the shop lists no product lines, gets
 // no document: it waits for a later cycle.
+//
+// What the shop must hear goes through the outbox (outbox.h): a confirmation is
+// queued inside the order's unit of work, before its commit, and sent after it;
+// whatever the shop did not take is sent again at the start of the next cycle.
 
 #include <functional>
+#include <memory>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +32,7 @@ namespace qb {
 class Tdbs;
 class Tbridge_eidwn;
 class Calculations;
+class Outbox;
 struct ConnectorSettings;
 
 struct CycleReport {
@@ -48,11 +54,17 @@ struct CycleReport {
     QStringList documents;  // "type series number  order id" of each document written
     QString fatal;          // what ended the cycle early, empty when it ran to the end
     bool ran = false;       // false when a cycle was already running
+    bool connection_lost = false;  // the database could not be reached (after one reconnect): the cycle ended there
+    QString shop_error;     // how a page of the download pass failed; empty when the shop answered
+    int delivered = 0;      // confirmations and stock figures the shop took in this cycle
+    int outbox_waiting = 0; // confirmations and stock figures still in the outbox, for the next cycle
+    int dropped = 0;        // waiting confirmations of orders whose document was never committed
 };
 
 class SyncCycle {
 public:
     SyncCycle(Tdbs& dbs, Tbridge_eidwn& bridge, Calculations& calc, const ConnectorSettings& settings);
+    ~SyncCycle();
 
     // One cycle; refuses (ran = false) while another one runs.
     CycleReport get_documents();
@@ -67,6 +79,7 @@ public:
 
 private:
     enum class Outcome { Imported, Reimported, Skipped, Waiting, Failed };
+    void run_passes(CycleReport& report);
     void walk_orders(CycleReport& report);
     Outcome import_order(CycleReport& report);
     void choose_document_type(const QString& comment);
@@ -74,8 +87,11 @@ private:
     Outcome wait_for_lines(const QString& orderid, const QString& reason);
     void write_lines();
     void store_totals();
-    void confirm_to_shop();
+    QString queue_confirmation();
+    void confirm_to_shop(const QString& reference);
     void write_stock_figures();
+    void send_outbox(CycleReport& report);
+    bool has_document(const QString& reference);
 
     Tdbs& dbs_;
     Tbridge_eidwn& bridge_;
@@ -83,6 +99,8 @@ private:
     const ConnectorSettings& settings_;
     bool running_ = false;
     ColumnWidths widths_;
+    std::unique_ptr<Outbox> outbox_;
+    int delivered_ = 0;
 };
 
 // The confirmation URL of a document: the markers filled (any letter case),

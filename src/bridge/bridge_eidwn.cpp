@@ -234,6 +234,8 @@ void Tbridge_eidwn::log_failed_load()
         return;
     load_reported_ = true;
     const QString step = load_step_.isEmpty() ? QStringLiteral("page") : load_step_;
+    ++failed_loads;
+    last_failure = step + QStringLiteral(": ") + reason;
     log_line(step + QStringLiteral(": ") + MaskUrlForLog(load_url_) + QStringLiteral(": ") + reason
                  + QStringLiteral(", nothing on it was read"),
              log_page_failed);

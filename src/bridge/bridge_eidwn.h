@@ -155,6 +155,12 @@ public:
     void navigate(const QString& url, bool encode = true, const QString& step = QString());
     // Waits for the load to end: true when it did, false after wait_rounds rounds.
     bool wait_ie();
+    // The page of the last load, with how it ended.
+    const PageResult& last_page() const { return fetcher_->page(); }
+    // Loads that failed or timed out so far, and how the last of them failed
+    // ("step: reason"): a shop that could not be reached is not a shop without orders.
+    int failed_loads = 0;
+    QString last_failure;
     // The page fetch: caption, the empty page, the URL; returns the page text after
     // the entity replacements (a failed load gives an empty text).
     QString fetch_page(const QString& caption, const QString& url, bool encode);

@@ -41,6 +41,9 @@ void NetPageFetcher::navigate(const QString& url)
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setRawHeader("Cache-Control", "no-cache");
     request.setRawHeader("Pragma", "no-cache");
+    // Pages come uncompressed: Qt's own decompression crashes on a compressed
+    // (brotli) body of a redirect answer, which a shop may well send.
+    request.setRawHeader("Accept-Encoding", "identity");
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("quillbay"));
     reply_ = manager_->get(request);
     QNetworkReply* reply = reply_;

@@ -38,21 +38,29 @@ void Database::disconnect() noexcept
 {
     drop_statements();
     attachment_.reset();  // the destructor detaches and never throws
+    lost_ = false;
 }
 
 void Database::reconnect()
 {
     drop_statements();
     attachment_.reset();
+    lost_ = true;  // until the new attachment stands
     attachment_ = std::make_unique<fb::Attachment>(params_);
+    lost_ = false;
     if (on_reconnect)
         on_reconnect();
 }
 
 fb::Attachment& Database::attachment()
 {
-    if (!attachment_)
-        throw fb::Error(QStringLiteral("the database is not connected"));
+    if (!attachment_) {
+        if (!lost_)
+            throw fb::Error(QStringLiteral("the database is not connected"));
+        // A reconnect failed earlier (the database was away): the next work tries
+        // again, so a long-running program recovers when the database is back.
+        reconnect();
+    }
     return *attachment_;
 }
 

@@ -35,6 +35,8 @@ public:
     // Drops the lost connection and attaches again with the same parameters.
     void reconnect();
     bool connected() const { return attachment_ != nullptr; }
+    // The attachment; after a lost connection whose reconnect failed, a new attempt
+    // to attach (its error raised when the database is still away).
     fb::Attachment& attachment();
 
     // Runs work in one transaction: the unit of work already running, or a new one
@@ -94,6 +96,7 @@ private:
 
     fb::ConnectParams params_;
     std::unique_ptr<fb::Attachment> attachment_;
+    bool lost_ = false;  // the connection was lost and no reconnect has succeeded since
     fb::Transaction* unit_ = nullptr;
 };
 

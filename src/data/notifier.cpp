@@ -1,14 +1,18 @@
 #include "data/notifier.h"
 
+#include <QCoreApplication>
 #include <cstdio>
-#include <cstdlib>
 
 namespace qb {
 
 void Notifier::end_process(int code)
 {
-    std::fflush(nullptr);
-    std::_Exit(code);
+    QCoreApplication::exit(code);
+}
+
+void ConsoleNotifier::end_process(int)
+{
+    std::fflush(stderr);
 }
 
 void ConsoleNotifier::information(const QString& text)

@@ -7,6 +7,16 @@
 
 namespace qb {
 
+// The program's exit statuses (README, --help).
+enum ExitStatus : int {
+    exit_done = 0,             // everything was done
+    exit_failed = 1,           // an order or record failed, the shop could not be reached,
+                               // or what the shop must hear is still waiting in the outbox
+    exit_startup_failed = 2,   // database missing or refused, login refused, settings unreadable,
+                               // no shop page configured
+    exit_connection_lost = 3,  // the database connection was lost during the work (after one reconnect)
+};
+
 class Notifier {
 public:
     virtual ~Notifier() = default;
@@ -20,8 +30,12 @@ public:
     virtual void location(const QString& /*text*/) {}
     // Lets the windows repaint during long work.
     virtual void process_events() {}
-    // Ends the process at once: no further handlers, no saving of cached settings.
-    [[noreturn]] virtual void end_process(int code);
+    // The program is to end with this exit status. The data module calls it after
+    // the message that says why, marks itself as ending (Tdbs::end_requested) and
+    // lets the error travel on, so the work in hand unwinds and rolls back; the
+    // application then leaves its event loop and shuts down normally (log
+    // flushed, connection closed). The default quits the running event loop.
+    virtual void end_process(int code);
 };
 
 // Writes every message to standard error and answers questions with "no".
@@ -31,6 +45,9 @@ public:
     void warning(const QString& text) override;
     bool question(const QString& text) override;
     void status(const QString& text) override;
+    // No event loop to leave: the runner reads Tdbs::end_requested and decides
+    // (--once ends with its status, --headless tries again on the next tick).
+    void end_process(int code) override;
 };
 
 }  // namespace qb

@@ -233,6 +233,7 @@ void Tdbs::connect_and_load()
     RegionalFormat regional;
 
     // 14.-16. The connection.
+    started_ = false;
     if (base.isEmpty())
         base = QString::number(QDate::currentDate().year());
     notifier_->location(location.host.isEmpty() ? location.path : location.host + ':' + location.path);
@@ -314,6 +315,7 @@ void Tdbs::connect_and_load()
     logo_formas = newINI(ini, QStringLiteral("General"), QStringLiteral("Logo"), resource_file(QStringLiteral("images/tarnell.jpg")), restore);
     auto_keyboard = ini_true(newINI(user_ini, QStringLiteral("General"), QStringLiteral("auto_keyboard"), QStringLiteral("0"), restore));
     read_colours();
+    started_ = true;
 }
 
 void Tdbs::read_connection_settings()
@@ -389,7 +391,8 @@ void Tdbs::read_connection_settings()
         const QString page = resource_file(QStringLiteral("language/db_error_") + lang_id + QStringLiteral(".htm"));
         if (QFileInfo::exists(page))
             LaunchWithArgs(page, {});
-        notifier_->end_process(0);
+        request_end(exit_startup_failed);
+        throw std::runtime_error("no usable Firebird client library (libfbclient, and for a local database the embedded engine)");
     }
 }
 
@@ -437,7 +440,11 @@ void Tdbs::open_startup_dataset(const QString& name, const QString& status)
     try {
         (*this)[name].open();
     } catch (const std::exception& e) {
-        exception_check(exception_class_name(e), QString::fromUtf8(e.what()));
+        // A database error that asked for the end has been shown already.
+        if (!end_requested_)
+            exception_check(exception_class_name(e), QString::fromUtf8(e.what()));
+        if (end_requested_)
+            throw;  // start-up stops here
     }
 }
 
@@ -557,35 +564,46 @@ void Tdbs::EDatabaseError(const fb::Error& error, const QString& component, cons
             log(user_ + QStringLiteral("|SQL copy|") + copy.fileName() + ' ' + copy.errorString() + QStringLiteral("|3172"));
     }
 
-    static const char* const connection_words[] = {
-        "connection lost", "cannot find the file", "error while trying to open file", "unable to complete network request",
-        "failed to locate host machine", "inactive transaction", "error reading data", "operation aborted", "unsupported",
-        "unavailable", "unable to", "lock conflict on no wait transaction"};
+    // Decided by the error's Firebird codes and SQLSTATE, never by words of its text.
+    // A lock conflict is not here: the unit of work waits for the other
+    // transaction and runs again.
     const QString system_message = QStringLiteral("Μήνυμα συστήματος") + QStringLiteral(": ") + message;
     const QString closing = QStringLiteral("\r\rΗ εφαρμογή θα κλείσει.");
-    if (std::any_of(std::begin(connection_words), std::end(connection_words),
-                    [&](const char* w) { return l.contains(QLatin1String(w)); })) {
+    if (error.unreachable()) {
+        const int code = started_ ? exit_connection_lost : exit_startup_failed;
         const QString ini = settings_file();
         if (IniValue(ini, QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("0"), restore) == QLatin1String("2")) {
+            // The next start opens the central database instead.
             IniValue(ini, QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("1"), save);
-            notifier_->end_process(0);
+            request_end(code);
+            return;
         }
         notifier_->information(QStringLiteral("Χάθηκε η σύνδεση με τη βάση δεδομένων!\r\r") + system_message + closing);
-        notifier_->end_process(0);
+        request_end(code);
+        return;
     }
-    if (l.contains(QLatin1String("your user name and password are not defined"))) {
+    if (error.login_refused()) {
         notifier_->information(
             QStringLiteral("Ο χρήστης ή και ο κωδικός της βάσης δεδομένων δεν έχουν συμπληρωθεί ή είναι λάθος.\r\r")
             + system_message + closing);
-        notifier_->end_process(0);
+        request_end(exit_startup_failed);
+        return;
     }
-    if ((l.contains(QLatin1String("unknown")) || l.contains(QLatin1String("not found"))) && first_argument() != QLatin1String("u")) {
+    if (error.unknown_object() && first_argument() != QLatin1String("u")) {
         notifier_->warning(QStringLiteral("Προσοχή! Πρέπει να γίνει αναβάθμιση στη βάση δεδομένων στις ρυθμίσεις.\r\r") + l);
-        notifier_->end_process(0);
+        request_end(started_ ? exit_failed : exit_startup_failed);
+        return;
     }
-    if (l.contains(QLatin1String("duplicate")) || l.contains(QLatin1String("unique")))
+    if (error.unique_violation())
         notifier_->information(QStringLiteral("Προσοχή! Το πεδίο δέχεται μοναδικές τιμές. Ξαναπροσπάθησε.\r\r") + system_message);
-    // Everything that does not end the process travels on to the caller.
+    // The error travels on to the caller; after an end request the caller's work stops there.
+}
+
+void Tdbs::request_end(int code)
+{
+    log(user_ + QStringLiteral("|") + class_name + QStringLiteral("|the program ends (status %1)|3173").arg(code));
+    end_requested_ = code;
+    notifier_->end_process(code);
 }
 
 void Tdbs::exception_check(const QString& classname_, const QString& message_)
@@ -594,12 +612,14 @@ void Tdbs::exception_check(const QString& classname_, const QString& message_)
     log(user_ + '|' + classname_ + '|' + message_ + QStringLiteral("|7151"));
     if (l.contains(QLatin1String("not found")) || l.contains(QLatin1String("closed dataset"))) {
         notifier_->warning(QStringLiteral("Προσοχή! Πρέπει να γίνει αναβάθμιση στη βάση δεδομένων στις ρυθμίσεις.\r\r") + message_);
-        notifier_->end_process(0);
+        request_end(started_ ? exit_failed : exit_startup_failed);
+        return;
     }
     if (l.contains(QLatin1String("failed"))) {
         notifier_->warning(QStringLiteral("Χάθηκε η σύνδεση με τη βάση δεδομένων!\r\rΜήνυμα συστήματος: ") + message_
                            + QStringLiteral("\r\rΗ εφαρμογή θα κλείσει."));
-        notifier_->end_process(0);
+        request_end(started_ ? exit_connection_lost : exit_startup_failed);
+        return;
     }
     notifier_->information(QStringLiteral("Μήνυμα συστήματος: ") + message_);
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDateTime>
@@ -85,8 +86,19 @@ public:
     QString change_base(const QString& eis) const;
 
     // ---- error handling ----
+    // Sees every database error (logged, the statement kept); a lost or refused
+    // connection and a database older than the program show their message and
+    // ask the notifier to end the program, a repeated unique value shows its
+    // message. The error then travels on to the caller in every case.
     void EDatabaseError(const fb::Error& error, const QString& component, const QString& sql);
+    // For errors that are not the database's: logged and shown; an unusable
+    // dataset asks the notifier to end the program.
     void exception_check(const QString& classname_, const QString& message_);
+    // Set once an error has asked the program to end, with the exit status: the
+    // work in hand stops at its next check. Each synchronisation cycle starts by
+    // clearing it: a service that goes on after a lost database connects again.
+    std::optional<int> end_requested() const { return end_requested_; }
+    void clear_end_request() { end_requested_.reset(); }
 
     // ---- change history ----
     void save_history(Dataset& proxquery);
@@ -171,6 +183,9 @@ private:
     QString pass_;
     bool terminate_pending_ = false;
     bool log_active_ = false;
+    bool started_ = false;  // start-up has ended: a lost database now means "lost during the work"
+    std::optional<int> end_requested_;
+    void request_end(int code);
     QString db_password_;
     Database database_;
     std::vector<std::unique_ptr<Dataset>> datasets_;  // declaration order

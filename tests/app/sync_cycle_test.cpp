@@ -37,7 +37,8 @@ public:
     void information(const QString& t) override { shown << t; }
     void warning(const QString& t) override { shown << t; }
     bool question(const QString&) override { return false; }
-    [[noreturn]] void end_process(int code) override { throw std::runtime_error("process ended " + std::to_string(code)); }
+    std::optional<int> ended;
+    void end_process(int code) override { ended = code; }
 };
 
 const char* order_header = "ID;ΠΕΛΑΤΗΣ;ΜΕΤΑΦΟΡΙΚΑ;ΑΝΤΙΚΑΤΑΒΟΛΗ;ΕΚΠΤΩΣΗ;ΗΜΕΡΟΜΗΝΙΑ;ΣΧΟΛΙΟ;ΧΡΗΣΤΗΣ;VOUCHER;ΚΑΤΑΣΤΑΣΗ;ΠΑΡΑΛΗΠΤΗΣ";
@@ -120,6 +121,51 @@ protected:
         std::vector<std::vector<QVariant>> out;
         dbs->EDatabase().with_transaction([&](fb::Transaction& tr) { out = fb::query_rows(tr, sql, params); });
         return out;
+    }
+    // quillbay itself, as a process, on this program folder (the test holds no attachment meanwhile).
+    struct Run {
+        int status = -1;
+        QString out;
+    };
+    void start_process(QProcess& quillbay, const QString& mode = "--once") const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("APPDATA", appdata.path());
+        quillbay.setProcessEnvironment(env);
+        quillbay.start(QStringLiteral(QB_QUILLBAY_PATH), {mode, "--home", home.path()});
+    }
+    Run once() const
+    {
+        QProcess quillbay;
+        start_process(quillbay);
+        const bool ended = quillbay.waitForFinished(120000);
+        EXPECT_TRUE(ended) << "quillbay --once did not end";
+        Run r{ended && quillbay.exitStatus() == QProcess::NormalExit ? quillbay.exitCode() : -1,
+              QString::fromUtf8(quillbay.readAllStandardOutput())};
+        r.out += QString::fromUtf8(quillbay.readAllStandardError());
+        return r;
+    }
+    // The requests of the shop since the given count of them.
+    QStringList requests_since(qsizetype count, const QString& prefix) const
+    {
+        QStringList out;
+        const QStringList all = shop.requests();
+        for (qsizetype i = count; i < all.size(); ++i)
+            if (all[i].startsWith(prefix))
+                out << QUrl::fromPercentEncoding(all[i].toUtf8());
+        return out;
+    }
+    QString outbox_file() const { return home.filePath("personal/john/outbox.json"); }
+    // Orders of customer C0001 as invoices, each with one line of one EL-001.
+    void put_orders(const QList<int>& ids) const
+    {
+        QStringList orders{order_header}, lines{line_header};
+        for (const int id : ids) {
+            orders << QStringLiteral("%1;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;").arg(id);
+            lines << QStringLiteral("EL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;%1").arg(id);
+        }
+        shop.put("orders.txt", orders.join("\r\n"));
+        shop.put("lines.txt", lines.join("\r\n"));
     }
     int count(const QString& sql, const std::vector<QVariant>& params = {})
     {
@@ -229,7 +275,7 @@ TEST_F(Cycle, OrdersBecomeNumberedDocumentsWithLinesMovementsAndTotals)
 
 TEST_F(Cycle, AnImportedOrderIsSkippedOrImportedAgainKeepingItsNumber)
 {
-    shop.rules({});  // a shop that keeps listing its orders
+    shop.rules({"/confirm.php* confirm=order"});  // a shop that keeps listing its orders
     shop.put("orders.txt", QString(order_header) + "\r\n1001;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;");
     shop.put("lines.txt", QString(line_header) + "\r\nEL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;1001");
     start();
@@ -322,6 +368,153 @@ TEST_F(Cycle, AnItemOnSeveralLinesOfAnOrderIsAnalysedOnce)
     EXPECT_EQ(shop.requests().filter("/stock.php?code=EL-001&qty=-5").size(), 2) << shop.requests().join('\n').toStdString();
     EXPECT_EQ(shop.requests().filter("/stock.php?code=ME-045&qty=").size(), 1);
 }
+
+// The shop refused the confirmation: the order is a document, so the next
+// cycle skips it, but the outbox still sends its confirmation, once.
+TEST_F(Cycle, AConfirmationTheShopRefusedIsSentAgainOnceThenNever)
+{
+    put_orders({5001});
+    shop.rules({"/confirm.php* status=500", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
+    start();
+    CycleReport first = run();
+    EXPECT_EQ(first.imported, 1);
+    EXPECT_EQ(first.outbox_waiting, 1);
+    EXPECT_EQ(first.delivered, 1);  // the stock figure
+    EXPECT_TRUE(QFile::exists(outbox_file()));
+    ASSERT_EQ(confirmations().size(), 1);
+
+    shop.rules({"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
+    CycleReport second = run();  // the outbox goes first: the order is no longer listed
+    EXPECT_EQ(second.imported + second.reimported, 0);
+    EXPECT_EQ(second.delivered, 1);
+    EXPECT_EQ(second.outbox_waiting, 0);
+    EXPECT_FALSE(QFile::exists(outbox_file()));
+    ASSERT_EQ(confirmations().size(), 2);
+    EXPECT_EQ(confirmations()[1], confirmations()[0]);
+
+    CycleReport third = run();
+    EXPECT_EQ(third.delivered, 0);
+    EXPECT_EQ(third.outbox_waiting, 0);
+    EXPECT_EQ(confirmations().size(), 2);
+}
+
+// Two pages in a row that time out: the rest of the cycle goes to the outbox
+// without waiting; the next cycle sends it all, the latest stock figure only.
+TEST_F(Cycle, AStalledShopBoundsTheCycleAndTheNextOneSends)
+{
+    put_orders({6001, 6002, 6003});
+    // Far longer than a page may take (wait_round_ms 20: about 2 s).
+    shop.rules({"/confirm.php* delay=15000", "/stock.php* delay=15000", "/orders.txt orders=orders.txt"});
+    start();
+    bridge->wait_round_ms = 20;
+    const CycleReport first = run();
+    EXPECT_EQ(first.imported, 3) << first.fatal.toStdString();
+    // The confirmation of 6001 and its stock figure were tried; nothing after them.
+    const QStringList tried = requests_since(0, "/confirm.php") + requests_since(0, "/stock.php");
+    EXPECT_EQ(tried.size(), 2) << tried.join('\n').toStdString();
+    EXPECT_EQ(first.outbox_waiting, 4);  // three confirmations, one stock figure for the one item
+    EXPECT_EQ(first.delivered, 0);
+
+    shop.rules({"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
+    bridge->wait_round_ms = 100;
+    const qsizetype seen = shop.requests().size();
+    const CycleReport second = run();
+    EXPECT_EQ(second.imported + second.reimported, 0);
+    EXPECT_EQ(second.delivered, 4);
+    EXPECT_EQ(second.outbox_waiting, 0);
+    const QStringList confirmed = requests_since(seen, "/confirm.php");
+    ASSERT_EQ(confirmed.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(confirmed[i].endsWith(QStringLiteral("order=600%1").arg(i + 1))) << confirmed[i].toStdString();
+    EXPECT_EQ(requests_since(seen, "/stock.php"), QStringList{"/stock.php?code=EL-001&qty=-3"});
+}
+
+// Killed after the commit, while the shop kept the confirmation waiting: the
+// next run sends it, and the run after that sends nothing.
+TEST_F(Cycle, AConfirmationSurvivesAKilledProcess)
+{
+    put_orders({7001});
+    shop.rules({"/confirm.php* delay=60000", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
+    QProcess quillbay;
+    start_process(quillbay);
+    for (int i = 0; i < 300 && requests_since(0, "/confirm.php").isEmpty(); ++i)
+        quillbay.waitForFinished(100);
+    ASSERT_EQ(requests_since(0, "/confirm.php").size(), 1) << quillbay.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(quillbay.processId()), SIGKILL);
+    ASSERT_TRUE(quillbay.waitForFinished(10000));
+
+    shop.rules({"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
+    const Run second = once();
+    EXPECT_EQ(second.status, 0) << second.out.toStdString();
+    // The outbox goes first: the shop no longer lists the order.
+    EXPECT_TRUE(second.out.contains("orders listed: 0")) << second.out.toStdString();
+    EXPECT_TRUE(second.out.contains("sent to the shop: 1")) << second.out.toStdString();
+    const QStringList sent = requests_since(0, "/confirm.php");
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1], sent[0]);
+
+    const Run third = once();
+    EXPECT_EQ(third.status, 0) << third.out.toStdString();
+    EXPECT_TRUE(third.out.contains("sent to the shop: 0")) << third.out.toStdString();
+    EXPECT_EQ(requests_since(0, "/confirm.php").size(), 2);
+}
+
+// The exit status of --once, from the program itself, with its summary every time.
+struct ExitCase {
+    const char* name;
+    int status;
+    const char* says;  // a line of the summary
+};
+
+class OnceExit : public Cycle, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(OnceExit, TellsTheTruth)
+{
+    const ExitCase& c = GetParam();
+    const QString name = QString::fromUtf8(c.name);
+    put_orders({8001});
+    QStringList rules{"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt"};
+    if (name == "an order failed")  // a description longer than its column
+        shop.put("lines.txt", QString(line_header) + "\r\nEL-001;" + QString(1200, QChar(0x03A9)) + ";;;1;;10;24;0;;;;8001");
+    else if (name == "order list refused")
+        rules = QStringList{"/orders.txt status=500"};
+    else if (name == "redirect loop")
+        rules = QStringList{"/orders.txt status=302 location=/orders.txt"};
+    else if (name == "shop not answering")
+        IniValue(home.filePath("bridge.ini"), "Bridge", "orderlist", "http://127.0.0.1:1/orders.txt", save);
+    else if (name == "confirmation refused")
+        rules[0] = "/confirm.php* status=500";
+    else if (name == "database missing")
+        IniValue(home.filePath("settings.ini"), "DB", "path", home.filePath("dbs/missing.fdb"), save);
+    else if (name == "no bridge.ini")
+        QFile::remove(home.filePath("bridge.ini"));
+    else if (name == "settings unreadable")
+        IniValue(home.filePath("bridge.ini"), "Bridge", "dirtype", "list", save);
+    shop.rules(rules);
+    const Run r = once();
+    EXPECT_EQ(r.status, c.status) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("orders listed:")) << r.out.toStdString();  // the summary, in every case
+    EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.says))) << r.out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cycle, OnceExit,
+    ::testing::Values(ExitCase{"everything done", 0, "imported: 1"},
+                      ExitCase{"an order failed", 1, "failed: 1"},
+                      ExitCase{"order list refused", 1, "the shop could not be reached: "},
+                      ExitCase{"redirect loop", 1, "the shop could not be reached: "},
+                      ExitCase{"shop not answering", 1, "the shop could not be reached: "},
+                      ExitCase{"confirmation refused", 1, "waiting in the outbox: 1"},
+                      ExitCase{"database missing", 2, "start-up failed: "},
+                      ExitCase{"no bridge.ini", 2, "no shop page is configured"},
+                      ExitCase{"settings unreadable", 2, "start-up failed: "}),
+    [](const ::testing::TestParamInfo<ExitCase>& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return n;
+    });
 
 TEST(ConfirmationUrl, MarkersInAnyCaseAndTheOrderId)
 {
@@ -456,7 +649,8 @@ TEST_F(Cycle, AnOrderListThatFailsChangesNothingAndOnceExitsOne)
     EXPECT_TRUE(out.contains("orders listed: 0")) << out.toStdString();
     EXPECT_TRUE(confirmations().isEmpty());
 
-    shop.rules({"/confirm.php* confirm=order", "/orders.txt orders=orders.txt"});
+    // A stock figure the shop does not take waits in the outbox, which is a reason for 1.
+    shop.rules({"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
     std::tie(status, out) = run_once_process();
     EXPECT_EQ(status, 0) << out.toStdString();
     EXPECT_TRUE(out.contains("imported: 1")) << out.toStdString();

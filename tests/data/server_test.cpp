@@ -80,7 +80,7 @@ TEST_F(FirebirdServer, TheDataModuleStartsAgainstTheServer)
         void information(const QString& t) override { shown << t; }
         void warning(const QString& t) override { shown << t; }
         bool question(const QString&) override { return false; }
-        [[noreturn]] void end_process(int code) override { throw std::runtime_error("ended " + std::to_string(code)); }
+        void end_process(int) override { shown << "end"; }
     } notifier;
     StartOptions options;
     options.home = home.path();

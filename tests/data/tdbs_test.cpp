@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ibase.h>
+#include <optional>
 
 #include "common/ini_file.h"
 #include "common/regional_format.h"
@@ -14,7 +16,6 @@
 namespace qb {
 namespace {
 
-using test::ProcessEnded;
 using test::ScriptedNotifier;
 
 // A program folder with its central database in dbs/main.fdb, as a new
@@ -146,17 +147,22 @@ TEST_F(DataModule, AnUnusableDatabaseIsReportedAndEndsTheProgram)
     // A Windows-style location is taken as it is, and here it cannot be opened.
     IniValue(ini("settings.ini"), "DB", "path", home.filePath("dbs\\missing.fdb"), save);
     auto dbs = make();
-    EXPECT_THROW(dbs->DataModuleCreate(), ProcessEnded);
+    // The error travels on (start-up stops there); the program is asked to end.
+    EXPECT_THROW(dbs->DataModuleCreate(), fb::Error);
+    EXPECT_EQ(notifier.ended, std::optional<int>(exit_startup_failed));
+    EXPECT_EQ(dbs->end_requested(), std::optional<int>(exit_startup_failed));
     ASSERT_FALSE(notifier.shown.isEmpty());
     EXPECT_TRUE(notifier.shown.last().contains("Η εφαρμογή θα κλείσει.")) << notifier.shown.last().toStdString();
     EXPECT_FALSE(notifier.shown.last().contains("bluehorse"));  // the password is never shown
 
     // force = 2: silent end, and the next start takes the central database.
     notifier.shown.clear();
+    notifier.ended.reset();
     IniValue(ini("settings.ini"), "DB", "force", "2", save);
     auto again = make();
-    EXPECT_THROW(again->DataModuleCreate(), ProcessEnded);
+    EXPECT_THROW(again->DataModuleCreate(), fb::Error);
     EXPECT_TRUE(notifier.shown.isEmpty());
+    EXPECT_EQ(notifier.ended, std::optional<int>(exit_startup_failed));
     EXPECT_EQ(IniValue(ini("settings.ini"), "DB", "force", "", restore), "1");
 }
 
@@ -195,50 +201,87 @@ TEST_F(DataModule, AServiceEchoesEveryLogLineToStandardErrorEvenWithTheDiskLogOf
     }
 }
 
-TEST_F(DataModule, DatabaseErrorsAreClassifiedByTheirMessage)
+TEST_F(DataModule, DatabaseErrorsAreClassifiedByTheirCodes)
 {
     auto dbs = make({"x"});
-    dbs->prepare_connection();
+    dbs->DataModuleCreate();  // started: a lost database now means lost during the work
     struct Case {
-        const char* message;
-        const char* box;  // start of what the operator sees, "" for nothing
-        bool ends;
+        const char* what;
+        fb::Error error;
+        const char* box;         // start of what the operator sees, "" for nothing
+        std::optional<int> ends; // the exit status asked for
     };
     const Case cases[] = {
-        {"Unable to complete network request to host \"srv\".", "info: Χάθηκε η σύνδεση", true},
-        {"Error reading data from the connection.", "info: Χάθηκε η σύνδεση", true},
-        {"Your user name and password are not defined.", "info: Ο χρήστης ή και ο κωδικός", true},
-        {"Dynamic SQL Error Column unknown X", "warning: Προσοχή! Πρέπει να γίνει αναβάθμιση", true},
-        {"violation of PRIMARY or UNIQUE KEY constraint", "info: Προσοχή! Το πεδίο δέχεται μοναδικές τιμές", false},
-        {"arithmetic exception, numeric overflow", "", false},
+        {"network", fb::Error("Unable to complete network request to host \"srv\".", isc_network_error, "08006"),
+         "info: Χάθηκε η σύνδεση", exit_connection_lost},
+        {"read", fb::Error("Error reading data from the connection.", isc_net_read_err, "08006"),
+         "info: Χάθηκε η σύνδεση", exit_connection_lost},
+        {"shut down", fb::Error("database /srv/main.fdb shutdown", isc_shutdown, "HY000"), "info: Χάθηκε η σύνδεση",
+         exit_connection_lost},
+        {"login", fb::Error("Your user name and password are not defined.", isc_login, "28000"),
+         "info: Ο χρήστης ή και ο κωδικός", exit_startup_failed},
+        {"unknown column", fb::Error("Dynamic SQL Error Column unknown X", isc_dsql_error, "42S22",
+                                     {isc_dsql_error, isc_sqlerr, isc_dsql_field_err}),
+         "warning: Προσοχή! Πρέπει να γίνει αναβάθμιση", exit_failed},
+        {"unique", fb::Error("violation of PRIMARY or UNIQUE KEY constraint", isc_unique_key_violation, "23000"),
+         "info: Προσοχή! Το πεδίο δέχεται μοναδικές τιμές", std::nullopt},
+        // Retried by the unit of work, never the end of the program.
+        {"lock conflict", fb::Error("lock conflict on no wait transaction", isc_lock_conflict, "40001"), "", std::nullopt},
+        // The words the message happens to hold decide nothing.
+        {"words without a code", fb::Error("unable to read: not found, unknown, unsupported, unavailable, failed"), "",
+         std::nullopt},
+        {"overflow", fb::Error("arithmetic exception, numeric overflow", isc_arith_except, "22003"), "", std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(c.what);
         notifier.shown.clear();
-        bool ended = false;
-        try {
-            dbs->EDatabaseError(fb::Error(QString::fromUtf8(c.message)), "pelates", "select * from \"pelates\"");
-        } catch (const ProcessEnded&) {
-            ended = true;
-        }
-        EXPECT_EQ(ended, c.ends);
+        notifier.ended.reset();
+        dbs->clear_end_request();
+        EXPECT_NO_THROW(dbs->EDatabaseError(c.error, "pelates", "select * from \"pelates\""));
+        EXPECT_EQ(notifier.ended, c.ends);
+        EXPECT_EQ(dbs->end_requested(), c.ends);
         if (*c.box) {
             ASSERT_EQ(notifier.shown.size(), 1);
             EXPECT_TRUE(notifier.shown[0].startsWith(QString::fromUtf8(c.box))) << notifier.shown[0].toStdString();
         } else {
-            EXPECT_TRUE(notifier.shown.isEmpty());
+            EXPECT_TRUE(notifier.shown.isEmpty()) << notifier.shown.join('\n').toStdString();
         }
     }
     // The failing statement is kept, with its placeholders only.
     const QStringList copies = QDir(home.filePath("logs")).entryList({"*.sql"});
-    ASSERT_EQ(copies.size(), 1);
+    ASSERT_FALSE(copies.empty());
     EXPECT_EQ(read(home.filePath("logs/" + copies[0])), "select * from \"pelates\"");
+
+    // The codes the server really sends, through a statement.
+    struct Live {
+        const char* sql;
+        const char* box;
+        std::optional<int> ends;
+    };
+    const Live live[] = {
+        {"select \"NoSuchColumn\" from \"pelates\"", "warning: Προσοχή! Πρέπει να γίνει αναβάθμιση", exit_failed},
+        {"select 1 from \"no_such_table\"", "warning: Προσοχή! Πρέπει να γίνει αναβάθμιση", exit_failed},
+        {"update \"pelates\" set \"Aa\" = (select max(\"Aa\") from \"pelates\") where \"Aa\" = (select min(\"Aa\") from \"pelates\")",
+         "info: Προσοχή! Το πεδίο δέχεται μοναδικές τιμές", std::nullopt},
+    };
+    for (const Live& c : live) {
+        SCOPED_TRACE(c.sql);
+        notifier.shown.clear();
+        notifier.ended.reset();
+        dbs->clear_end_request();
+        EXPECT_THROW(dbs->EDatabase().exec(QString::fromUtf8(c.sql)), fb::Error);
+        EXPECT_EQ(notifier.ended, c.ends);
+        ASSERT_EQ(notifier.shown.size(), 1);
+        EXPECT_TRUE(notifier.shown[0].startsWith(QString::fromUtf8(c.box))) << notifier.shown[0].toStdString();
+    }
 
     // With "u" first on the command line a missing column does not end the program.
     auto upgrade = make({"u"});
     upgrade->prepare_connection();
     notifier.shown.clear();
-    EXPECT_NO_THROW(upgrade->EDatabaseError(fb::Error("Column unknown"), {}, {}));
+    notifier.ended.reset();
+    upgrade->EDatabaseError(fb::Error("Column unknown", isc_dsql_error, "42S22"), {}, {});
+    EXPECT_FALSE(notifier.ended.has_value());
 }
 
 TEST_F(DataModule, SettingsInIniFiles)

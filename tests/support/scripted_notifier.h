@@ -1,17 +1,15 @@
 #pragma once
 // The notifier tests give the data module: it records what the operator would
-// see, answers every question with yes, and turns the end of the process into
-// an exception the test can expect.
+// see, answers every question with yes, and records the end of the program it
+// was asked for (with its exit status).
+
+#include <optional>
 
 #include <QStringList>
 
 #include "data/notifier.h"
 
 namespace qb::test {
-
-struct ProcessEnded {
-    int code;
-};
 
 class ScriptedNotifier : public Notifier {
 public:
@@ -23,7 +21,8 @@ public:
         shown << "question: " + text;
         return true;
     }
-    [[noreturn]] void end_process(int code) override { throw ProcessEnded{code}; }
+    std::optional<int> ended;
+    void end_process(int code) override { ended = code; }
 };
 
 }  // namespace qb::test

@@ -118,6 +118,7 @@ std::vector<ShopRule> ReadShopRules(const fs::path& file)
             else if (key == "orders") rule.orders = value;
             else if (key == "listing") rule.listing = value;
             else if (key == "confirm") rule.confirm = value;
+            else if (key == "location") rule.location = value;
             else if (key == "reset") rule.reset = value == "1";
             else
                 throw std::runtime_error(file.string() + ":" + std::to_string(number) + ": unknown setting " + key);
@@ -298,6 +299,8 @@ void TestShop::handle(const httplib::Request& request, httplib::Response& respon
     }
     if (body.empty() && response.status >= 400)
         body = "error " + std::to_string(response.status);
+    if (!r.location.empty())
+        response.set_header("Location", r.location);
     response.set_content(body, type.empty() ? "text/plain" : type.c_str());
 }
 

@@ -20,6 +20,7 @@
 //                    (records are lines or "<br>"-separated; field 1 is the order id)
 //   listing=DIR      a listing of the files in <root>/DIR, confirmed ones left out
 //   confirm=PARAM    confirms the order (or order file) that query parameter PARAM names
+//   location=URL     a Location header (with status=302: a redirect; to itself: a loop)
 //   reset=1          forgets every confirmation
 // Without a rule a file is served as text/html (".html", ".htm", ".php") or
 // text/plain, with no charset; a folder gets a listing.
@@ -48,6 +49,7 @@ struct ShopRule {
     std::string orders;
     std::string listing;
     std::string confirm;
+    std::string location;
     bool reset = false;
 };
 

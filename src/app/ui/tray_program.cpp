@@ -75,8 +75,11 @@ int run_tray_program(const QStringList& arguments)
     } catch (const std::exception& e) {
         notifier.set_status_labels(nullptr, nullptr);
         splash.reset();
+        // The data module has shown why and asked for the end: its message is the last one.
+        if (dbs && dbs->end_requested())
+            return *dbs->end_requested();
         notifier.warning(QString::fromUtf8(e.what()));
-        return 2;
+        return exit_startup_failed;
     }
     notifier.set_status_labels(nullptr, nullptr);
     splash.reset();

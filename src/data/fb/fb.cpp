@@ -3,6 +3,7 @@
 
 #include "data/fb/fb.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QFileInfo>
@@ -37,6 +38,14 @@ Error to_error(IStatus* status)
     long code = 0;
     if (errors[0] == isc_arg_gds)
         code = static_cast<long>(errors[1]);
+    // Every code of the vector: the arguments between them are skipped by their kind.
+    std::vector<long> codes;
+    for (const intptr_t* p = errors; *p != isc_arg_end;) {
+        const intptr_t kind = *p++;
+        if (kind == isc_arg_gds)
+            codes.push_back(static_cast<long>(*p));
+        p += kind == isc_arg_cstring ? 2 : 1;
+    }
     char sqlstate[FB_SQLSTATE_SIZE] = {};
     fb_sqlstate(sqlstate, errors);
     char text[4096] = {};
@@ -44,7 +53,7 @@ Error to_error(IStatus* status)
     QString message = QString::fromUtf8(text, qMin<qsizetype>(length, sizeof text - 1)).trimmed();
     if (message.isEmpty())
         message = QStringLiteral("Firebird error %1").arg(code);
-    return Error(message, code, QString::fromLatin1(sqlstate));
+    return Error(message, code, QString::fromLatin1(sqlstate), std::move(codes));
 }
 
 void rethrow(const FbException& e) { throw to_error(e.getStatus()); }
@@ -57,9 +66,16 @@ using detail::QuietStatus;
 
 // ---- Error
 
-Error::Error(const QString& message, long code, const QString& sqlstate)
-    : std::runtime_error(message.toStdString()), code_(code), sqlstate_(sqlstate)
+Error::Error(const QString& message, long code, const QString& sqlstate, std::vector<long> codes)
+    : std::runtime_error(message.toStdString()), code_(code), codes_(std::move(codes)), sqlstate_(sqlstate)
 {
+    if (codes_.empty() && code_ != 0)
+        codes_.push_back(code_);
+}
+
+bool Error::has_code(long code) const
+{
+    return std::find(codes_.begin(), codes_.end(), code) != codes_.end();
 }
 
 bool Error::connection_lost() const
@@ -88,6 +104,27 @@ bool Error::connection_lost() const
 bool Error::conflict() const
 {
     return code_ == isc_deadlock || code_ == isc_update_conflict || code_ == isc_lock_conflict;
+}
+
+bool Error::unreachable() const
+{
+    return connection_lost() || code_ == isc_io_error || code_ == isc_bad_db_handle || sqlstate_.startsWith(QLatin1String("08"));
+}
+
+bool Error::login_refused() const
+{
+    return code_ == isc_login || sqlstate_ == QLatin1String("28000");
+}
+
+bool Error::unknown_object() const
+{
+    return has_code(isc_dsql_relation_err) || has_code(isc_dsql_field_err) || has_code(isc_dsql_procedure_err)
+           || sqlstate_ == QLatin1String("42S02") || sqlstate_ == QLatin1String("42S22");
+}
+
+bool Error::unique_violation() const
+{
+    return has_code(isc_unique_key_violation) || has_code(isc_no_dup);
 }
 
 // ---- ConnectParams

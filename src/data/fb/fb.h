@@ -34,9 +34,13 @@ namespace qb::fb {
 
 class Error : public std::runtime_error {
 public:
-    Error(const QString& message, long code = 0, const QString& sqlstate = {});
+    // codes: every Firebird code of the status vector; empty: just code.
+    Error(const QString& message, long code = 0, const QString& sqlstate = {}, std::vector<long> codes = {});
     // The first Firebird (isc_) error code of the status vector; 0 for errors of this layer.
     long code() const { return code_; }
+    // Whether the status vector holds this code anywhere (the first one names the
+    // kind of failure, a later one often the reason).
+    bool has_code(long code) const;
     const QString& sqlstate() const { return sqlstate_; }
     QString message() const { return QString::fromUtf8(what()); }
     // True for errors that mean the connection to the server is gone (network
@@ -45,9 +49,20 @@ public:
     // True when another transaction holds or changed the same row (deadlock,
     // update conflict, lock conflict): the work may be run again after it ends.
     bool conflict() const;
+    // The database cannot be reached or opened at all: a lost connection, a file
+    // that cannot be opened, a database that is shut down (SQLSTATE class 08).
+    bool unreachable() const;
+    // The server refused the user name or password.
+    bool login_refused() const;
+    // The statement names a table, column or procedure the database lacks: the
+    // database is older than the program.
+    bool unknown_object() const;
+    // A unique or primary key would hold a value twice.
+    bool unique_violation() const;
 
 private:
     long code_;
+    std::vector<long> codes_;
     QString sqlstate_;
 };
 

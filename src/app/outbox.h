@@ -1,0 +1,76 @@
+#pragma once
+// What the shop must hear (order confirmations, stock figures), kept on disk in
+// the personal folder until the shop has answered with success. A confirmation
+// is written before its order's unit of work commits, so neither a failure, a
+// time-out nor a killed process can lose it; every cycle first sends what is
+// waiting. A stock figure replaces the waiting one of the same item: only the
+// latest figure matters.
+//
+// The file is rewritten whole, atomically, on every change (a crash leaves the
+// old or the new file, never half of one).
+
+#include <functional>
+#include <optional>
+
+#include <QList>
+#include <QString>
+
+namespace qb {
+
+class Outbox {
+public:
+    enum class Kind { Confirmation, StockFigure };
+    struct Entry {
+        Kind kind = Kind::Confirmation;
+        QString key;  // a confirmation: the document's reference (Sxetika); a stock figure: the item code
+        QString url;
+    };
+    // What became of one entry's delivery.
+    enum class Answer {
+        Delivered,  // the shop answered with a 2xx status: removed
+        Failed,     // an error or a status other than 2xx: kept
+        TimedOut,   // no answer in time: kept
+        Deferred,   // not tried, the shop stalled twice in a row this round: kept
+    };
+
+    explicit Outbox(QString file);
+    const QString& file() const { return file_; }
+
+    // Reads the file (a missing file is an empty outbox). A file that cannot be
+    // read is moved aside to "<file>.damaged", kept for the operator, and
+    // FileError names both.
+    void load();
+    // Adds the entry, or replaces the one of the same kind and key; on disk
+    // before it returns (FileError when it cannot be written).
+    void put(Kind kind, const QString& key, const QString& url);
+    void remove(Kind kind, const QString& key);
+    std::optional<Entry> find(Kind kind, const QString& key) const;
+    const QList<Entry>& entries() const { return entries_; }
+    int size() const { return static_cast<int>(entries_.size()); }
+
+    // Loads an entry's URL and says how the shop answered (Delivered, Failed or TimedOut).
+    std::function<Answer(const Entry& entry)> send;
+    // A new round (a cycle): the count of time-outs in a row starts again.
+    void begin_round() { timeouts_in_a_row_ = 0; }
+    // Sends the waiting entry of that kind and key, removing it when the shop took
+    // it. After two time-outs in a row the rest of the round is Deferred without
+    // waiting, so a stalled shop cannot hold a cycle up one page after another.
+    Answer deliver(Kind kind, const QString& key);
+    // Sends a new entry at once; it goes into the outbox (replacing a waiting one
+    // of the same kind and key) only when the shop did not take it, and a waiting
+    // older one is removed when it did. No disk write when all goes well.
+    Answer offer(Kind kind, const QString& key, const QString& url);
+    bool stalled() const { return timeouts_in_a_row_ >= stall_limit; }
+    static constexpr int stall_limit = 2;
+
+private:
+    qsizetype index_of(Kind kind, const QString& key) const;
+    Answer attempt(const Entry& entry);
+    void save() const;
+
+    QString file_;
+    QList<Entry> entries_;
+    int timeouts_in_a_row_ = 0;
+};
+
+}  // namespace qb
