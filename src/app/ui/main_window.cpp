@@ -172,8 +172,9 @@ void Tquillbay::build_controls()
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(edit_left, 312, 100, 25);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    orders_button = new QPushButton(QStringLiteral("Παραγγελίες e-shop"), this);
+    orders_button = new QPushButton(QStringLiteral("Παραγγελίες"), this);
     orders_button->setObjectName(QStringLiteral("orders_button"));
+    orders_button->setToolTip(QStringLiteral("Παραγγελίες e-shop"));
     orders_button->setGeometry(264, 312, 112, 25);
     connect(orders_button, &QPushButton::clicked, this, [this] { N6Click(); });
 

@@ -6,9 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPageLayout>
 #include <QPageSize>
-#include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTextDocument>
@@ -26,11 +24,6 @@ data object_of(const QList<QPair<QString, QString>>& fields)
     for (const auto& [name, text] : fields)
         object.set(name.toStdString(), text.toStdString());
     return object;
-}
-
-void print_document(QTextDocument& document, QPrinter* printer)
-{
-    document.print(printer);
 }
 
 }  // namespace
@@ -88,7 +81,7 @@ OrdersPrintPreview::OrdersPrintPreview(QTextDocument& document, QWidget* parent)
     setObjectName(QStringLiteral("online_orders_preview"));
     setWindowTitle(document.metaInformation(QTextDocument::DocumentTitle));
     printer()->setPageSize(QPageSize(QPageSize::A4));
-    connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { print_document(document_, p); });
+    connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { document_.print(p); });
     if (auto* preview = findChild<QPrintPreviewWidget*>()) {
         preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
         preview->setZoomFactor(1.0);

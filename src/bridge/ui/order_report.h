@@ -33,6 +33,7 @@ class OrdersPrintPreview : public QPrintPreviewDialog {
 public:
     OrdersPrintPreview(QTextDocument& document, QWidget* parent);
     QAction* export_action() const { return export_action_; }
+    QTextDocument& document() const { return document_; }
     // Asks for a file name and writes the PDF; the result says where (empty: nothing written).
     QString export_to_pdf();
 
