@@ -17,6 +17,14 @@
 
 namespace {
 
+// The usage text; before an application object exists Qt cannot name the program.
+QString usage(const QCommandLineParser& parser)
+{
+    QString text = parser.helpText();
+    text.replace(QStringLiteral("<executable_name>"), QStringLiteral("quillbay"));
+    return text;
+}
+
 QStringList arguments_of(int argc, char** argv)
 {
     QStringList list;
@@ -52,11 +60,11 @@ int main(int argc, char** argv)
 
     const QStringList all = arguments_of(argc, argv);
     if (!parser.parse(all)) {
-        std::fprintf(stderr, "quillbay: %s\n\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
+        std::fprintf(stderr, "quillbay: %s\n\n%s", qPrintable(parser.errorText()), qPrintable(usage(parser)));
         return 2;
     }
-    if (parser.isSet(help)) {
-        std::fprintf(stdout, "%s", qPrintable(parser.helpText()));
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        std::fprintf(stdout, "%s", qPrintable(usage(parser)));
         return 0;
     }
     if (parser.isSet(version)) {
@@ -64,7 +72,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (parser.isSet(once) && parser.isSet(headless)) {
-        std::fprintf(stderr, "quillbay: --once and --headless exclude each other\n\n%s", qPrintable(parser.helpText()));
+        std::fprintf(stderr, "quillbay: --once and --headless exclude each other\n\n%s", qPrintable(usage(parser)));
         return 2;
     }
 
@@ -73,6 +81,7 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         return parser.isSet(once) ? qb::run_once(arguments) : qb::run_headless(arguments);
     }
+    qb::catch_tray_stop_signals();
     QApplication app(argc, argv);
     return qb::run_tray_program(arguments);
 }

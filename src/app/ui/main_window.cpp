@@ -78,8 +78,8 @@ Tquillbay::Tquillbay(bool tray_available)
     minimize_timer = new QTimer(this);
     minimize_timer->setObjectName(QStringLiteral("minimize_timer"));
     minimize_timer->setInterval(1000);
+    minimize_timer->setSingleShot(true);
     connect(minimize_timer, &QTimer::timeout, this, [this] { minimize_timerTimer(); });
-    minimize_timer->start();
     animation_timer_ = new QTimer(this);
     animation_timer_->setInterval(150);
     connect(animation_timer_, &QTimer::timeout, this, [this] {
@@ -267,6 +267,17 @@ void Tquillbay::guarded(const QString& activity, Work work)
 }
 
 // ---- activation, closing, the tray ------------------------------------------------
+
+void Tquillbay::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The second counts from the first showing: the data module's start-up, which
+    // runs between creation and showing, must not eat it.
+    if (!minimize_started_) {
+        minimize_started_ = true;
+        minimize_timer->start();
+    }
+}
 
 void Tquillbay::changeEvent(QEvent* event)
 {

@@ -94,6 +94,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void build_controls();
@@ -112,6 +113,7 @@ private:
     bool tray_available_;
     bool close_action_free_ = false;
     bool exit_after_cycle_ = false;
+    bool minimize_started_ = false;
     Tdbs* dbs_ = nullptr;
     Calculations* calc_ = nullptr;
     Tbridge_eidwn* bridge_ = nullptr;

@@ -11,6 +11,7 @@ namespace qb {
 Tsplash::Tsplash()
 {
     setObjectName(QStringLiteral("splash"));
+    setWindowTitle(QStringLiteral("quillbay splash"));  // not shown; lets X tools find it
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(400, 300);
     setAutoFillBackground(true);

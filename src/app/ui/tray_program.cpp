@@ -14,6 +14,7 @@
 #include "bridge/ui/window_routines.h"
 #include "bridge/shop_passes.h"
 #include "calc/calculations.h"
+#include "common/stop_signals.h"
 #include "data/tdbs.h"
 
 static void load_icons()
@@ -22,6 +23,23 @@ static void load_icons()
 }
 
 namespace qb {
+
+void catch_tray_stop_signals()
+{
+    // A desktop that logs out sends SIGTERM: end as "Exit" does.
+    catch_stop_signals([] {
+        if (!qApp)
+            return;
+        QMetaObject::invokeMethod(qApp, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* main_window = dynamic_cast<Tquillbay*>(w)) {
+                    main_window->N4Click();
+                    return;
+                }
+            QApplication::quit();
+        }, Qt::QueuedConnection);
+    });
+}
 
 int run_tray_program(const QStringList& arguments)
 {

@@ -6,6 +6,11 @@
 
 namespace qb {
 
+// SIGTERM and SIGINT end the program as "Exit" does. Call before the
+// QApplication exists, so that every thread, the toolkit's and the database
+// engine's, leaves the signals to the one thread that waits for them.
+void catch_tray_stop_signals();
+
 // Needs a QApplication. Returns the exit status: 0 also for a second copy,
 // which ends at once and silently.
 int run_tray_program(const QStringList& arguments);

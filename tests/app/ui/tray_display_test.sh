@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# The tray program on a real X display: Xvfb, a window manager (openbox) and a
+# system tray (trayer). It starts quillbay against an embedded database and the
+# test shop, and checks with X tools what a user sees: the splash, the window
+# that hides itself, the icon in the tray, a click that brings the window back,
+# a second copy that ends at once, "Sync now" importing the shop's orders, "Exit"
+# from the tray menu; then, without a tray, a window that is minimised instead of
+# hidden and a timer that imports on its own. Screenshots go to SHOTS.
+#
+#   tray_display_test.sh QUILLBAY INITDB TEST_SHOP SOURCE_DIR SHOTS [DEMO_REPORT]
+set -uo pipefail
+
+quillbay=$1 initdb=$2 test_shop=$3 source=$4 shots=$5
+report=${6:-$(dirname "$initdb")/quillbay-demo-report}
+work=$(mktemp -d)
+mkdir -p "$shots"
+pids=()
+
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -n "${DISPLAY:-}" ]] && import -window root "$shots/failure.png" 2>/dev/null
+  exit 1
+}
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Waits up to $1 tenths of a second for the command to succeed.
+wait_for() {
+  local tenths=$1; shift
+  for ((i = 0; i < tenths; i++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# ---- the display ----------------------------------------------------------------
+display=
+for n in $(seq 91 140); do
+  if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=:$n; break; fi
+done
+[[ -n "$display" ]] || fail "no free display number"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+wait_for 100 xdpyinfo || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for 100 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
+
+start_tray() {
+  trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel --height 32 \
+         --SetDockType true --transparent false --tint 0xcccccc >"$work/trayer.log" 2>&1 &
+  tray_pid=$!
+  pids+=($tray_pid)
+  wait_for 100 xdotool search --class trayer || fail "trayer did not start"
+  sleep 0.5  # it claims the tray selection after mapping
+}
+
+# ---- the program folder, database and shop --------------------------------------
+export XDG_RUNTIME_DIR=$work/runtime   # the single-copy lock of this run only
+export APPDATA=$work/appdata
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+# prepare DOCS_TIME: a fresh database, a fresh shop with a dozen orders.
+prepare() {
+  local docs_time=$1
+  [[ -n "${shop_pid:-}" ]] && kill "$shop_pid" 2>/dev/null
+  rm -rf "$work/home" "$work/shop"
+  mkdir -p "$work/home/dbs" "$work/shop"
+  cp -r "$source/demo/shop/." "$work/shop/"
+  cp -r "$source/language" "$work/home/"
+  "$initdb" "$work/home/dbs/main.fdb" --demo >/dev/null || fail "quillbay-initdb failed"
+  "$test_shop" --root "$work/shop" --log "$work/shop/requests.log" >"$work/shop.out" 2>&1 &
+  shop_pid=$!
+  pids+=($shop_pid)
+  wait_for 100 grep -q "listening on" "$work/shop.out" || fail "the test shop did not start"
+  local shop
+  shop=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/shop.out" | head -n 1)
+  local bom=$'\xEF\xBB\xBF'
+  printf '%s[General]\r\nfileini=1\r\nLogs=1\r\n[DB]\r\npath=%s\r\n' "$bom" "$work/home/dbs/main.fdb" >"$work/home/settings.ini"
+  printf '%s[Bridge]\r\norderlist=%s/orders.txt\r\nselectedorder=%s/lines.txt\r\nconfirmorder=%s/confirm.php?doc=#docid&order=\r\nproductavailability=%s/stock.php?code=\r\nquantityvariable=&qty=\r\ndirtype=1\r\nvatincluded=1\r\n' \
+    "$bom" "$shop" "$shop" "$shop" "$shop" >"$work/home/bridge.ini"
+  printf '%s[General]\r\ndocument_text1=ΑΠΟΔΕΙΞΗ\r\ndocument_id1=1\r\ndocument_text2=ΤΙΜΟΛΟΓΙΟ\r\ndocument_id2=2\r\npayment_text1=ΑΝΤΙΚΑΤΑΒΟΛΗ\r\npayment_id1=2\r\npayment_text2=ΚΑΡΤΑ\r\npayment_id2=4\r\nshipping_text1=COURIER\r\nshipping_id1=2\r\ndocs_time=%s\r\n' \
+    "$bom" "$docs_time" >"$work/home/quillbay.ini"
+}
+
+documents() {
+  "$report" --home "$work/home" 2>/dev/null | grep -c '^\^' || true
+}
+confirmations() {
+  grep -c '^/confirm.php' "$work/shop/requests.log" 2>/dev/null || true
+}
+confirmed_at_least() {
+  [[ $(confirmations) -ge $1 ]]
+}
+main_window() {
+  xdotool search --name '^Velmoor - quillbay$' 2>/dev/null | head -n 1
+}
+is_viewable() {
+  xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+is_hidden() {
+  ! is_viewable "$1"
+}
+is_iconic() {
+  xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'
+}
+click_in_window() {  # window, x, y (client coordinates)
+  local geometry x y
+  geometry=$(xwininfo -id "$1")
+  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
+  y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+  xdotool mousemove $((x + $2)) $((y + $3)) click 1
+}
+
+# ---- run 1: with a tray -----------------------------------------------------------
+start_tray
+prepare 0
+"$quillbay" --home "$work/home" >"$work/quillbay.out" 2>&1 &
+app=$!
+pids+=($app)
+
+# The splash: 400 x 300 while the data module starts.
+splash_seen=0
+for _ in $(seq 1 300); do
+  if splash=$(xdotool search --onlyvisible --name '^quillbay splash$' 2>/dev/null); then
+    geometry=$(xwininfo -id "$(head -n 1 <<<"$splash")" 2>/dev/null)
+    if [[ -n "$geometry" ]]; then
+      grep -q 'Width: 400' <<<"$geometry" && grep -q 'Height: 300' <<<"$geometry" || fail "the splash is not 400 x 300"
+    fi
+    sleep 0.15  # mapped is not yet painted
+    import -window root "$shots/splash.png" && splash_seen=1
+    break
+  fi
+  sleep 0.02
+done
+((splash_seen)) || echo "note: the splash closed before it could be photographed"
+
+wait_for 200 main_window || fail "the main window did not appear: $(cat "$work/quillbay.out")"
+window=$(main_window)
+wait_for 50 is_viewable "$window" || fail "the main window was never shown"
+import -window "$window" "$shots/main-window.png"
+# It hides itself about a second after start.
+wait_for 60 is_hidden "$window" || fail "the main window did not hide itself"
+
+# The icon sits in the tray: a window of the program inside trayer's.
+tray_window=$(xdotool search --class trayer | head -n 1)
+icon=
+for t in $(xdotool search --class trayer); do
+  icon=$(xwininfo -children -id "$t" 2>/dev/null | awk '/"quillbay"/ {print $1; exit}')
+  [[ -n "$icon" ]] && break
+done
+[[ -n "$icon" ]] || icon=$(xwininfo -root -tree | awk '/"quillbay": \("quillbay"/ && /2[0-9]x[0-9]+\+/ {print $1; exit}')
+[[ -n "$icon" ]] || fail "no tray icon embedded in the tray"
+import -window root "$shots/tray.png"
+
+# A click on it brings the window back.
+icon_geometry=$(xwininfo -id "$icon")
+ix=$(awk '/Absolute upper-left X/ {print $4}' <<<"$icon_geometry")
+iy=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$icon_geometry")
+iw=$(awk '/Width:/ {print $2}' <<<"$icon_geometry")
+ih=$(awk '/Height:/ {print $2}' <<<"$icon_geometry")
+cx=$((ix + iw / 2)) cy=$((iy + ih / 2))
+xdotool mousemove "$cx" "$cy" click 1
+wait_for 50 is_viewable "$window" || fail "a click on the tray icon did not show the window"
+
+# A second copy ends at once, silently, leaving one.
+timeout 20 "$quillbay" --home "$work/home" >"$work/second.out" 2>&1
+second=$?
+[[ $second -eq 0 ]] || fail "the second copy exited with $second: $(cat "$work/second.out")"
+kill -0 "$app" 2>/dev/null || fail "the first copy ended when the second started"
+[[ $(pgrep -c -f "^$quillbay --home $work/home") -eq 1 ]] || fail "more than one copy runs"
+
+# "Sync now" imports the shop's dozen orders.
+click_in_window "$window" 210 324
+wait_for 600 confirmed_at_least 12 || fail "Sync now did not confirm the orders ($(confirmations))"
+sleep 0.5
+import -window "$window" "$shots/main-window-after-sync.png"
+
+# "Exit" from the tray menu ends the program with status 0.
+xdotool mousemove "$cx" "$cy" click 3
+sleep 0.7
+import -window root "$shots/tray-menu.png"
+xdotool key Down Down Return
+wait_for 100 bash -c "! kill -0 $app" || fail "Exit from the tray menu did not end the program"
+wait "$app"
+status=$?
+[[ $status -eq 0 ]] || fail "the program ended with status $status"
+# The embedded engine holds the database for the program: read it back now.
+[[ $(documents) -eq 12 ]] || fail "expected 12 documents in the database, found $(documents)"
+
+# ---- run 2: no tray; the timer imports ---------------------------------------------
+kill "$tray_pid"
+wait "$tray_pid" 2>/dev/null
+prepare 2
+"$quillbay" --home "$work/home" >"$work/quillbay2.out" 2>&1 &
+app=$!
+pids+=($app)
+wait_for 200 main_window || fail "no main window without a tray"
+window=$(main_window)
+wait_for 60 is_iconic "$window" || fail "without a tray the window was not minimised: $(xprop -id "$window" WM_STATE; xwininfo -id "$window" | grep State; grep -rh tray "$APPDATA")"
+kill -0 "$app" 2>/dev/null || fail "the program ended without a tray"
+# Its close button minimises it too: the program stays reachable.
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowmap "$window"
+wait_for 50 is_viewable "$window" || fail "the minimised window could not be restored"
+xdotool key --window "$window" alt+F4
+wait_for 50 is_iconic "$window" || fail "the close button did not minimise the window"
+kill -0 "$app" 2>/dev/null || fail "closing the window ended the program"
+grep -rqs "no system tray" "$APPDATA" || fail "the log does not say that no tray was found"
+# docs_time 2: the timer runs the cycle on its own.
+wait_for 600 confirmed_at_least 12 || fail "the timer did not import the orders ($(confirmations))"
+kill "$app"
+wait "$app" 2>/dev/null
+[[ $(documents) -eq 12 ]] || fail "expected 12 documents after the timer, found $(documents)"
+
+echo "tray program on $display: all checks passed"
