@@ -338,8 +338,11 @@ void Tquillbay::N5Click()
 
 void Tquillbay::N6Click()
 {
-    if (show_orders_window)
-        guarded(QStringLiteral("orders window"), [this] { show_orders_window(); });
+    // After the menu has closed: the window's download pass processes events for seconds.
+    QTimer::singleShot(0, this, [this] {
+        if (show_orders_window)
+            guarded(QStringLiteral("orders window"), [this] { show_orders_window(); });
+    });
 }
 
 void Tquillbay::N4Click()

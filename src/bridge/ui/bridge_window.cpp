@@ -231,7 +231,11 @@ void BridgeWindow::build()
             [this](int column) { orderlistgridTitleClick(column); });
     connect(orderlistgrid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { selection_to_engine(); });
-    orders_model_->after_reset = [this] { selection_from_engine(); };
+    orders_model_->after_reset = [this] {
+        selection_from_engine();
+        size_columns(orderlistgrid);
+    };
+    lines_model_->after_reset = [this] { size_columns(orderlines); };
     orders_model_->current_moved = [this](int row) {
         if (row >= 0 && row < orders_model_->rowCount())
             orderlistgrid->selectionModel()->setCurrentIndex(orders_model_->index(row, 0), QItemSelectionModel::NoUpdate);
@@ -300,22 +304,29 @@ void BridgeWindow::apply_look()
     setPalette(p);
     setAutoFillBackground(true);
 
-    // The columns' widths, but never narrower than their titles (and, in the
-    // order grid, the sort arrow beside the title).
-    auto widths = [](QTableView* grid, int extra) {
-        auto* model = static_cast<DatasetTableModel*>(grid->model());
-        const QFontMetrics metrics(grid->horizontalHeader()->font());
-        for (int c = 0; c < model->columnCount(); ++c) {
-            const int designed = model->columns().at(c).width;
-            const int title = metrics.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) + extra;
-            grid->setColumnWidth(c, std::max(designed > 0 ? designed : 64, title));
-        }
-        grid->verticalHeader()->setDefaultSectionSize(QFontMetrics(grid->font()).height() + 6);
-        grid->verticalHeader()->setMinimumWidth(12);
-    };
-    widths(orderlistgrid, 24 + 12);
-    widths(orderlines, 16);
+    size_columns(orderlistgrid);
+    size_columns(orderlines);
     place_right_buttons();
+}
+
+// The designed widths, widened so that titles (and, in the order grid, the sort
+// arrow beside the title) and values up to a limit show whole.
+void BridgeWindow::size_columns(QTableView* grid)
+{
+    constexpr int widest_fit = 360;
+    const int extra = grid == orderlistgrid ? 24 + 12 : 16;
+    auto* model = static_cast<DatasetTableModel*>(grid->model());
+    const QFontMetrics metrics(grid->horizontalHeader()->font());
+    grid->verticalHeader()->setDefaultSectionSize(QFontMetrics(grid->font()).height() + 6);
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const int designed = model->columns().at(c).width;
+        const int title = metrics.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) + extra;
+        int values = 0;
+        for (int r = 0; r < model->rowCount() && values < widest_fit; ++r)
+            values = std::max(values, grid->fontMetrics().horizontalAdvance(model->index(r, c).data().toString()) + 12);
+        values = std::min(values, widest_fit);
+        grid->setColumnWidth(c, std::max({designed > 0 ? designed : 64, title, values}));
+    }
 }
 
 void BridgeWindow::lay_out_buttons()
@@ -467,6 +478,8 @@ void BridgeWindow::guarded(const QString& activity, Work work)
 {
     try {
         work();
+        // Rows a pass appended one by one: the columns fit them now.
+        size_columns(orderlistgrid);
     } catch (const std::exception& e) {
         // A failure half-way leaves no wait panel behind.
         while (!waits_.isEmpty())

@@ -112,6 +112,7 @@ private:
     void build();
     void FormActivate();
     void apply_look();
+    void size_columns(QTableView* grid);
     void lay_out_buttons();
     void place_right_buttons();
     void selection_to_engine();

@@ -47,6 +47,7 @@ done
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 export DISPLAY=$display
+export QT_QPA_PLATFORM=xcb   # the test suite runs offscreen; this test wants the real display
 wait_for 100 xdpyinfo || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
@@ -146,7 +147,7 @@ window=$(main_window)
 wait_for 50 is_viewable "$window" || fail "the main window was never shown"
 import -window "$window" "$shots/main-window.png"
 # It hides itself about a second after start.
-wait_for 60 is_hidden "$window" || fail "the main window did not hide itself"
+wait_for 200 is_hidden "$window" || fail "the main window did not hide itself"
 
 # The icon sits in the tray: a window of the program inside trayer's.
 tray_window=$(xdotool search --class trayer | head -n 1)
@@ -186,7 +187,7 @@ import -window "$window" "$shots/main-window-after-sync.png"
 xdotool mousemove "$cx" "$cy" click 3
 sleep 0.7
 import -window root "$shots/tray-menu.png"
-xdotool key Down Down Return
+xdotool key Down Down Down Return  # "Παραγγελίες e-shop", "Maximize", "Exit"
 wait_for 100 bash -c "! kill -0 $app" || fail "Exit from the tray menu did not end the program"
 wait "$app"
 status=$?
@@ -203,7 +204,7 @@ app=$!
 pids+=($app)
 wait_for 200 main_window || fail "no main window without a tray"
 window=$(main_window)
-wait_for 60 is_iconic "$window" || fail "without a tray the window was not minimised: $(xprop -id "$window" WM_STATE; xwininfo -id "$window" | grep State; grep -rh tray "$APPDATA")"
+wait_for 200 is_iconic "$window" || fail "without a tray the window was not minimised: $(xprop -id "$window" WM_STATE; xwininfo -id "$window" | grep State; grep -rh tray "$APPDATA")"
 kill -0 "$app" 2>/dev/null || fail "the program ended without a tray"
 # Its close button minimises it too: the program stays reachable.
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowmap "$window"

@@ -626,7 +626,7 @@ void BridgeWindowTest::tray_menu_and_main_window_open_the_window()
     };
     main_window.N6->trigger();
     QTest::mouseClick(main_window.orders_button, Qt::LeftButton);
-    QCOMPARE(opened, 2);
+    QTRY_COMPARE(opened, 2);
     QVERIFY(window->isVisible());
     QCOMPARE(window->orders_model()->rowCount(), 12);
     QVERIFY(!window->isModal());
