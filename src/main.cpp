@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         "it starts the tray program.\n"
         "\n"
         "DIR is the program folder with settings.ini, bridge.ini and quillbay.ini\n"
-        "(default: the folder of the executable)."));
+        "(default: the folder of the executable; ~/.config/quillbay for an installed copy)."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption once(QStringLiteral("once"), QStringLiteral("Run one synchronisation cycle, print a summary and exit."));

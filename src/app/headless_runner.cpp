@@ -54,6 +54,7 @@ struct Connector {
     std::unique_ptr<Tbridge_eidwn> bridge;
     ConnectorSettings settings;
     std::unique_ptr<SyncCycle> cycle;
+    bool log_to_stderr = false;
 
     // Returns false (and says why on standard error) when start-up failed.
     bool start(const QStringList& arguments)
@@ -63,6 +64,7 @@ struct Connector {
             options.arguments = arguments;
             options.home = home_option(arguments);
             options.notifier = &notifier;
+            options.log_to_stderr = log_to_stderr;
             dbs = std::make_unique<Tdbs>(options);
             // The calculations' handlers are in place before any row is read.
             calc = std::make_unique<Calculations>(*dbs);
@@ -92,13 +94,19 @@ struct Connector {
 
 void print_report(const CycleReport& r)
 {
+    if (r.shop_unreachable)
+        out(QStringLiteral("the shop could not be reached (see the log)"));
     out(QStringLiteral("customers taken over: %1").arg(r.customers));
+    if (r.customers_failed > 0)
+        out(QStringLiteral("customer records left out: %1 (page not confirmed)").arg(r.customers_failed));
     out(QStringLiteral("products taken over: %1").arg(r.products));
+    if (r.products_failed > 0)
+        out(QStringLiteral("product records left out: %1 (page not confirmed)").arg(r.products_failed));
     out(QStringLiteral("orders listed: %1").arg(r.listed));
     out(QStringLiteral("imported: %1").arg(r.imported));
     out(QStringLiteral("imported again: %1").arg(r.reimported));
-    out(QStringLiteral("skipped (already imported or no id): %1").arg(r.skipped));
-    out(QStringLiteral("stored without lines: %1").arg(r.without_lines));
+    out(QStringLiteral("skipped (already imported, or no usable id): %1").arg(r.skipped));
+    out(QStringLiteral("waiting for their lines: %1").arg(r.waiting));
     out(QStringLiteral("failed: %1").arg(r.failed.size()));
     for (const CycleReport::Failure& f : r.failed)
         out(QStringLiteral("  order %1: %2").arg(f.orderid, f.error));
@@ -123,13 +131,15 @@ int run_once(const QStringList& arguments)
         return 2;
     const CycleReport report = connector.cycle->get_documents();
     print_report(report);
-    return report.failed.isEmpty() && report.fatal.isEmpty() ? 0 : 1;
+    const bool records_failed = report.customers_failed > 0 || report.products_failed > 0;
+    return report.failed.isEmpty() && report.fatal.isEmpty() && !report.shop_unreachable && !records_failed ? 0 : 1;
 }
 
 int run_headless(const QStringList& arguments)
 {
     catch_stop_signals();
     Connector connector;
+    connector.log_to_stderr = true;  // journalctl shows what the service did
     if (!connector.start(arguments))
         return 2;
     const ConnectorSettings::Timer timer = connector.settings.timer_rule();

@@ -7,7 +7,7 @@
 
 namespace qb {
 
-// Exit status: 0 nothing failed, 1 an order failed, 2 start-up failed.
+// Exit status: 0 nothing failed, 1 an order failed or the shop could not be reached, 2 start-up failed.
 int run_once(const QStringList& arguments);
 int run_headless(const QStringList& arguments);
 // The folder given with --home, or empty.

@@ -1,6 +1,9 @@
 #include "app/sync_cycle.h"
 
+#include <QHash>
 #include <QRegularExpression>
+
+#include <tuple>
 
 #include "app/connector_settings.h"
 #include "app/stock_movements.h"
@@ -34,6 +37,28 @@ int id_setting(const QString& text, const char* name)
 // How often a unit of work may start over when another workstation holds the
 // document type's row.
 constexpr int conflict_retries = 20;
+
+// An item on several lines of one order is analysed once for the order: nothing
+// between its lines changes its figures. Every line still writes and sends them.
+class AnalysedItems {
+public:
+    explicit AnalysedItems(Calculations& calc) : calc_(calc) {}
+    // Leaves the item's figures in the analysis members, as an analysis does.
+    void analyse(const QVariant& eidos)
+    {
+        const qint64 item = eidos.toLongLong();
+        if (const auto known = figures_.constFind(item); known != figures_.cend()) {
+            std::tie(calc_.summ_synolo_poso, calc_.pvlhseis_pos, calc_.agores_pos, calc_.c_pvlhseis, calc_.c_agores) = *known;
+            return;
+        }
+        calc_.calc_analysh_timologivn(eidos.toString(), -1, -1, QString());
+        figures_.insert(item, {calc_.summ_synolo_poso, calc_.pvlhseis_pos, calc_.agores_pos, calc_.c_pvlhseis, calc_.c_agores});
+    }
+
+private:
+    Calculations& calc_;
+    QHash<qint64, std::tuple<double, double, double, double, double>> figures_;
+};
 
 }  // namespace
 
@@ -77,6 +102,8 @@ CycleReport SyncCycle::get_documents()
     // What was stored counts, also when the pass ended early.
     report.customers = bridge_.customers_pass.taken;
     report.products = bridge_.products_pass.taken;
+    report.customers_failed = bridge_.customers_pass.failed;
+    report.products_failed = bridge_.products_pass.failed;
     if (pass_failed)
         return report;
     try {
@@ -92,8 +119,22 @@ CycleReport SyncCycle::get_documents()
 
 void SyncCycle::walk_orders(CycleReport& report)
 {
+    if (bridge_.order_list_failed) {
+        // Not an empty list: the shop could not be reached, and nothing is imported.
+        report.shop_unreachable = true;
+        dbs_.log(dbs_.user_ + QStringLiteral("|get_documents|the shop could not be reached: ") + bridge_.order_list_page
+                 + QStringLiteral(": ") + bridge_.order_list_error + QStringLiteral("; no order was imported|")
+                 + QString::number(log_shop_unreachable));
+        return;
+    }
+    // Orders the list step left out (logged there) and ids that are not numbers.
+    for (const RecordProblem& p : bridge_.order_problems)
+        report.failed.append({p.key, p.text()});
+    report.skipped += bridge_.skipped_order_ids;
+    // Only the orders of a list read in this pass: a list that did not qualify
+    // (a page without records) leaves the window's rows, not work for the cycle.
     Dataset& netdb = bridge_.netdb;
-    if (!netdb.active() || netdb.record_count() == 0)
+    if (!bridge_.order_list_read || !netdb.active() || netdb.record_count() == 0)
         return;
     report.listed = netdb.record_count();
     if (progress)
@@ -106,26 +147,34 @@ void SyncCycle::walk_orders(CycleReport& report)
             ++report.skipped;
         } else {
             const Dataset::Bookmark order = netdb.bookmark();
+            auto fail = [&](const QString& error) {
+                report.failed.append({orderid, error});
+                dbs_.log(dbs_.user_ + QStringLiteral("|get_documents|order ") + orderid + QStringLiteral(": ") + error
+                         + QLatin1Char('|') + QString::number(log_order_failed));
+            };
+            bool lost = false;
             try {
                 switch (import_order(report)) {
                 case Outcome::Imported: ++report.imported; break;
                 case Outcome::Reimported: ++report.reimported; break;
                 case Outcome::Skipped: ++report.skipped; break;
-                case Outcome::WithoutLines: ++report.without_lines; break;
+                case Outcome::Waiting: ++report.waiting; break;
+                case Outcome::Failed: break;
                 }
+            } catch (const RecordError& e) {
+                // A value the document or a line cannot hold: named with its line on the shop's page.
+                fail(RecordProblem{e.page, e.line, QString(), QString(), e.field, e.value, QString::fromUtf8(e.what())}
+                         .text());
             } catch (const fb::Error& e) {
-                if (e.connection_lost()) {
-                    report.fatal = e.message();
-                    report.failed.append({orderid, e.message()});
-                    break;  // the database is gone: the rest waits for the next cycle
-                }
-                report.failed.append({orderid, e.message()});
+                fail(e.message());
+                lost = e.connection_lost();
             } catch (const std::exception& e) {
-                report.failed.append({orderid, QString::fromUtf8(e.what())});
+                fail(QString::fromUtf8(e.what()));
             }
-            if (!report.failed.isEmpty() && report.failed.last().orderid == orderid)
-                dbs_.log(dbs_.user_ + QStringLiteral("|get_documents|order ") + orderid + QStringLiteral(": ")
-                         + report.failed.last().error + QStringLiteral("|4401"));
+            if (lost) {
+                report.fatal = report.failed.last().error;
+                break;  // the database is gone: the rest waits for the next cycle
+            }
             netdb.goto_bookmark(order);  // the order's work may have moved the order table
         }
         ++position;
@@ -148,6 +197,25 @@ void SyncCycle::choose_document_type(const QString& comment)
         eidhpar.locate(QStringLiteral("Aa"), id_setting(settings_.document_id2, "document_id2"));
 }
 
+bool SyncCycle::find_document(const QVariant& type, const QString& sxetika)
+{
+    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
+    pvlhseis.set_param(QStringLiteral("type"), type);
+    pvlhseis.set_param(QStringLiteral("sxetika"), sxetika);
+    // Found through the order reference alone ("+0": the index of the few
+    // document types would have the database read half the documents).
+    pvlhseis.execute({QStringLiteral("select * from \"pvlhseis\" where \"Parastatiko\"+0=:type and \"Sxetika\" =:sxetika")});
+    return pvlhseis.record_count() > 0;
+}
+
+SyncCycle::Outcome SyncCycle::wait_for_lines(const QString& orderid, const QString& reason)
+{
+    bridge_.warn_once(QStringLiteral("order %1 waits for its lines: %2: %3; it is imported in a later cycle")
+                          .arg(orderid, bridge_.lines_page, reason),
+                      log_order_waiting);
+    return Outcome::Waiting;
+}
+
 SyncCycle::Outcome SyncCycle::import_order(CycleReport& report)
 {
     Dataset& netdb = bridge_.netdb;
@@ -156,9 +224,12 @@ SyncCycle::Outcome SyncCycle::import_order(CycleReport& report)
     Dataset& pelates = dbs_[QStringLiteral("pelates")];
     const QString orderid = netdb.as_string(QStringLiteral("orderid"));
     const QString comment = netdb.as_string(QStringLiteral("comment"));
-    const QString custid = netdb.as_string(QStringLiteral("custid"));
+    // An order file names its customer only in its file name.
+    const QString custid = bridge_.config.dirtype == 0 ? bridge_.kwdikos(orderid)
+                                                       : netdb.as_string(QStringLiteral("custid"));
     const QString shippingcustid = netdb.as_string(QStringLiteral("shippingcustid"));
     const QVariant dateorder = netdb.value(QStringLiteral("dateorder"));
+    const int list_line = netdb.as_integer(QStringLiteral("line"));
     const QString sxetika = bridge_.config.internetvarconnect + orderid;
 
     choose_document_type(comment);
@@ -166,19 +237,33 @@ SyncCycle::Outcome SyncCycle::import_order(CycleReport& report)
         throw std::runtime_error("there is no document type to import the order as");
     const QVariant type = eidhpar.value(QStringLiteral("Aa"));
 
+    // An imported order is left alone without asking the shop for its lines.
+    if (find_document(type, sxetika) && !settings_.modify_old)
+        return Outcome::Skipped;
+
+    // The lines, before the unit of work: no page is loaded while the document
+    // type's row is locked, and a conflict retry writes from the same lines.
+    bridge_.open_selected();
+    if (bridge_.lines_failed) {
+        report.shop_unreachable = true;
+        return wait_for_lines(orderid, QStringLiteral("the page could not be loaded"));
+    }
+    if (const auto problem = bridge_.line_problems.constFind(orderid); problem != bridge_.line_problems.constEnd()) {
+        // Logged when the lines were read; the order is not imported without that line.
+        report.failed.append({orderid, problem->text()});
+        return Outcome::Failed;
+    }
+    if (bridge_.product_lines == 0)
+        return wait_for_lines(orderid, QStringLiteral("the shop lists no product lines for it"));
+
     Outcome outcome = Outcome::Imported;
-    bool has_lines = false;
     dbs_.EDatabase().unit_of_work([&] {
         outcome = Outcome::Imported;
-        has_lines = false;
         // The type's row stays locked until the order is committed: another
         // workstation importing the same type waits here, then finds the document.
         dbs_.EDatabase().exec(QStringLiteral("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\" where \"Aa\"=?"), {type},
                               QStringLiteral("genquery"));
-        pvlhseis.set_param(QStringLiteral("type"), type);
-        pvlhseis.set_param(QStringLiteral("sxetika"), sxetika);
-        pvlhseis.execute({QStringLiteral("select * from \"pvlhseis\" where \"Parastatiko\"=:type and \"Sxetika\" =:sxetika")});
-        if (pvlhseis.record_count() == 0) {
+        if (!find_document(type, sxetika)) {
             pvlhseis.append();
         } else if (settings_.modify_old) {
             pvlhseis.first();
@@ -220,6 +305,13 @@ SyncCycle::Outcome SyncCycle::import_order(CycleReport& report)
         pvlhseis.set_value(QStringLiteral("Fortvsh"),
                            dbs_.newINI(user_settings, QStringLiteral("pvlhseis"), QStringLiteral("loadplace"),
                                        QStringLiteral("ΕΔΡΑ ΜΑΣ"), restore));
+        try {
+            widths_.check(dbs_.EDatabase(), pvlhseis);
+        } catch (RecordError& e) {
+            e.page = bridge_.order_list_page;
+            e.line = list_line;
+            throw;
+        }
         if (pvlhseis.is_null(QStringLiteral("Ariumospar"))) {
             // Read and advance the counter in one statement, under the row lock.
             dbs_.EDatabase().with_transaction([&](fb::Transaction& tr) {
@@ -243,10 +335,6 @@ SyncCycle::Outcome SyncCycle::import_order(CycleReport& report)
         grammes.set_param(QStringLiteral("aapar"), document);
         grammes.execute({QStringLiteral("select * from \"grammes\""), QStringLiteral("where \"grammes\".\"Aapar\"=:aapar")});
 
-        bridge_.open_selected();
-        if (bridge_.netgrammes.record_count() == 0)
-            return;  // the header stays, without lines, totals or confirmation
-        has_lines = true;
         write_lines();
         store_totals();
     }, conflict_retries);
@@ -256,8 +344,6 @@ SyncCycle::Outcome SyncCycle::import_order(CycleReport& report)
     report.documents << QStringLiteral("%1 %2 %3  %4")
                             .arg(eidhpar.as_string(QStringLiteral("Parastatiko")), pvlhseis.as_string(QStringLiteral("Seira")),
                                  pvlhseis.as_string(QStringLiteral("Ariumospar")), orderid);
-    if (!has_lines)
-        return Outcome::WithoutLines;
     // Committed: now the shop may be told, and the stock figures follow.
     confirm_to_shop();
     write_stock_figures();
@@ -278,9 +364,14 @@ void SyncCycle::write_lines()
         const QVariant vat = lines.value(QStringLiteral("vat"));
         grammes.append();
         grammes.set_value(QStringLiteral("Aapar"), pvlhseis.value(QStringLiteral("Aa")));
-        genquery.set_param(QStringLiteral("code"), productid);
-        genquery.execute({QStringLiteral("select * from \"apouhkh\" where \"Kvdikos\"=:code")});
-        const bool item = genquery.record_count() > 0;
+        // A code longer than the item codes can be is no item's code.
+        bool item = false;
+        const int code_width = widths_.width(dbs_.EDatabase(), QStringLiteral("apouhkh"), QStringLiteral("Kvdikos"));
+        if (code_width == 0 || productid.size() <= code_width) {
+            genquery.set_param(QStringLiteral("code"), productid);
+            genquery.execute({QStringLiteral("select * from \"apouhkh\" where \"Kvdikos\"=:code")});
+            item = genquery.record_count() > 0;
+        }
         grammes.set_value(QStringLiteral("fpa_"), vat);
         if (item) {
             if (vat.isNull())
@@ -304,6 +395,13 @@ void SyncCycle::write_lines()
         grammes.set_value(QStringLiteral("Timh"), bridge_.config.ekswmefpa ? price * 100 / (vat_rate + 100) : price);
         grammes.set_value(QStringLiteral("Ekptvsh"), 0);
         grammes.set_value(QStringLiteral("order"), position * 10);
+        try {
+            widths_.check(dbs_.EDatabase(), grammes);
+        } catch (RecordError& e) {
+            e.page = bridge_.lines_page;
+            e.line = lines.as_integer(QStringLiteral("line"));
+            throw;
+        }
         grammes.post();
     }
 }
@@ -335,11 +433,12 @@ void SyncCycle::write_stock_figures()
     Dataset& grammes = dbs_[QStringLiteral("grammes")];
     calc_.apo = dbs_.firstdatetime();
     calc_.ews = QDateTime::currentDateTime();
+    AnalysedItems analysed(calc_);
     for (grammes.first(); !grammes.eof(); grammes.next()) {
         const QVariant eidos = grammes.value(QStringLiteral("Eidos"));
         if (eidos.isNull() || eidos.toInt() < 0)
             continue;
-        calc_.calc_analysh_timologivn(eidos.toString(), -1, -1, QString());
+        analysed.analyse(eidos);
         dbs_.EDatabase().exec(QStringLiteral("update \"apouhkh\" set \"apouhkh\".\"Diauesimothta\"=?, "
                                              "\"apouhkh\".\"Pvlhseis\"=?, \"apouhkh\".\"Esoda\"=?, "
                                              "\"apouhkh\".\"Ejoda\"=? where \"Aa\" =?"),

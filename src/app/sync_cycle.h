@@ -10,10 +10,17 @@
 // workstations never give one number twice nor import one order twice. An order
 // that fails is rolled back, logged and reported, and the cycle goes on with the
 // next one; a database that is gone ends the cycle.
+//
+// An order's lines are loaded before its unit of work starts (the unit only
+// writes, and a conflict retry writes again from the same lines). An order whose
+// lines could not be loaded, or for which the shop lists no product lines, gets
+// no document: it waits for a later cycle.
 
 #include <functional>
 #include <QString>
 #include <QStringList>
+
+#include "bridge/pass_support.h"
 
 namespace qb {
 
@@ -28,8 +35,11 @@ struct CycleReport {
     int listed = 0;        // orders in the order list
     int imported = 0;      // new documents
     int reimported = 0;    // imported again over their document (modify_old)
-    int skipped = 0;       // already a document, modify_old off; or no order id
-    int without_lines = 0; // stored without lines: not completed
+    int skipped = 0;       // already a document, modify_old off; or no order id, or one not all digits
+    int waiting = 0;       // left for a later cycle: their lines could not be loaded, or the shop listed none
+    int customers_failed = 0;  // customer records left out; their page is not confirmed
+    int products_failed = 0;   // item records left out; their page is not confirmed
+    bool shop_unreachable = false;  // an order page could not be loaded (the list: nothing was imported)
     struct Failure {
         QString orderid;
         QString error;
@@ -56,10 +66,12 @@ public:
     std::function<bool()> stop_requested;
 
 private:
-    enum class Outcome { Imported, Reimported, Skipped, WithoutLines };
+    enum class Outcome { Imported, Reimported, Skipped, Waiting, Failed };
     void walk_orders(CycleReport& report);
     Outcome import_order(CycleReport& report);
     void choose_document_type(const QString& comment);
+    bool find_document(const QVariant& type, const QString& sxetika);
+    Outcome wait_for_lines(const QString& orderid, const QString& reason);
     void write_lines();
     void store_totals();
     void confirm_to_shop();
@@ -70,6 +82,7 @@ private:
     Calculations& calc_;
     const ConnectorSettings& settings_;
     bool running_ = false;
+    ColumnWidths widths_;
 };
 
 // The confirmation URL of a document: the markers filled (any letter case),

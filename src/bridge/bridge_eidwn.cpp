@@ -234,9 +234,72 @@ void Tbridge_eidwn::log_failed_load()
         return;
     load_reported_ = true;
     const QString step = load_step_.isEmpty() ? QStringLiteral("page") : load_step_;
-    dbs_.log(dbs_.user_ + QStringLiteral("|e-shop|") + step + QStringLiteral(": ") + MaskUrlForLog(load_url_)
-             + QStringLiteral(": ") + reason + QStringLiteral(", read as an empty page|")
-             + QString::number(log_page_failed));
+    log_line(step + QStringLiteral(": ") + MaskUrlForLog(load_url_) + QStringLiteral(": ") + reason
+                 + QStringLiteral(", nothing on it was read"),
+             log_page_failed);
+}
+
+bool Tbridge_eidwn::page_failed() const
+{
+    const PageResult& page = fetcher_->page();
+    return !page.finished || page.failed();
+}
+
+QString Tbridge_eidwn::page_error() const
+{
+    const PageResult& page = fetcher_->page();
+    if (!page.finished)
+        return QStringLiteral("no answer within %1 s").arg(wait_rounds * wait_round_ms / 1000.0);
+    return page.error;
+}
+
+void Tbridge_eidwn::log_line(const QString& detail, int code)
+{
+    dbs_.log(dbs_.user_ + QStringLiteral("|e-shop|") + detail + QLatin1Char('|') + QString::number(code));
+}
+
+void Tbridge_eidwn::warn_once(const QString& detail, int code)
+{
+    if (warned_.contains(detail))
+        return;
+    warned_.insert(detail);
+    log_line(detail, code);
+}
+
+QString RecordProblem::text() const
+{
+    QString out = page;
+    if (line > 0)
+        out += QStringLiteral(": line %1").arg(line);
+    if (!key.isEmpty())
+        out += QStringLiteral(", %1 %2").arg(kind, key);
+    if (!field.isEmpty()) {
+        constexpr int shown = 80;
+        out += QStringLiteral(": field %1 '%2'").arg(field, value.left(shown));
+        if (value.size() > shown)
+            out += QStringLiteral(" (%1 characters)").arg(value.size());
+    }
+    // Database messages come in several lines; a log line and a summary line hold one.
+    return out + QStringLiteral(": ") + QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QString Tbridge_eidwn::rejected(const QStringList& lines, qsizetype index, const QString& page, const QString& what)
+{
+    // There is no quoting: a ";" inside a value shifts every later field, so such
+    // a record is read as nothing rather than as wrong values.
+    const int header = FieldCount(lines.at(0), QLatin1Char(';'));
+    const int fields = FieldCount(lines.at(index), QLatin1Char(';'));
+    if (fields <= header)
+        return QString();
+    const QString reason = QStringLiteral("%1 fields where the header line has %2 (a \";\" inside a value?)")
+                               .arg(fields)
+                               .arg(header);
+    RecordProblem p;
+    p.page = page;
+    p.line = static_cast<int>(index) + 1;
+    p.reason = reason + QStringLiteral("; the %1 is rejected").arg(what);
+    log_line(p.text(), log_record_rejected);
+    return reason;
 }
 
 const PageResult& Tbridge_eidwn::load_page(const QString& caption, const QString& url, bool encode)
@@ -267,6 +330,13 @@ QString Tbridge_eidwn::if_kefalaia(const QString& text) const
 void Tbridge_eidwn::load_data_from_net()
 {
     selected_orders.clear();
+    order_list_failed = false;
+    order_list_read = false;
+    all_lines_failed = false;
+    order_problems.clear();
+    line_problems.clear();
+    skipped_order_ids = 0;
+    order_list_error.clear();
     run_record_pass(customers_pass, config.modifiedcustomers, QStringLiteral("Λήψη πελατών από το διαδίκτυο"), false,
                     config.customersconfirm, QStringLiteral("Επιβεβαίωση λήψης πελατών"));
     run_record_pass(products_pass, config.modifiedproducts, QStringLiteral("Λήψη ειδών από το διαδίκτυο"), true,
@@ -281,6 +351,7 @@ void Tbridge_eidwn::run_record_pass(RecordPass& pass, const QString& url, const 
                                     const QString& confirm_url, const QString& confirm_caption)
 {
     pass.taken = 0;
+    pass.failed = 0;
     if (url.isEmpty() || !pass.record)
         return;
     fetch_lines(caption, url, encode);
@@ -293,16 +364,31 @@ void Tbridge_eidwn::run_record_pass(RecordPass& pass, const QString& url, const 
     int position = 0;
     // A copy: a record handler that fetches pages must not pull the lines away.
     const QStringList lines = ListBox2;
+    const QString page = MaskUrlForLog(encode ? URLEncode(url) : url);
+    const QString kind = pass.kind.isEmpty() ? QStringLiteral("record") : pass.kind;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (position % 200 == 0)
             view_->process_events();
-        if (pass.record(lines.at(i)))
-            view_->set_progress(++position);
+        if (!rejected(lines, i, page, kind).isEmpty()) {
+            ++pass.failed;
+            continue;
+        }
+        try {
+            if (pass.record(lines.at(i)))
+                view_->set_progress(++position);
+        } catch (const RecordError& e) {
+            // The record's own unit of work has been rolled back; the others go on.
+            ++pass.failed;
+            log_line(RecordProblem{page, static_cast<int>(i) + 1, kind, e.key, e.field, e.value,
+                                   QString::fromUtf8(e.what())}.text(),
+                     pass.failure_code);
+        }
     }
     view_->hide_wait();
     if (pass.end)
         pass.end();
-    if (!confirm_url.isEmpty())
+    // A page with a record left out is not confirmed: the shop sends it again.
+    if (!confirm_url.isEmpty() && pass.failed == 0)
         fetch_page(confirm_caption, confirm_url, true);
 }
 

@@ -11,8 +11,10 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QSet>
@@ -21,6 +23,7 @@
 
 #include "bridge/bridge_config.h"
 #include "bridge/page_fetcher.h"
+#include "bridge/pass_support.h"
 #include "data/dataset.h"
 
 class QTimer;
@@ -49,12 +52,53 @@ public:
 // The record work of one page of customers or products (steps 2 and 3 of a
 // download pass), which comes with those passes. A pass without a record
 // handler is skipped whole: its page is neither read nor confirmed.
+// A record that throws fails alone (RecordError names its code, field and
+// value): it is logged with the page and its line number, the other records go
+// on, and the page is not confirmed, so that the shop sends it again.
 struct RecordPass {
     std::function<void()> begin;                       // before the first record
     std::function<bool(const QString& record)> record; // one line from line 2 on; false: not counted
     std::function<void()> end;                         // after the last record, before the confirmation
     int taken = 0;  // records the last pass stored; the record handler counts them
+    int failed = 0; // records of the last pass that failed or were rejected
+    int failure_code = 0;  // location code of their log lines
+    QString kind;          // what a record is, for the log: "customer", "item"
 };
+
+// Why one record of a shop page cannot be taken over. The record fails alone.
+class RecordError : public std::runtime_error {
+public:
+    RecordError(const QString& field, const QString& value, const QString& reason)
+        : std::runtime_error(reason.toStdString()), field(field), value(value) {}
+    QString key;    // the order id, customer or item code, when known
+    QString field;  // the page field or the column, empty when unknown
+    QString value;
+    QString page;   // the page the record is on, when known
+    int line = 0;   // the record's line on that page
+};
+
+// A record of a shop page that was left out, and why.
+struct RecordProblem {
+    QString page;     // the page's address, keys masked
+    int line = 0;     // the record's line on the page, from 1
+    QString kind;     // "order", "customer", "item"
+    QString key;      // its order id or code
+    QString field;
+    QString value;
+    QString reason;
+    // The log's detail: page, line, record, field, value cut to 80 characters, reason.
+    QString text() const;
+};
+
+// Location codes of the log lines about shop pages and records.
+inline constexpr int log_order_failed = 4401;
+inline constexpr int log_customer_failed = 4411;
+inline constexpr int log_item_failed = 4412;
+inline constexpr int log_record_rejected = 4413;
+inline constexpr int log_unreadable_date = 4414;
+inline constexpr int log_order_id_skipped = 4415;
+inline constexpr int log_order_waiting = 4416;
+inline constexpr int log_shop_unreachable = 4417;
 
 // Where the three order-command buttons stand (window creation: 109 pixels
 // wide each, BitBtn4 at 4); the visible ones are packed from the left.
@@ -143,6 +187,25 @@ public:
     RecordPass customers_pass;
     RecordPass products_pass;
 
+    // ---- what the last pass could not read -------------------------------------------
+    // A page that failed (no answer in time, an HTTP or network error, cut short)
+    // is not an empty page: nothing may be imported or confirmed on its account.
+    bool order_list_failed = false;  // the order list could not be loaded
+    bool order_list_read = false;    // the order list was loaded and read in this pass
+    bool all_lines_failed = false;   // list mode: the lines page of all orders could not be loaded
+    QList<RecordProblem> order_problems;  // orders of the list that failed, not listed
+    int skipped_order_ids = 0;           // records whose order id is not all digits
+    // Lines of an order that failed or were rejected: that order is not imported.
+    QHash<QString, RecordProblem> line_problems;
+    // The order list's page, keys masked, and why it failed.
+    QString order_list_page;
+    QString order_list_error;
+
+    // A line of the disk log from the exchange: user, "e-shop", detail, code.
+    void log_line(const QString& detail, int code);
+    // The same, once per run for one detail: a shop keeps listing what it sent.
+    void warn_once(const QString& detail, int code);
+
     // ---- orders ---------------------------------------------------------------------
     Dataset netdb;
     Dataset netgrammes;
@@ -162,6 +225,12 @@ public:
 
     // Opens the current order: its lines into netgrammes, plus the charge lines in list mode.
     void open_selected();
+    // After open_selected: its lines could not be loaded (the page failed).
+    bool lines_failed = false;
+    // After open_selected: the lines the shop listed, charge lines not counted.
+    int product_lines = 0;
+    // After open_selected: the page its lines came from.
+    QString lines_page;
     // Writes the selected orders' lines to the list file and closes with OK.
     void insert_doc();
     bool import_enabled = false;
@@ -204,13 +273,22 @@ private:
     void run_order_command(const std::function<QString()>& url_of_current_order, const QString& step);
     void close_now(bool ok);
     void log_failed_load();
+    bool page_failed() const;
+    QString page_error() const;
+    // Why the record at index has more fields than the header line; empty when it has not.
+    QString rejected(const QStringList& lines, qsizetype index, const QString& page, const QString& what);
+    void set_date(Dataset& table, const char* field, const QString& text, const QString& orderid);
+    void load_lines(const QStringList& lines, qsizetype end, bool empty_vat_is_zero, const QString& page,
+                    const QString& only_order);
+    void count_product_lines();
+    void check_customer_code(const QString& field, const QString& code);
     const PageResult& load_page(const QString& caption, const QString& url, bool encode);
     void run_record_pass(RecordPass& pass, const QString& url, const QString& caption, bool encode,
                          const QString& confirm_url, const QString& confirm_caption);
     void load_orders();
     void load_folder_orders();
     void load_list_orders();
-    void append_order_line(const QString& line, bool empty_vat_is_zero);
+    void append_order_line(const QString& line, bool empty_vat_is_zero, const QString& orderid, RecordProblem& problem);
     void add_charge_lines();
     QString display_name();  // of the current row of the customers query
     void add_list_line(bool last_without_separator);
@@ -223,6 +301,8 @@ private:
     QString load_url_;   // what the current load is, for its log line
     QString load_step_;
     bool load_reported_ = true;
+    ColumnWidths widths_;
+    QSet<QString> warned_;  // warnings given in this run: a shop that keeps listing a record is told once
 };
 
 }  // namespace qb

@@ -6,10 +6,12 @@
 #include "bridge/bridge_eidwn.h"
 
 #include "bridge/payload.h"
+#include "bridge/url_encode.h"
 #include "common/date_time_text.h"
 #include "common/file_tools.h"
 #include "common/number_tools.h"
 #include "common/text_tools.h"
+#include "data/fb/fb.h"
 #include "data/tdbs.h"
 
 namespace qb {
@@ -18,15 +20,6 @@ namespace {
 const QString orders_caption = QStringLiteral("Λήψη παραγγελιών από το διαδίκτυο");
 const QString order_caption = QStringLiteral("Λήψη παραγγελίας από το διαδίκτυο");
 constexpr int log_import = 878;
-
-// A date field of the shop: set only when the field is filled and readable.
-void set_date(Dataset& table, const char* field, const QString& text)
-{
-    if (text.isEmpty())
-        return;
-    if (const QDateTime value = ParseDateTimeText(text); value.isValid())
-        table.set_value(QLatin1String(field), value);
-}
 
 // The charges an order carries besides its lines, each a line of its own.
 struct Charge {
@@ -44,7 +37,40 @@ constexpr const char* list_fields[] = {"productid",  "description1", "descriptio
                                        "quantity",   "measurementunit", "price",    "vat",
                                        "discount",   "start",        "end",          "orderid"};
 
+// An order that the database or a conversion refused: which field held what.
+// Anything else (a lost connection) is not the record's fault and goes on up.
+template <typename Work>
+void per_record(RecordProblem& problem, Work work)
+{
+    try {
+        work();
+    } catch (const fb::Error& e) {
+        if (e.connection_lost())
+            throw;
+        problem.reason = e.message();
+    } catch (const RecordError& e) {
+        problem.reason = QString::fromUtf8(e.what());
+    } catch (const std::exception& e) {
+        problem.reason = QString::fromUtf8(e.what());
+    }
+}
+
 }  // namespace
+
+// A date field of the shop: set only when the field is filled and readable; one
+// that cannot be read is said, the order is still taken.
+void Tbridge_eidwn::set_date(Dataset& table, const char* field, const QString& text, const QString& orderid)
+{
+    if (text.isEmpty())
+        return;
+    if (const QDateTime value = ParseDateTimeText(text); value.isValid()) {
+        table.set_value(QLatin1String(field), value);
+        return;
+    }
+    warn_once(QStringLiteral("order %1: the date '%2' (%3) cannot be read; taken without it")
+                  .arg(orderid, text.left(80), QLatin1String(field)),
+              log_unreadable_date);
+}
 
 void Tbridge_eidwn::open_tables()
 {
@@ -62,6 +88,16 @@ QString Tbridge_eidwn::kwdikos(const QString& file_name) const
 QString Tbridge_eidwn::display_name()
 {
     return dbs_[QStringLiteral("pelates")].as_string(QStringLiteral("epvnymia_nea"));
+}
+
+// A code longer than the customers' code column is no customer's code, and the
+// database would refuse it as a value: the order cannot be taken.
+void Tbridge_eidwn::check_customer_code(const QString& field, const QString& code)
+{
+    const int width = widths_.width(dbs_.EDatabase(), QStringLiteral("pelates"), QStringLiteral("Kvdikos"));
+    if (width > 0 && code.size() > width)
+        throw RecordError(field, code,
+                          QStringLiteral("longer than the customer code column (%1 characters, %2 fit)").arg(code.size()).arg(width));
 }
 
 Tbridge_eidwn::Customer Tbridge_eidwn::resolve_customer(const QString& code)
@@ -99,14 +135,31 @@ void Tbridge_eidwn::load_orders()
 void Tbridge_eidwn::load_folder_orders()
 {
     const QString listing = fetch_page(orders_caption, config.orderlist, true);
+    order_list_page = MaskUrlForLog(URLEncode(config.orderlist));
+    if (page_failed()) {
+        order_list_failed = true;
+        order_list_error = page_error();
+    }
     netgrammes.empty_table();
     netdb.empty_table();
     open_tables();
+    if (order_list_failed)
+        return;
+    order_list_read = true;
     Dataset& pelates = dbs_[QStringLiteral("pelates")];
     for (const QString& file_name : OrderFileNames(listing)) {
-        const QString name = dbs_.instead_locate(pelates, QStringLiteral("Kvdikos"), kwdikos(file_name))
-                                 ? display_name()
-                                 : QString();
+        RecordProblem problem{order_list_page, 0, QStringLiteral("order"), file_name, QStringLiteral("customer code"),
+                              kwdikos(file_name), QString()};
+        QString name;
+        per_record(problem, [&] {
+            check_customer_code(problem.field, problem.value);
+            name = dbs_.instead_locate(pelates, QStringLiteral("Kvdikos"), problem.value) ? display_name() : QString();
+        });
+        if (!problem.reason.isEmpty()) {
+            order_problems << problem;
+            log_line(problem.text(), log_order_failed);
+            continue;
+        }
         netdb.append();
         netdb.set_value(QStringLiteral("orderid"), file_name);
         netdb.set_value(QStringLiteral("name"), name);
@@ -117,8 +170,27 @@ void Tbridge_eidwn::load_folder_orders()
 void Tbridge_eidwn::load_list_orders()
 {
     fetch_lines(orders_caption, config.orderlist, true);
-    if (!PageQualifies(ListBox2))
-        return;  // the orders of the last good list stay
+    order_list_page = MaskUrlForLog(URLEncode(config.orderlist));
+    if (page_failed()) {
+        // The shop could not be reached: the orders of the last good list stay
+        // for the window, and nothing is imported on account of this pass.
+        order_list_failed = true;
+        order_list_error = page_error();
+        return;
+    }
+    if (!PageQualifies(ListBox2)) {
+        // The orders of the last good list stay. A header alone is a list without
+        // orders; a page with something else under its first line (a maintenance
+        // page) is not an order list at all.
+        for (qsizetype i = 1; i < ListBox2.size(); ++i)
+            if (!IsBlank(ListBox2.at(i))) {
+                order_list_failed = true;
+                order_list_error = QStringLiteral("not an order list (line %1 is '%2')").arg(i + 1).arg(ListBox2.at(i).left(80));
+                break;
+            }
+        return;
+    }
+    order_list_read = true;
     netgrammes.empty_table();
     netdb.empty_table();
     open_tables();
@@ -126,32 +198,69 @@ void Tbridge_eidwn::load_list_orders()
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const PayloadRecord record(lines.at(i));
         const QString orderid = if_kefalaia(record.field(1));
-        if (!IsAllDigits(orderid))
+        if (!IsAllDigits(orderid)) {
+            if (!IsBlank(orderid)) {
+                ++skipped_order_ids;
+                warn_once(QStringLiteral("%1: line %2: the order id '%3' is not a number; the order is skipped")
+                              .arg(order_list_page)
+                              .arg(i + 1)
+                              .arg(orderid.left(80)),
+                          log_order_id_skipped);
+            }
             continue;
-        const Customer customer = resolve_customer(if_kefalaia(record.field(2)));
-        const double shipcost = ParseDecimal(record.field(3));
-        const double paycost = ParseDecimal(record.field(4));
-        const double discount = ParseDecimal(record.field(5));
-        const QString delivery_code = if_kefalaia(record.field(11));
-        const Customer delivery = delivery_code.isEmpty() ? Customer() : resolve_customer(delivery_code);
-
-        netdb.append();
-        netdb.set_value(QStringLiteral("orderid"), orderid);
-        netdb.set_value(QStringLiteral("name"), customer.name);
-        netdb.set_value(QStringLiteral("custid"), customer.code);
-        netdb.set_value(QStringLiteral("shipcost"), shipcost);
-        netdb.set_value(QStringLiteral("paycost"), paycost);
-        netdb.set_value(QStringLiteral("discount"), discount);
-        set_date(netdb, "dateorder", record.field(6));
-        netdb.set_value(QStringLiteral("comment"), record.field(7));
-        netdb.set_value(QStringLiteral("user"), record.field(8));
-        netdb.set_value(QStringLiteral("voucher"), record.field(9));
-        netdb.set_value(QStringLiteral("status"), record.field(10));
-        if (!delivery_code.isEmpty()) {
-            netdb.set_value(QStringLiteral("shippingcustid"), delivery.code);
-            netdb.set_value(QStringLiteral("shippingname"), delivery.name);
         }
-        netdb.post();
+        RecordProblem problem{order_list_page, static_cast<int>(i) + 1, QStringLiteral("order"), orderid, {}, {}, {}};
+        if (const QString reason = rejected(lines, i, order_list_page, QStringLiteral("order ") + orderid);
+            !reason.isEmpty()) {
+            problem.reason = reason;
+            order_problems << problem;
+            continue;
+        }
+        // Each field is read under its name, so that a value that cannot be taken names itself.
+        auto field = [&](int n, const char* name) {
+            problem.field = QStringLiteral("%1 %2").arg(n).arg(QLatin1String(name));
+            problem.value = record.field(n);
+            return problem.value;
+        };
+        bool appended = false;
+        per_record(problem, [&] {
+            const QString code = if_kefalaia(field(2, "custid"));
+            check_customer_code(problem.field, code);
+            const Customer customer = resolve_customer(code);
+            const double shipcost = ParseDecimal(field(3, "shipcost"));
+            const double paycost = ParseDecimal(field(4, "paycost"));
+            const double discount = ParseDecimal(field(5, "discount"));
+            const QString delivery_code = if_kefalaia(field(11, "shippingcustid"));
+            check_customer_code(problem.field, delivery_code);
+            const Customer delivery = delivery_code.isEmpty() ? Customer() : resolve_customer(delivery_code);
+            problem.field.clear();
+
+            netdb.append();
+            appended = true;
+            netdb.set_value(QStringLiteral("orderid"), orderid);
+            netdb.set_value(QStringLiteral("line"), problem.line);
+            netdb.set_value(QStringLiteral("name"), customer.name);
+            netdb.set_value(QStringLiteral("custid"), customer.code);
+            netdb.set_value(QStringLiteral("shipcost"), shipcost);
+            netdb.set_value(QStringLiteral("paycost"), paycost);
+            netdb.set_value(QStringLiteral("discount"), discount);
+            set_date(netdb, "dateorder", record.field(6), orderid);
+            netdb.set_value(QStringLiteral("comment"), record.field(7));
+            netdb.set_value(QStringLiteral("user"), record.field(8));
+            netdb.set_value(QStringLiteral("voucher"), record.field(9));
+            netdb.set_value(QStringLiteral("status"), record.field(10));
+            if (!delivery_code.isEmpty()) {
+                netdb.set_value(QStringLiteral("shippingcustid"), delivery.code);
+                netdb.set_value(QStringLiteral("shippingname"), delivery.name);
+            }
+            netdb.post();
+        });
+        if (!problem.reason.isEmpty()) {
+            if (appended && netdb.state() != DatasetState::Browse)
+                netdb.cancel();
+            order_problems << problem;
+            log_line(problem.text(), log_order_failed);
+        }
     }
     if (!config.one_order) {
         load_grammes();
@@ -160,14 +269,22 @@ void Tbridge_eidwn::load_list_orders()
     }
 }
 
-void Tbridge_eidwn::append_order_line(const QString& line, bool empty_vat_is_zero)
+void Tbridge_eidwn::append_order_line(const QString& line, bool empty_vat_is_zero, const QString& orderid,
+                                      RecordProblem& problem)
 {
     const PayloadRecord record(line);
-    const double quantity = ParseDecimal(record.field(5));
-    const double price = ParseDecimal(record.field(7));
-    const QString vat_text = record.field(8);
+    auto field = [&](int n, const char* name) {
+        problem.field = QStringLiteral("%1 %2").arg(n).arg(QLatin1String(name));
+        problem.value = record.field(n);
+        return problem.value;
+    };
+    const double quantity = ParseDecimal(field(5, "quantity"));
+    const double price = ParseDecimal(field(7, "price"));
+    const QString vat_text = field(8, "vat");
     const QVariant vat = vat_text.isEmpty() && !empty_vat_is_zero ? QVariant() : QVariant(ParseDecimal(vat_text));
-    const double discount = ParseDecimal(record.field(9));
+    const double discount = ParseDecimal(field(9, "discount"));
+    problem.field.clear();
+    const QString date_order = orderid.isEmpty() ? record.field(13) : orderid;
 
     netgrammes.append();
     netgrammes.set_value(QStringLiteral("productid"), if_kefalaia(record.field(1)));
@@ -179,11 +296,54 @@ void Tbridge_eidwn::append_order_line(const QString& line, bool empty_vat_is_zer
     netgrammes.set_value(QStringLiteral("price"), price);
     netgrammes.set_value(QStringLiteral("vat"), vat);
     netgrammes.set_value(QStringLiteral("discount"), discount);
-    set_date(netgrammes, "start", record.field(10));
-    set_date(netgrammes, "end", record.field(11));
+    set_date(netgrammes, "start", record.field(10), date_order);
+    set_date(netgrammes, "end", record.field(11), date_order);
     netgrammes.set_value(QStringLiteral("position"), record.field(12));
     netgrammes.set_value(QStringLiteral("orderid"), record.field(13));
+    netgrammes.set_value(QStringLiteral("line"), problem.line);
     netgrammes.post();
+}
+
+// The order lines of a lines page or an order file, lines 2 up to end. A line
+// that cannot be read or has too many fields keeps its order from being
+// imported: its order is only_order on a page of one order, else the order id
+// the line names (for a rejected line: any field where the id may have moved).
+void Tbridge_eidwn::load_lines(const QStringList& lines, qsizetype end, bool empty_vat_is_zero, const QString& page,
+                               const QString& only_order)
+{
+    auto blame = [&](const QStringList& orders, const RecordProblem& problem) {
+        for (const QString& orderid : orders)
+            if (!orderid.isEmpty() && !line_problems.contains(orderid)) {
+                RecordProblem p = problem;
+                p.key = orderid;
+                line_problems.insert(orderid, p);
+            }
+    };
+    for (qsizetype i = 1; i < end; ++i) {
+        const QString& line = lines.at(i);
+        if (ExtractField(line, 2, QLatin1Char(';')).isEmpty() || IsRepeatedHeader(line))
+            continue;
+        RecordProblem problem{page, static_cast<int>(i) + 1, QStringLiteral("order"), only_order, {}, {}, {}};
+        const PayloadRecord record(line);
+        if (const QString reason = rejected(lines, i, page, QStringLiteral("order line")); !reason.isEmpty()) {
+            problem.reason = reason;
+            QStringList orders{only_order};
+            if (only_order.isEmpty())
+                for (int n = 13; n <= record.count(); ++n)
+                    orders << record.field(n).trimmed();
+            blame(orders, problem);
+            continue;
+        }
+        per_record(problem, [&] { append_order_line(line, empty_vat_is_zero, only_order, problem); });
+        if (!problem.reason.isEmpty()) {
+            if (netgrammes.state() != DatasetState::Browse)
+                netgrammes.cancel();
+            if (only_order.isEmpty())
+                problem.key = record.field(13).trimmed();
+            blame({problem.key}, problem);
+            log_line(problem.text(), log_order_failed);
+        }
+    }
 }
 
 void Tbridge_eidwn::load_grammes()
@@ -192,6 +352,13 @@ void Tbridge_eidwn::load_grammes()
     if (config.one_order)
         url += netdb.as_string(QStringLiteral("orderid"));
     fetch_lines(order_caption, url, true);
+    const bool failed = page_failed();
+    if (config.one_order)
+        lines_failed = failed;
+    else
+        all_lines_failed = failed;
+    lines_page = MaskUrlForLog(URLEncode(url));
+    line_problems.clear();
     // Loaded unfiltered (a filter would be applied to every posted line); the
     // caller sets the filter it needs.
     const QString filter = netgrammes.filter();
@@ -200,17 +367,15 @@ void Tbridge_eidwn::load_grammes()
     if (!netgrammes.active())
         netgrammes.open();
     const QStringList lines = ListBox2;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString& line = lines.at(i);
-        if (ExtractField(line, 2, QLatin1Char(';')).isEmpty() || IsRepeatedHeader(line))
-            continue;
-        append_order_line(line, false);
-    }
+    load_lines(lines, lines.size(), false, lines_page,
+               config.one_order ? netdb.as_string(QStringLiteral("orderid")) : QString());
     netgrammes.set_filter(filter);
 }
 
 void Tbridge_eidwn::open_selected()
 {
+    lines_failed = false;
+    product_lines = 0;
     if (config.one_order)
         netgrammes.empty_table();
     if (!netdb.active() || netdb.record_count() == 0 || netdb.rec_no() == 0)
@@ -227,22 +392,38 @@ void Tbridge_eidwn::open_selected()
                 netgrammes.open();
             // Compared as text: "0123" and "123" are different orders.
             netgrammes.set_filter(QStringLiteral("orderid='") + orderid + QLatin1Char('\''));
+            lines_failed = all_lines_failed;
+            lines_page = MaskUrlForLog(URLEncode(config.selectedorder));
         }
+        count_product_lines();
         add_charge_lines();
     } else if (config.dirtype == 0 && !config.orderlist.isEmpty()) {
-        fetch_lines(order_caption, config.orderlist + orderid, true);
+        const QString url = config.orderlist + orderid;
+        fetch_lines(order_caption, url, true);
+        lines_failed = page_failed();
+        lines_page = MaskUrlForLog(URLEncode(url));
+        line_problems.clear();
         netgrammes.empty_table();
         if (!netgrammes.active())
             netgrammes.open();
         // The last line of an order file is not an order line.
         const QStringList lines = ListBox2;
-        for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
-            const QString& line = lines.at(i);
-            if (ExtractField(line, 2, QLatin1Char(';')).isEmpty() || IsRepeatedHeader(line))
-                continue;
-            append_order_line(line, true);
-        }
+        load_lines(lines, lines.size() - 1, true, lines_page, orderid);
+        count_product_lines();
     }
+}
+
+void Tbridge_eidwn::count_product_lines()
+{
+    // Charge lines, the shop's own or added here, do not make an order.
+    QStringList charge_texts;
+    for (const Charge& charge : charges)
+        charge_texts << if_kefalaia(QString::fromUtf8(charge.text));
+    const int description = netgrammes.field_index(QStringLiteral("description1"));
+    product_lines = 0;
+    for (int row = 0; row < netgrammes.record_count(); ++row)
+        if (!charge_texts.contains(netgrammes.row_value(row, description).toString()))
+            ++product_lines;
 }
 
 void Tbridge_eidwn::add_charge_lines()

@@ -24,6 +24,7 @@ CustomerPass::CustomerPass(Tdbs& dbs, Calculations& calc, Tbridge_eidwn& bridge)
 
 void CustomerPass::begin()
 {
+    widths_.clear();
     Database& db = dbs_.EDatabase();
     struct Table {
         const char* name;
@@ -45,6 +46,9 @@ void CustomerPass::begin()
     }
     bridge_.id_map.clear();
     calc_.prox_id_map.clear();
+    // Read the customers once for the page's duplicate searches.
+    if (bridge_.config.deleteduplicates)
+        calc_.open_duplicate_index();
 }
 
 bool CustomerPass::record(const QString& line)
@@ -71,7 +75,7 @@ bool CustomerPass::record(const QString& line)
         });
     } catch (...) {
         forget_record();
-        throw;
+        rethrow_as_record_error(code);
     }
     for (NameMap<QString>* m : maps)
         m->unit_committed();
@@ -92,7 +96,13 @@ void CustomerPass::store(const PayloadRecord& r, const QString& code)
     const BridgeConfig& config = bridge_.config;
     auto k = [&](int field) { return bridge_.if_kefalaia(r.field(field)); };
     Dataset& pelates = dbs_[QStringLiteral("pelates")];
-    auto set = [&](const char* field, const QVariant& value) { pelates.set_value(QLatin1String(field), value); };
+    auto set = [&](const char* field, const QVariant& value) {
+        try {
+            pelates.set_value(QLatin1String(field), value);
+        } catch (const Dataset::Error& e) {
+            throw RecordError(QLatin1String(field), value.toString(), QString::fromUtf8(e.what()));
+        }
+    };
     auto fill = [&](const char* field, const QVariant& value) {
         if (pelates.is_null(QLatin1String(field)))
             set(field, value);
@@ -142,6 +152,7 @@ void CustomerPass::store(const PayloadRecord& r, const QString& code)
     if (polh.isValid())
         set("Polh", polh);
 
+    widths_.check(dbs_.EDatabase(), pelates);
     dbs_.save_history(pelates);
     if (pelates.state() == DatasetState::Browse)
         pelates.edit();
@@ -160,6 +171,7 @@ void CustomerPass::store(const PayloadRecord& r, const QString& code)
 
 void CustomerPass::end()
 {
+    calc_.close_duplicate_index();
     bridge_.id_map = calc_.prox_id_map.split('\r', Qt::SkipEmptyParts);
 }
 

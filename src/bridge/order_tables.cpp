@@ -39,6 +39,7 @@ const DatasetDecl& netdb_declaration()
         field("status", FieldType::Text),
         field("shippingname", FieldType::Text),
         field("shippingcustid", FieldType::Text),
+        field("line", FieldType::Integer, false),  // its line on the order list, for log lines
     });
     return decl;
 }
@@ -59,6 +60,7 @@ const DatasetDecl& netgrammes_declaration()
         field("end", FieldType::DateTime),
         field("position", FieldType::Text),
         field("orderid", FieldType::Text, false),
+        field("line", FieldType::Integer, false),  // its line on the page, for log lines
     });
     return decl;
 }

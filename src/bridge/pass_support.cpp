@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "bridge/bridge_eidwn.h"
 #include "common/errors.h"
 #include "data/database.h"
 #include "data/dataset.h"
@@ -66,6 +67,65 @@ QVariant find_or_add(NameMap<QString>& names, Dataset& table, const QString& nam
     const QVariant aa = table.value(QStringLiteral("Aa"));
     names.add(name, aa);
     return aa;
+}
+
+const QHash<QString, int>& ColumnWidths::columns(Database& db, const QString& table)
+{
+    auto known = widths_.find(table);
+    if (known == widths_.end()) {
+        QHash<QString, int> columns;
+        db.with_transaction([&](fb::Transaction& tr) {
+            for (const fb::Column& c : db.columns_of(tr, QStringLiteral("select first 0 * from ") + quote_identifier(table)))
+                if (c.char_length > 0)
+                    columns.insert(c.name.toLower(), c.char_length);
+        }, table);
+        known = widths_.insert(table, columns);
+    }
+    return *known;
+}
+
+int ColumnWidths::width(Database& db, const QString& table, const QString& column)
+{
+    return columns(db, table).value(column.toLower());
+}
+
+void ColumnWidths::check(Database& db, const Dataset& row)
+{
+    const QString table = row.table();
+    if (table.isEmpty())
+        return;
+    const QHash<QString, int>& known = columns(db, table);
+    const std::vector<FieldDecl>& fields = row.fields();
+    for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
+        const FieldDecl& f = fields[static_cast<std::size_t>(i)];
+        if (f.kind != FieldKind::Data || f.type != FieldType::Text)
+            continue;
+        const int width = known.value(f.name.toLower());
+        const QString value = row.value(i).toString();
+        if (width > 0 && value.size() > width)
+            throw RecordError(f.name, value,
+                              QStringLiteral("longer than its column (%1 characters, %2 fit)").arg(value.size()).arg(width));
+    }
+}
+
+void rethrow_as_record_error(const QString& key)
+{
+    try {
+        throw;
+    } catch (RecordError& e) {
+        e.key = key;
+        throw;
+    } catch (const fb::Error& e) {
+        if (e.connection_lost())
+            throw;
+        RecordError error({}, {}, e.message());
+        error.key = key;
+        throw error;
+    } catch (const std::exception& e) {
+        RecordError error({}, {}, QString::fromUtf8(e.what()));
+        error.key = key;
+        throw error;
+    }
 }
 
 void trapped_step(Tdbs& dbs, int location, const std::function<void()>& step, Dataset* cancel_on_failure)

@@ -82,6 +82,27 @@ void read_names(Database& db, const QString& table, const QString& name_column,
 QVariant find_or_add(NameMap<QString>& names, Dataset& table, const QString& name_field, const QString& name,
                      const std::function<void(Dataset&)>& fill = {});
 
+// The widths of the text columns of the tables a pass writes, read from the
+// database once per table. A text longer than its column is refused by the
+// database without naming the column; this names it before the row is posted.
+class ColumnWidths {
+public:
+    // Throws RecordError naming the first text field of the row being posted
+    // that is longer than its column.
+    void check(Database& db, const Dataset& row);
+    // Characters of one column; 0 when it is not a text column.
+    int width(Database& db, const QString& table, const QString& column);
+    void clear() { widths_.clear(); }
+
+private:
+    const QHash<QString, int>& columns(Database& db, const QString& table);
+    QHash<QString, QHash<QString, int>> widths_;  // table -> column in small letters -> characters
+};
+
+// A failure of one record's unit of work as a RecordError carrying the
+// record's code; a lost connection is not the record's failure and goes on as it is.
+[[noreturn]] void rethrow_as_record_error(const QString& key);
+
 // Runs one step that traps its own errors: a failure is written to the disk log
 // with the step's location code and the record goes on. A lost connection is
 // not the step's failure: it goes on up, so that the unit of work starts over.

@@ -45,6 +45,7 @@ ProductPass::ProductPass(Tdbs& dbs, Tbridge_eidwn& bridge) : dbs_(dbs), bridge_(
 
 void ProductPass::begin()
 {
+    widths_.clear();
     Database& db = dbs_.EDatabase();
 
     // The datasets take the rows added here; names are matched against the tables.
@@ -106,7 +107,7 @@ bool ProductPass::record(const QString& line)
         });
     } catch (...) {
         forget_record();
-        throw;
+        rethrow_as_record_error(code);
     }
     monades_.unit_committed();
     omades_.unit_committed();
@@ -129,7 +130,13 @@ void ProductPass::store(const PayloadRecord& r, const QString& code)
     const BridgeConfig& config = bridge_.config;
     auto k = [&](int field) { return bridge_.if_kefalaia(r.field(field)); };
     Dataset& item = dbs_[QStringLiteral("apouhkh")];
-    auto set = [&](const QString& field, const QVariant& value) { item.set_value(field, value); };
+    auto set = [&](const QString& field, const QVariant& value) {
+        try {
+            item.set_value(field, value);
+        } catch (const Dataset::Error& e) {
+            throw RecordError(field, value.toString(), QString::fromUtf8(e.what()));
+        }
+    };
     auto fill = [&](const QString& field, const QVariant& value) {
         if (item.is_null(field))
             set(field, value);
@@ -215,11 +222,17 @@ void ProductPass::store(const PayloadRecord& r, const QString& code)
     // Charge and service units have a colour of their own on the ERP's keyboard.
     fill(QStringLiteral("color"),
          dbs_.virtual_keyboard_colors[item.as_integer(QStringLiteral("Monada")) < erp_first_charge_unit ? 2 : 3]);
-    if (const QString active = r.field(14); !active.isEmpty())
-        set(QStringLiteral("active"), active);
+    if (const QString active = r.field(14); !active.isEmpty()) {
+        // A yes/no flag; anything else would switch the item on or off by accident.
+        const QString flag = active.trimmed();
+        if (flag != QLatin1String("0") && flag != QLatin1String("1"))
+            throw RecordError(QStringLiteral("14 active"), active, QStringLiteral("not a yes/no flag (1 or 0)"));
+        set(QStringLiteral("active"), flag.toInt());
+    }
     fill(QStringLiteral("active"), 1);
     fill(QStringLiteral("scale"), 0);
 
+    widths_.check(dbs_.EDatabase(), item);
     dbs_.save_history(item);
     if (item.state() == DatasetState::Browse)
         item.edit();

@@ -8,9 +8,10 @@
 // Each record is one unit of work: the customer or item, the look-up rows made
 // for it, its history row and, for a customer, the merges and deletes of its
 // duplicates are committed together. A failure rolls the record back whole and
-// ends the pass there, so that the page is not confirmed and the shop sends it
-// again; only the product steps that trap their own errors (VAT, prices, unit,
-// item group) log and let the record go on.
+// raises RecordError naming its code (and the field, when known): the record
+// fails alone, the page is not confirmed and the shop sends it again; the
+// product steps that trap their own errors (VAT, prices, unit, item group) log
+// and let the record go on.
 
 #include <QString>
 #include <QVariant>
@@ -50,6 +51,7 @@ private:
     Calculations& calc_;
     Tbridge_eidwn& bridge_;
     NameMap<QString> doy_, epaggelmata_, poleis_;
+    ColumnWidths widths_;
     int doy_chars_ = 0, epaggelmata_chars_ = 0, poleis_chars_ = 0;
 };
 
@@ -74,6 +76,7 @@ private:
     Tdbs& dbs_;
     Tbridge_eidwn& bridge_;
     NameMap<QString> monades_, omades_;
+    ColumnWidths widths_;
     NameMap<double> fpa_;
     int monades_chars_ = 0, omades_chars_ = 0;
     struct CustomField {

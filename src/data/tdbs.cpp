@@ -1,5 +1,7 @@
 #include "data/tdbs.h"
 
+#include <cstdio>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include "common/date_time_text.h"
 #include "common/errors.h"
 #include "common/db_location.h"
+#include "common/program_folders.h"
 #include "common/regional_format.h"
 #include "common/system_services.h"
 #include "common/text_tools.h"
@@ -113,6 +116,12 @@ Tdbs::~Tdbs()
 
 void Tdbs::log(const QString& line)
 {
+    // Whatever the Logs setting says: for a service the journal is the log.
+    if (options_.log_to_stderr) {
+        QString text = line;
+        text.replace('\n', ' ').replace('\r', ' ');
+        std::fprintf(stderr, "%s\n", text.trimmed().toUtf8().constData());
+    }
     try {
         LogDisk.Log(line);
     } catch (const std::exception& e) {
@@ -187,13 +196,21 @@ void Tdbs::prepare_connection()
     RegionalFormat::set_current(regional);
 
     // 2. Folders.
-    cur = options_.home.isEmpty() ? QFileInfo(ProgramFilePath()).absolutePath() : QDir(options_.home).absolutePath();
-    if (!cur.endsWith('/'))
-        cur += '/';
+    folders_ = program_folders(ProgramFilePath(), options_.home);
+    cur = folders_.cur;
+    if (!QFileInfo(cur).isDir()) {
+        if (!QDir().mkpath(cur))
+            throw FileError(cur, QStringLiteral("the program folder cannot be created"));
+        // The user's own folder holds the database password: nobody else reads it.
+        if (folders_.per_user)
+            QFile::setPermissions(cur, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     tempcur = cur + QStringLiteral("personal/") + user_name_ + '/';
     if (!QDir(tempcur).exists()) {
         QDir().mkpath(cur + QStringLiteral("personal"));
-        if (!CreateSharedDirectory(tempcur))
+        // A program folder is shared by the machine's users, each with a personal
+        // folder everyone may write; a folder in one user's configuration is that user's.
+        if (folders_.per_user || !CreateSharedDirectory(tempcur))
             QDir().mkpath(tempcur);
     }
 
@@ -263,7 +280,7 @@ void Tdbs::connect_and_load()
     // 21.-22. Theme and display font.
     const QString user_ini = tempcur + QStringLiteral("settings.ini");
     const QString theme = IniValue(user_ini, QStringLiteral("General"), QStringLiteral("theme"), QString(), restore);
-    const QString style_sheet = cur + QStringLiteral("images/") + theme + QStringLiteral(".qss");
+    const QString style_sheet = resource_file(QStringLiteral("images/") + theme + QStringLiteral(".qss"));
     theme_enabled = !IsBlank(theme) && QFileInfo::exists(style_sheet);
     theme_style_sheet = theme_enabled ? style_sheet : QString();
     font_.size = newINI(user_ini, QStringLiteral("General"), QStringLiteral("eikoniko_fontsize"), QStringLiteral("10"), restore).toInt();
@@ -294,7 +311,7 @@ void Tdbs::connect_and_load()
     if (!theme_enabled)
         bgcolor = colour_value(newINI(ini, QStringLiteral("General"), QStringLiteral("bgcolor"), QStringLiteral("$FFFFFF"), restore),
                                0xFFFFFF);
-    logo_formas = newINI(ini, QStringLiteral("General"), QStringLiteral("Logo"), cur + QStringLiteral("images/tarnell.jpg"), restore);
+    logo_formas = newINI(ini, QStringLiteral("General"), QStringLiteral("Logo"), resource_file(QStringLiteral("images/tarnell.jpg")), restore);
     auto_keyboard = ini_true(newINI(user_ini, QStringLiteral("General"), QStringLiteral("auto_keyboard"), QStringLiteral("0"), restore));
     read_colours();
 }
@@ -369,7 +386,7 @@ void Tdbs::read_connection_settings()
 
     // 13. A usable client library, or the language's error page and the end.
     if (!client_library_usable()) {
-        const QString page = cur + QStringLiteral("language/db_error_") + lang_id + QStringLiteral(".htm");
+        const QString page = resource_file(QStringLiteral("language/db_error_") + lang_id + QStringLiteral(".htm"));
         if (QFileInfo::exists(page))
             LaunchWithArgs(page, {});
         notifier_->end_process(0);
@@ -429,7 +446,7 @@ void Tdbs::load_lookup_values()
     // language/lookupvalues_<lang>.xml: <lookupvalues><row Aa="0" Apanthsh="Όχι" .../></lookupvalues>
     Dataset& naioxi = (*this)[QStringLiteral("naioxi")];
     naioxi.open();
-    QFile file(cur + QStringLiteral("language/lookupvalues_") + lang_id + QStringLiteral(".xml"));
+    QFile file(resource_file(QStringLiteral("language/lookupvalues_") + lang_id + QStringLiteral(".xml")));
     if (!file.open(QIODevice::ReadOnly))
         return;
     QXmlStreamReader xml(&file);

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include "common/ini_file.h"
+#include "common/program_folders.h"
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/logdisk.h"
@@ -25,9 +26,11 @@ namespace qb {
 // How the program was started.
 struct StartOptions {
     QStringList arguments;  // the command line without the program name
-    QString home;           // the program folder; empty: the executable's folder
+    QString home;           // the program folder; empty: the executable's folder, or
+                            // the user's configuration folder for an installed copy
     QString user;           // the login name; empty: the current user
     Notifier* notifier = nullptr;  // required
+    bool log_to_stderr = false;    // every log line also to standard error (a service's journal)
     QString application_title = QStringLiteral("Velmoor - quillbay");
 };
 
@@ -102,6 +105,9 @@ public:
     // ---- start-up state ----
     QString cur;       // the program folder, ending with "/"
     QString tempcur;   // cur + "personal/" + user + "/"
+    // A read-only resource ("language/...", "forms/templates/...", "images/..."):
+    // the program folder's copy, else an installed copy's shared one.
+    QString resource_file(const QString& relative) const { return folders_.resource(relative); }
     bool fileini = true;
     QString lang_id = QStringLiteral("el");
     QString user_;
@@ -158,6 +164,7 @@ private:
 
     StartOptions options_;
     Notifier* notifier_;
+    ProgramFolders folders_;
     QStringList positional_;
     QString profile_suffix_;
     QString user_name_;

@@ -327,14 +327,16 @@ Tdbs::FormPath Tdbs::print_assignments(const QString& file_, const QString& titl
             remembered = file;
             file = language_name(QStringLiteral("common") + extension);
         }
-        result.path = cur + QStringLiteral("forms/templates/") + file;
+        result.path = resource_file(QStringLiteral("forms/templates/") + file);
         result.from_templates = true;
     }
     if (title == QLatin1String("edit")) {
         // The operator edits a private copy; an existing one is never overwritten.
         const QString own = cur + QStringLiteral("forms/") + (remembered.isEmpty() ? file : remembered);
-        if (!QFileInfo::exists(own))
-            QFile::copy(cur + QStringLiteral("forms/templates/") + file, own);
+        if (!QFileInfo::exists(own)) {
+            QDir().mkpath(cur + QStringLiteral("forms"));
+            QFile::copy(resource_file(QStringLiteral("forms/templates/") + file), own);
+        }
         result.path = own;
     }
     return result;

@@ -3,16 +3,24 @@
 
 #include "app/sync_cycle.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "app/connector_settings.h"
 #include "bridge/bridge_eidwn.h"
+#include "bridge/net_page_fetcher.h"
+#include "bridge/shop_passes.h"
 #include "calc/calculations.h"
 #include "common/ini_file.h"
 #include "common/regional_format.h"
@@ -84,7 +92,7 @@ protected:
         RegionalFormat::set_current(saved_format);
     }
 
-    void start()
+    void start(std::unique_ptr<PageFetcher> fetcher = nullptr)
     {
         StartOptions options;
         options.home = home.path();
@@ -94,10 +102,13 @@ protected:
         calc = std::make_unique<Calculations>(*dbs);
         dbs->DataModuleCreate();
         settings.load(*dbs);
-        bridge = std::make_unique<Tbridge_eidwn>(*dbs);
+        bridge = std::make_unique<Tbridge_eidwn>(*dbs, std::move(fetcher));
         bridge->wait_round_ms = 20;
         bridge->FormCreate();
         bridge->FormActivate();
+        // As the program does: the bridge closes itself after its activation, not in the middle of a cycle.
+        while (bridge->close_timer_active())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     CycleReport run()
     {
@@ -109,6 +120,26 @@ protected:
         std::vector<std::vector<QVariant>> out;
         dbs->EDatabase().with_transaction([&](fb::Transaction& tr) { out = fb::query_rows(tr, sql, params); });
         return out;
+    }
+    int count(const QString& sql, const std::vector<QVariant>& params = {})
+    {
+        return rows(sql, params)[0][0].toInt();
+    }
+    int documents_of(const QString& orderid)
+    {
+        return count("select count(*) from \"pvlhseis\" where \"Sxetika\" = ?", {"^" + orderid});
+    }
+    QStringList log_since(qsizetype mark) const { return dbs->LogDisk.lines().mid(mark); }
+    // "quillbay --once" on this home: exit code and what it printed.
+    std::pair<int, QString> run_once_process()
+    {
+        QProcess quillbay;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("APPDATA", appdata.path());
+        quillbay.setProcessEnvironment(env);
+        quillbay.start(QStringLiteral(QB_QUILLBAY_PATH), {"--once", "--home", home.path()});
+        EXPECT_TRUE(quillbay.waitForFinished(60000));
+        return {quillbay.exitCode(), QString::fromUtf8(quillbay.readAllStandardOutput() + quillbay.readAllStandardError())};
     }
     QStringList confirmations() const
     {
@@ -134,6 +165,7 @@ TEST_F(Cycle, OrdersBecomeNumberedDocumentsWithLinesMovementsAndTotals)
         "NO-SUCH;Άγνωστο είδος;;;1;;5;;0;;;;1001",
         "EL-005;Ελαιόλαδο 5L;;;1;;54;;0;;;;1001",
         "ME-045;Μέλι;;;3;;9,80;13;0;;;;1002",
+        "ME-045;Μέλι;;;1;;9,80;13;0;;;;1003",
     }.join("\r\n"));
     QDir().mkpath(home.filePath("personal/john"));
     IniValue(home.filePath("personal/john/settings.ini"), "main", "monades_sel", "2", save);
@@ -141,8 +173,8 @@ TEST_F(Cycle, OrdersBecomeNumberedDocumentsWithLinesMovementsAndTotals)
     const CycleReport report = run();
     EXPECT_TRUE(report.failed.isEmpty()) << report.failed.value(0).error.toStdString();
     EXPECT_EQ(report.listed, 3);
-    EXPECT_EQ(report.imported, 2);
-    EXPECT_EQ(report.without_lines, 1);
+    EXPECT_EQ(report.imported, 3);
+    EXPECT_EQ(report.waiting, 0);
 
     // Both document texts: type 2 wins; payment texts 1 and 3: the later one.
     auto doc = rows("select \"Parastatiko\", \"Seira\", \"Ariumospar\", \"Kvdikospelath\", \"Plhrvmh\", \"Tropos\", "
@@ -175,16 +207,18 @@ TEST_F(Cycle, OrdersBecomeNumberedDocumentsWithLinesMovementsAndTotals)
     EXPECT_DOUBLE_EQ(movements[0][1].toDouble(), 0.95);
     EXPECT_TRUE(movements[1][1].isNull());
 
-    // The customer-less order: no customer at all, and no confirmation (no lines).
-    auto bare = rows("select \"Kvdikospelath\" from \"pvlhseis\" where \"Sxetika\" = '^1003'");
+    // The customer-less order: no customer at all, not the previous order's.
+    auto bare = rows("select \"Kvdikospelath\", \"Parastatiko\" from \"pvlhseis\" where \"Sxetika\" = '^1003'");
     ASSERT_EQ(bare.size(), 1u);
     EXPECT_EQ(bare[0][0].toInt(), 0);
+    EXPECT_EQ(bare[0][1].toInt(), 1);
     EXPECT_EQ(rows("select \"Ariumos\" from \"eidhpar\" where \"Aa\" = 2")[0][0].toInt(), 3);
 
     const QStringList confirmed = confirmations();
-    ASSERT_EQ(confirmed.size(), 2);
+    ASSERT_EQ(confirmed.size(), 3);
     EXPECT_EQ(confirmed[0], "/confirm.php?doc=2&ship=ΑΠΟΣΤΟΛΗ ΜΕ COURIER&v=&order=1001");
     EXPECT_TRUE(confirmed[1].endsWith("order=1002"));
+    EXPECT_TRUE(confirmed[2].endsWith("order=1003"));
 
     // Stock figures: the item row and the shop's stock URL.
     auto item = rows("select \"Diauesimothta\", \"Pvlhseis\" from \"apouhkh\" where \"Kvdikos\" = 'EL-001'");
@@ -261,6 +295,34 @@ TEST_F(Cycle, StockFiguresUseTheRegionalDecimalSeparatorInTheUrl)
     EXPECT_DOUBLE_EQ(rows("select \"Pvlhseis\" from \"apouhkh\" where \"Kvdikos\" = 'ME-100'")[0][0].toDouble(), 12.5);
 }
 
+// An item on two lines of an order is analysed once for the order; both lines
+// still write its figures and send them to the shop.
+TEST_F(Cycle, AnItemOnSeveralLinesOfAnOrderIsAnalysedOnce)
+{
+    shop.put("orders.txt", QString(order_header) + "\r\n4001;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;");
+    shop.put("lines.txt", QStringList{
+        line_header,
+        "EL-001;Ελαιόλαδο 1L;;;2;;12,40;24;0;;;;4001",
+        "ME-045;Μέλι;;;1;;9,80;13;0;;;;4001",
+        "EL-001;Ελαιόλαδο 1L δώρο;;;3;;0;24;0;;;;4001",
+    }.join("\r\n"));
+    start();
+    int analyses = 0, item_updates = 0;
+    dbs->EDatabase().monitor = [&](const QString& sql, std::chrono::microseconds) {
+        analyses += sql.contains("pvlhseis_pos") ? 1 : 0;
+        item_updates += sql.startsWith("update \"apouhkh\"") ? 1 : 0;
+    };
+    ASSERT_EQ(run().imported, 1);
+    dbs->EDatabase().monitor = nullptr;
+    EXPECT_EQ(analyses, 2);
+    EXPECT_EQ(item_updates, 3);
+    auto item = rows("select \"Diauesimothta\", \"Pvlhseis\" from \"apouhkh\" where \"Kvdikos\" = 'EL-001'");
+    EXPECT_DOUBLE_EQ(item[0][0].toDouble(), -5);
+    EXPECT_DOUBLE_EQ(item[0][1].toDouble(), 5);
+    EXPECT_EQ(shop.requests().filter("/stock.php?code=EL-001&qty=-5").size(), 2) << shop.requests().join('\n').toStdString();
+    EXPECT_EQ(shop.requests().filter("/stock.php?code=ME-045&qty=").size(), 1);
+}
+
 TEST(ConfirmationUrl, MarkersInAnyCaseAndTheOrderId)
 {
     EXPECT_EQ(confirmation_url("http://s/c?d=#DOCID&s=#ShipComp&v=#VOUCHERNO&id=", "COURIER", "2", "^1500", "^"),
@@ -296,6 +358,465 @@ TEST_F(Cycle, HeadlessRunsCyclesUntilSigterm)
     ASSERT_TRUE(quillbay.waitForFinished(15000)) << "SIGTERM did not end it";
     EXPECT_EQ(quillbay.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(quillbay.exitCode(), 0);
+}
+
+}  // namespace
+}  // namespace qb
+
+namespace qb {
+namespace {
+
+QString orders_page(const QStringList& records)
+{
+    return (QStringList{order_header} + records).join("\r\n");
+}
+QString lines_page(const QStringList& records)
+{
+    return (QStringList{line_header} + records).join("\r\n");
+}
+
+// The lines of the orders cannot be had: an error, a maintenance page, no answer
+// in time, or a lines page without them. No document (not even for the order
+// whose shipping charge alone would make a line), no number used, no
+// confirmation; the orders wait. Once the shop lists the lines, each order is
+// imported once and confirmed once.
+TEST_F(Cycle, OrdersWithoutTheirLinesWaitAndAreImportedOnceLater)
+{
+    struct Case {
+        const char* name;
+        QStringList rules;
+        bool unreachable;
+    };
+    const Case cases[] = {
+        {"HTTP 500", {"/lines.txt status=500"}, true},
+        {"a maintenance page with status 200", {"/lines.txt file=maintenance.html type=text/html"}, false},
+        {"no answer in time", {"/lines.txt delay=4000"}, true},
+        {"a lines page without their lines", {"/lines.txt file=other_lines.txt"}, false},
+    };
+    shop.put("maintenance.html", QByteArray("<html><body><h1>Down for maintenance</h1><p>Back soon.</p></body></html>"));
+    shop.put("other_lines.txt", lines_page({"EL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;999"}));
+    start();
+    const QStringList good_rules{"/confirm.php* confirm=order", "/orders.txt orders=orders.txt"};
+    int id = 5000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString with_charge = QString::number(++id), without = QString::number(++id);
+        shop.put("orders.txt", orders_page({with_charge + ";C0001;3,50;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;",
+                                            without + ";C0002;0;0;0;2026-12-01 11:00:00;ΤΙΜΟΛΟΓΙΟ;;;;"}));
+        shop.put("lines.txt", lines_page({"EL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;" + with_charge,
+                                          "ME-045;Μέλι;;;2;;9,80;13;0;;;;" + without}));
+        shop.rules(good_rules + c.rules);
+        const int counter = count("select \"Ariumos\" from \"eidhpar\" where \"Aa\" = 2");
+        const int confirmed_before = confirmations().size();
+        const qsizetype mark = dbs->LogDisk.lines().size();
+
+        CycleReport report = run();
+        EXPECT_EQ(report.listed, 2);
+        EXPECT_EQ(report.imported, 0);
+        EXPECT_EQ(report.waiting, 2);
+        EXPECT_TRUE(report.failed.isEmpty());
+        EXPECT_EQ(report.shop_unreachable, c.unreachable);
+        EXPECT_EQ(documents_of(with_charge), 0);
+        EXPECT_EQ(documents_of(without), 0);
+        EXPECT_EQ(count("select \"Ariumos\" from \"eidhpar\" where \"Aa\" = 2"), counter);
+        EXPECT_EQ(confirmations().size(), confirmed_before);
+        const QStringList logged = log_since(mark);
+        EXPECT_EQ(logged.filter(QRegularExpression("order " + with_charge + " waits for its lines: .*/lines.txt.*\\|4416$")).size(), 1)
+            << logged.join('\n').toStdString();
+
+        shop.rules(good_rules);
+        report = run();
+        EXPECT_EQ(report.imported, 2);
+        EXPECT_EQ(report.waiting, 0);
+        EXPECT_FALSE(report.shop_unreachable);
+        EXPECT_EQ(documents_of(with_charge), 1);
+        EXPECT_EQ(documents_of(without), 1);
+        EXPECT_EQ(count("select count(*) from \"grammes\" g join \"pvlhseis\" p on p.\"Aa\" = g.\"Aapar\" "
+                        "where p.\"Sxetika\" = ?", {"^" + with_charge}),
+                  2);  // its line and its shipping charge
+
+        report = run();  // confirmed: the shop lists them no more
+        EXPECT_EQ(report.listed, 0);
+        EXPECT_EQ(confirmations().filter("order=" + with_charge).size(), 1);
+        EXPECT_EQ(confirmations().filter("order=" + without).size(), 1);
+    }
+}
+
+// An order list that cannot be loaded is not an empty list: "--once" says the
+// shop could not be reached, exits 1 and changes nothing; with the shop back,
+// the order is imported.
+TEST_F(Cycle, AnOrderListThatFailsChangesNothingAndOnceExitsOne)
+{
+    shop.put("orders.txt", orders_page({"7001;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;"}));
+    shop.put("lines.txt", lines_page({"EL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;7001"}));
+    shop.rules({"/confirm.php* confirm=order", "/orders.txt status=503"});
+    auto [status, out] = run_once_process();
+    EXPECT_EQ(status, 1) << out.toStdString();
+    EXPECT_TRUE(out.contains("the shop could not be reached")) << out.toStdString();
+    EXPECT_TRUE(out.contains("orders listed: 0")) << out.toStdString();
+    EXPECT_TRUE(confirmations().isEmpty());
+
+    shop.rules({"/confirm.php* confirm=order", "/orders.txt orders=orders.txt"});
+    std::tie(status, out) = run_once_process();
+    EXPECT_EQ(status, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("imported: 1")) << out.toStdString();
+
+    QStringList log;  // the day's log files the two runs wrote
+    QDirIterator files(appdata.path(), {"*.log"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly))
+            log += QString::fromUtf8(file.readAll()).split('\n');
+    }
+    EXPECT_EQ(log.filter(QRegularExpression("the shop could not be reached: .*/orders.txt: HTTP 503.*\\|4417$")).size(), 1)
+        << log.join('\n').toStdString();
+
+    start();
+    EXPECT_EQ(documents_of("7001"), 1);
+    // In the same run: the last good list is not walked again, whether the list
+    // fails, is a maintenance page, or holds no orders.
+    shop.put("maintenance.html", QByteArray("<html><body><h1>Down for maintenance</h1><p>Back soon.</p></body></html>"));
+    shop.put("header.txt", QString(order_header) + "\r\n");
+    struct Case {
+        const char* name;
+        const char* rule;
+        bool unreachable;
+    };
+    const Case cases[] = {
+        {"HTTP 500", "/orders.txt status=500", true},
+        {"a maintenance page", "/orders.txt file=maintenance.html type=text/html", true},
+        {"no orders", "/orders.txt file=header.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shop.rules({c.rule});
+        const CycleReport report = run();
+        EXPECT_EQ(report.shop_unreachable, c.unreachable);
+        EXPECT_EQ(report.listed, 0);
+        EXPECT_EQ(report.skipped, 0);
+    }
+}
+
+// One bad record among three orders fails alone: the log names the page, the
+// line, the order, the field and the value; the other two are imported and
+// confirmed, the bad one is neither.
+TEST_F(Cycle, OneBadOrderFailsAloneAndTheOthersAreImported)
+{
+    struct Case {
+        const char* name;
+        QString order;          // the middle order's record after its id
+        QString line;           // its line after its description
+        QString expected;       // in the failure and the log line
+        int code;
+        const char* page;       // named in the log line
+    };
+    const QString ok_order = ";C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;";
+    const QString ok_line = ";;;1;;9,80;13;0;;;;";
+    const Case cases[] = {
+        {"a 30-digit amount", ";C0001;123456789012345678901234567890;0;0;;ΤΙΜΟΛΟΓΙΟ;;;;", ok_line,
+         "line 3, order %1: field 3 shipcost '123456789012345678901234567890': number out of range", 4401, "/orders.txt"},
+        {"a customer code longer than its column", ";" + QString(1100, 'C') + ";0;0;0;;ΤΙΜΟΛΟΓΙΟ;;;;", ok_line,
+         "line 3, order %1: field 2 custid '" + QString(80, 'C') + "' (1100 characters): longer than the customer code column",
+         4401, "/orders.txt"},
+        {"a quantity that is no number", ok_order, ";;;1.2.3;;9,80;13;0;;;;",
+         "line 3, order %1: field 5 quantity '1.2.3': not a valid number", 4401, "/lines.txt"},
+        {"a \";\" inside a line's description", ok_order, "; 1L;;;1;;9,80;13;0;;;;",
+         "14 fields where the header line has 13", 4413, "/lines.txt: line 3"},
+        {"a description longer than its column", ok_order, QString(1200, QChar(0x03A9)) + ok_line,
+         "line 3: field PerigrafhEidoys '", 4401, "/lines.txt"},
+    };
+    start();
+    int id = 8000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString first = QString::number(++id), bad = QString::number(++id), last = QString::number(++id);
+        shop.put("orders.txt", orders_page({first + ok_order, bad + c.order, last + ok_order}));
+        const bool description_case = c.line.startsWith(QChar(0x03A9));
+        shop.put("lines.txt", lines_page({"ME-045;Μέλι" + ok_line + first,
+                                          "ME-045;" + (description_case ? c.line + bad : "Μέλι" + c.line + bad),
+                                          "ME-045;Μέλι" + ok_line + last}));
+        const int counter = count("select \"Ariumos\" from \"eidhpar\" where \"Aa\" = 2");
+        const qsizetype mark = dbs->LogDisk.lines().size();
+
+        const CycleReport report = run();
+        ASSERT_EQ(report.failed.size(), 1);
+        EXPECT_EQ(report.failed[0].orderid, bad);
+        const QString expected = c.expected.contains("%1") ? c.expected.arg(bad) : c.expected;
+        EXPECT_TRUE(report.failed[0].error.contains(expected)) << report.failed[0].error.toStdString();
+        EXPECT_EQ(report.imported, 2);
+        EXPECT_EQ(documents_of(first), 1);
+        EXPECT_EQ(documents_of(bad), 0);
+        EXPECT_EQ(documents_of(last), 1);
+        EXPECT_EQ(count("select \"Ariumos\" from \"eidhpar\" where \"Aa\" = 2"), counter + 2);  // no number for it
+        EXPECT_EQ(confirmations().filter("order=" + bad).size(), 0);
+        EXPECT_EQ(confirmations().filter("order=" + last).size(), 1);
+        const QStringList logged = log_since(mark).filter(QString("|%1").arg(c.code));
+        ASSERT_FALSE(logged.isEmpty());
+        EXPECT_TRUE(logged[0].contains(expected)) << logged[0].toStdString();
+        EXPECT_TRUE(logged[0].contains(c.page)) << logged[0].toStdString();
+    }
+}
+
+// A customer record with a text longer than its column and a product record
+// whose active flag is not yes/no fail alone; their pages are not confirmed, the
+// other records are stored, and the orders of the same run are imported.
+TEST_F(Cycle, BadCustomerAndProductRecordsDoNotHoldUpTheOrders)
+{
+    auto record = [](int count, std::initializer_list<std::pair<int, QString>> fields) {
+        QStringList out(count);
+        for (const auto& [at, text] : fields)
+            out[at - 1] = text;
+        return out.join(';');
+    };
+    shop.put("customers.txt", QStringList{record(17, {{1, "ΚΩΔΙΚΟΣ"}}), record(17, {{1, "WEB-1"}, {3, "ΠΡΩΤΟΣ"}}),
+                                          record(17, {{1, "WEB-2"}, {3, QString(1500, 'X')}}),
+                                          record(17, {{1, "WEB-3"}, {3, "ΤΡΙΤΟΣ"}})}.join("\r\n"));
+    shop.put("products.txt", QStringList{record(14, {{1, "ΚΩΔΙΚΟΣ"}}), record(14, {{1, "P-1"}, {14, "1"}}),
+                                         record(14, {{1, "P-2"}, {14, "ναι"}}), record(14, {{1, "P-3"}, {14, "0"}})}
+                                 .join("\r\n"));
+    shop.put("orders.txt", orders_page({"9001;WEB-1;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;"}));
+    shop.put("lines.txt", lines_page({"P-3;Νέο είδος;;;1;;5;24;0;;;;9001"}));
+    shop.rules({"/confirm.php* confirm=order", "/orders.txt orders=orders.txt", "/ok.php* file=lines.txt"});
+    start();
+    attach_shop_passes(*bridge, *dbs, *calc);
+    bridge->config.modifiedcustomers = shop.url("/customers.txt");
+    bridge->config.customersconfirm = shop.url("/ok.php?page=customers");
+    bridge->config.modifiedproducts = shop.url("/products.txt");
+    bridge->config.productsconfirm = shop.url("/ok.php?page=products");
+    const qsizetype mark = dbs->LogDisk.lines().size();
+
+    const CycleReport report = run();
+    EXPECT_EQ(report.customers, 2);
+    EXPECT_EQ(report.customers_failed, 1);
+    EXPECT_EQ(report.products, 2);
+    EXPECT_EQ(report.products_failed, 1);
+    EXPECT_EQ(report.imported, 1);
+    EXPECT_TRUE(report.failed.isEmpty());
+    EXPECT_EQ(shop.requests().filter("/ok.php").size(), 0);  // neither page confirmed
+    EXPECT_EQ(count("select count(*) from \"pelates\" where \"Kvdikos\" in ('WEB-1', 'WEB-2', 'WEB-3')"), 2);
+    EXPECT_EQ(count("select count(*) from \"apouhkh\" where \"Kvdikos\" in ('P-1', 'P-2', 'P-3')"), 2);
+    // The order found its customer and its item, both taken in the same run.
+    EXPECT_EQ(count("select count(*) from \"pvlhseis\" p join \"pelates\" c on c.\"Aa\" = p.\"Kvdikospelath\" "
+                    "where p.\"Sxetika\" = '^9001' and c.\"Kvdikos\" = 'WEB-1'"),
+              1);
+    EXPECT_EQ(confirmations().size(), 1);
+    const QStringList logged = log_since(mark);
+    EXPECT_EQ(logged.filter(QRegularExpression("/customers.txt: line 3, customer WEB-2: field Epiueto 'X{80}' "
+                                               "\\(1500 characters\\): longer than its column.*\\|4411$"))
+                  .size(),
+              1)
+        << logged.join('\n').toStdString();
+    EXPECT_EQ(logged.filter(QRegularExpression("/products.txt: line 3, item P-2: field 14 active 'ναι': not a yes/no "
+                                               "flag.*\\|4412$"))
+                  .size(),
+              1)
+        << logged.join('\n').toStdString();
+}
+
+// What was dropped is said: a date that cannot be read (the order is taken
+// without it) and an order id that is not a number (skipped, logged once a run).
+TEST_F(Cycle, UnreadableDatesAndIdsThatAreNotNumbersAreSaid)
+{
+    shop.rules({});  // a shop that keeps listing
+    shop.put("orders.txt", orders_page({"9101;C0001;0;0;0;2026-02-30 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;",
+                                        "A-17;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;"}));
+    shop.put("lines.txt", lines_page({"ME-045;Μέλι;;;1;;9,80;13;0;31/04/2026 10:00:00;;;9101"}));
+    start();
+    const qsizetype mark = dbs->LogDisk.lines().size();
+    CycleReport report = run();
+    EXPECT_EQ(report.imported, 1);
+    EXPECT_EQ(report.skipped, 1);
+    EXPECT_TRUE(rows("select \"Hmeromhnia\" from \"pvlhseis\" where \"Sxetika\" = '^9101'")[0][0].isNull());
+    QStringList logged = log_since(mark);
+    EXPECT_EQ(logged.filter(QRegularExpression("order 9101: the date '2026-02-30 10:00:00' \\(dateorder\\) cannot be "
+                                               "read.*\\|4414$"))
+                  .size(),
+              1)
+        << logged.join('\n').toStdString();
+    EXPECT_EQ(logged.filter(QRegularExpression("order 9101: the date '31/04/2026 10:00:00' \\(start\\).*\\|4414$")).size(), 1);
+    EXPECT_EQ(logged.filter(QRegularExpression("line 3: the order id 'A-17' is not a number.*\\|4415$")).size(), 1);
+
+    report = run();
+    EXPECT_EQ(report.skipped, 2);  // the imported order, and A-17 again
+    EXPECT_EQ(log_since(mark).filter("A-17").size(), 1);
+}
+
+// Folder mode: every order takes the customer whose code kwdikos cuts from its
+// file name; a name whose code no customer has gives no customer, never the
+// customer of the order before it.
+TEST_F(Cycle, FolderModeOrdersTakeTheCustomerOfTheirFileName)
+{
+    struct Case {
+        int grabtype;
+        const char* known;    // a file whose code names a customer
+        const char* code;
+        const char* unknown;  // a later file whose code names none
+    };
+    const Case cases[] = {
+        {0, "C0001.txt", "C0001", "ZZ999.txt"},
+        {1, "A_W12.txt", "W12", "A_ZZZ.txt"},
+        {2, "C0003_77.txt", "C0003", "ZZ_1.txt"},
+        {3, "W-NAME.txt", "W-NAME.txt", "ZZ.txt"},
+    };
+    start();
+    dbs->EDatabase().exec("insert into \"pelates\" (\"Aa\", \"Kvdikos\", \"Epiueto\") values (?, ?, ?)", {9001, "W12", "Α"});
+    dbs->EDatabase().exec("insert into \"pelates\" (\"Aa\", \"Kvdikos\", \"Epiueto\") values (?, ?, ?)",
+                          {9002, "W-NAME.txt", "Β"});
+    shop.rules({"/confirm.php* confirm=order"});
+    bridge->config.dirtype = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grabtype);
+        const QString folder = QString("orders%1/").arg(c.grabtype);
+        for (const char* name : {c.known, c.unknown})
+            shop.put(folder + name, lines_page({"ME-045;Μέλι;;;1;;9,80;13;0;;;;", "ΣΥΝΟΛΟ;9,80;;;;;;;;;;;"}));
+        bridge->config.orderlist = shop.url("/" + folder);
+        bridge->config.grabtype = c.grabtype;
+        const CycleReport report = run();
+        EXPECT_EQ(report.imported, 2);
+        EXPECT_TRUE(report.failed.isEmpty()) << report.failed.value(0).error.toStdString();
+        auto customer_of = [&](const char* name) {
+            const auto r = rows("select \"Kvdikospelath\" from \"pvlhseis\" where \"Sxetika\" = ?", {"^" + QString(name)});
+            return r.empty() ? -1 : r[0][0].toInt();
+        };
+        EXPECT_EQ(customer_of(c.known), count("select \"Aa\" from \"pelates\" where \"Kvdikos\" = ?", {c.code}));
+        EXPECT_EQ(customer_of(c.unknown), 0);
+    }
+}
+
+// An order's own page (one order at a time) or its order file (folder mode)
+// that fails: that order waits, the others are imported; next time it is too.
+TEST_F(Cycle, AnOrderWhoseOwnPageFailsWaitsAndTheOthersGoOn)
+{
+    struct Case {
+        const char* name;
+        int dirtype;
+        const char* failing;  // its id or file name
+        const char* other;
+        const char* failing_rule;
+    };
+    const Case cases[] = {
+        {"one order at a time", 1, "9301", "9302", "/lines.php?id=9301 status=500"},
+        {"folder mode", 0, "C0001.txt", "C0002.txt", "/files/C0001.txt status=502"},
+    };
+    shop.put("orders.txt", orders_page({"9301;C0001;3,50;0;0;;ΤΙΜΟΛΟΓΙΟ;;;;", "9302;C0002;0;0;0;;ΤΙΜΟΛΟΓΙΟ;;;;"}));
+    for (const char* id : {"9301", "9302"})
+        shop.put(QString("lines_%1.txt").arg(id), lines_page({QString("ME-045;Μέλι;;;1;;9,80;13;0;;;;%1").arg(id)}));
+    for (const char* name : {"C0001.txt", "C0002.txt"})
+        shop.put(QString("files/") + name, lines_page({"ME-045;Μέλι;;;1;;9,80;13;0;;;;", "ΣΥΝΟΛΟ;;;;"}));
+    const QStringList good_rules{"/confirm.php* confirm=order", "/orders.txt orders=orders.txt",
+                                 "/lines.php?id=9301 file=lines_9301.txt", "/lines.php?id=9302 file=lines_9302.txt"};
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bridge->config.dirtype = c.dirtype;
+        bridge->config.orderlist = shop.url(c.dirtype == 0 ? "/files/" : "/orders.txt");
+        bridge->config.selectedorder = shop.url("/lines.php?id=");
+        bridge->config.one_order = true;
+        shop.rules(QStringList{c.failing_rule} + good_rules);
+        CycleReport report = run();
+        EXPECT_EQ(report.imported, 1);
+        EXPECT_EQ(report.waiting, 1);
+        EXPECT_TRUE(report.shop_unreachable);
+        EXPECT_EQ(documents_of(c.failing), 0);
+        EXPECT_EQ(documents_of(c.other), 1);
+        EXPECT_EQ(confirmations().filter(QString("order=") + c.failing).size(), 0);
+
+        shop.rules(good_rules);
+        report = run();
+        EXPECT_EQ(report.listed, 1);
+        EXPECT_EQ(report.imported, 1);
+        EXPECT_EQ(documents_of(c.failing), 1);
+        EXPECT_EQ(confirmations().filter(QString("order=") + c.failing).size(), 1);
+    }
+}
+
+// The lines of an order are loaded before its unit of work: no page is asked
+// for while the document type's row is locked, and the shop sees the same
+// requests in the same order as before.
+TEST_F(Cycle, NoPageIsLoadedInsideAUnitOfWork)
+{
+    class WatchingFetcher : public PageFetcher {
+    public:
+        Database* database = nullptr;
+        QStringList inside_a_unit;
+        WatchingFetcher() { net_.on_document_complete = [this] { if (on_document_complete) on_document_complete(); }; }
+        void navigate(const QString& url) override
+        {
+            if (database && database->in_unit())
+                inside_a_unit << url;
+            net_.navigate(url);
+        }
+        void idle(int ms) override { net_.idle(ms); }
+        void stop() override { net_.stop(); }
+        const PageResult& page() const override { return net_.page(); }
+
+    private:
+        NetPageFetcher net_;
+    };
+    auto fetcher = std::make_unique<WatchingFetcher>();
+    WatchingFetcher* watching = fetcher.get();
+    shop.put("orders.txt", orders_page({"9201;C0001;3,50;0;0;;ΤΙΜΟΛΟΓΙΟ;;;;", "9202;C0002;0;0;0;;ΤΙΜΟΛΟΓΙΟ;;;;"}));
+    shop.put("lines_9201.txt", lines_page({"EL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;9201"}));
+    shop.put("lines_9202.txt", lines_page({"ME-045;Μέλι;;;1;;9,80;13;0;;;;9202"}));
+    shop.rules({"/confirm.php* confirm=order", "/orders.txt orders=orders.txt", "/lines.php?id=9201 file=lines_9201.txt",
+                "/lines.php?id=9202 file=lines_9202.txt"});
+    start(std::move(fetcher));
+    watching->database = &dbs->EDatabase();
+    bridge->config.selectedorder = shop.url("/lines.php?id=");
+    bridge->config.one_order = true;
+    const CycleReport report = run();
+    EXPECT_EQ(report.imported, 2);
+    EXPECT_EQ(watching->inside_a_unit, QStringList());
+    QStringList asked;
+    for (const QString& r : shop.requests())
+        if (!r.startsWith("/stock.php"))
+            asked << r.section('&', -1);
+    EXPECT_EQ(asked, (QStringList{"/orders.txt", "/lines.php?id=9201", "order=9201", "/lines.php?id=9202", "order=9202"}));
+}
+
+// Another workstation holds the document type's row while an order is
+// imported: the unit of work waits, starts over after the conflict, and the
+// order's page has still been asked for once.
+TEST_F(Cycle, AConflictRetryDoesNotAskForThePageAgain)
+{
+    shop.put("orders.txt", orders_page({"9401;C0001;0;0;0;;ΤΙΜΟΛΟΓΙΟ;;;;"}));
+    shop.put("lines_9401.txt", lines_page({"ME-045;Μέλι;;;1;;9,80;13;0;;;;9401"}));
+    shop.rules({"/confirm.php* confirm=order", "/orders.txt orders=orders.txt", "/lines.php?id=9401 file=lines_9401.txt"});
+    start();
+    bridge->config.selectedorder = shop.url("/lines.php?id=");
+    bridge->config.one_order = true;
+    int locks = 0;
+    dbs->EDatabase().monitor = [&](const QString& sql, std::chrono::microseconds) {
+        if (sql.startsWith("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\""))
+            ++locks;
+    };
+
+    fb::ConnectParams params;
+    params.path = home.filePath("dbs/main.fdb");
+    fb::Attachment other(params);
+    fb::Transaction holding(other);
+    {
+        fb::Statement st(holding, "update \"eidhpar\" set \"Ariumos\"=\"Ariumos\"+0 where \"Aa\"=2");
+        st.execute();
+    }
+    // Let go once the order's page has been loaded and its unit is waiting for the row.
+    std::thread release([&] {
+        for (int i = 0; i < 300 && shop.requests().filter("/lines.php").isEmpty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holding.commit();
+    });
+    const CycleReport report = run();
+    release.join();
+    dbs->EDatabase().monitor = nullptr;
+
+    EXPECT_EQ(report.imported, 1);
+    EXPECT_TRUE(report.failed.isEmpty()) << report.failed.value(0).error.toStdString();
+    EXPECT_EQ(locks, 2);  // the unit started over once
+    EXPECT_EQ(shop.requests().filter("/lines.php?id=9401").size(), 1);
+    EXPECT_EQ(count("select count(*) from \"grammes\" g join \"pvlhseis\" p on p.\"Aa\" = g.\"Aapar\" "
+                    "where p.\"Sxetika\" = '^9401'"),
+              1);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(Fetch, EveryKindOfPageBecomesLines)
     }
 }
 
-TEST_F(Fetch, FailedPagesAreEmptyAndLoggedWithoutTheirKeys)
+TEST_F(Fetch, FailedPagesAreNotReadAndLoggedWithoutTheirKeys)
 {
     shop.put("good.txt", QByteArray("h;a;b;c\n1;2;3;4\n"));
     shop.put("error.txt", QByteArray("h;a;b;c\n9;9;9;9\n"));  // an error page with records is still an error
@@ -88,7 +88,7 @@ TEST_F(Fetch, FailedPagesAreEmptyAndLoggedWithoutTheirKeys)
         ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
         EXPECT_TRUE(logged[0].endsWith(caption + ": " + shop.url(QString::fromUtf8(c.path)).replace("s3cret", "***")
                                        .replace("day=1", "day=***")
-                                       + ": " + c.reason + ", read as an empty page|879"))
+                                       + ": " + c.reason + ", nothing on it was read|879"))
             << logged[0].toStdString();
         EXPECT_FALSE(logged[0].contains("s3cret"));
     }

@@ -31,7 +31,9 @@ QString record(int count, Fields fields)
 QString customer(Fields fields) { return record(17, fields); }
 QString product(Fields fields) { return record(14, fields); }
 
-const char* const page_header = "ΚΩΔΙΚΟΣ;ΠΕΡΙΓΡΑΦΗ;ΣΗΜΕΙΩΣΕΙΣ;ΦΠΑ\r\n";
+// Header lines as long as the records: a record with more fields than its header is rejected.
+const QString customers_header = record(17, {{1, "ΚΩΔΙΚΟΣ"}, {2, "ΟΝΟΜΑ"}, {3, "ΕΠΩΝΥΜΟ"}, {17, "ΤΘ"}}) + "\r\n";
+const QString products_header = record(14, {{1, "ΚΩΔΙΚΟΣ"}, {2, "ΠΕΡΙΓΡΑΦΗ"}, {3, "ΣΗΜΕΙΩΣΕΙΣ"}, {14, "ΕΝΕΡΓΟ"}}) + "\r\n";
 
 class ShopPasses : public DataModuleTest {
 protected:
@@ -67,8 +69,8 @@ protected:
 
     void put_pages(const QStringList& customers, const QStringList& products)
     {
-        shop.put("customers.txt", page_header + customers.join("\r\n"));
-        shop.put("products.txt", page_header + products.join("\r\n"));
+        shop.put("customers.txt", customers_header + customers.join("\r\n"));
+        shop.put("products.txt", products_header + products.join("\r\n"));
     }
     void take_customers(const QStringList& records)
     {
@@ -266,10 +268,11 @@ TEST_F(ShopPasses, DuplicateMergingKeepsToItsOptions)
     }
 }
 
-// Record 2 fails when its customer is stored, after its tax office, city,
-// profession and history row were made: none of them stays, record 3 is never
-// read and the page is not confirmed. The same page again goes through.
-TEST_F(ShopPasses, ACustomerRecordThatFailsLeavesNothingOfItself)
+// Record 2 fails when its customer is stored, after its tax office, city and
+// profession were made: none of them stays, the log names its line, code, field
+// and value, record 3 is stored all the same, and the page is not confirmed, so
+// the shop sends it again. The same page again goes through.
+TEST_F(ShopPasses, ACustomerRecordThatFailsFailsAloneAndLeavesNothingOfItself)
 {
     const int offices = count("doy"), professions = count("epaggelmata"), cities = count("poleis");
     const int customers = count("pelates"), history = count("history");
@@ -280,17 +283,25 @@ TEST_F(ShopPasses, ACustomerRecordThatFailsLeavesNothingOfItself)
                          {7, "ΝΕΑ ΠΟΛΗ"}});
     };
     put_pages({ok1, second(QString(2000, 'X')), ok3}, {});
-    EXPECT_ANY_THROW(bridge->load_data_from_net());
+    const qsizetype mark = dbs->LogDisk.lines().size();
+    bridge->load_data_from_net();
 
-    EXPECT_EQ(bridge->customers_pass.taken, 1);
+    EXPECT_EQ(bridge->customers_pass.taken, 2);
+    EXPECT_EQ(bridge->customers_pass.failed, 1);
     EXPECT_FALSE(confirmed("customers"));
-    EXPECT_EQ(count("pelates"), customers + 1);
+    EXPECT_EQ(count("pelates"), customers + 2);
     EXPECT_TRUE(customer_field("WEB-70", "Aa").isValid());
-    EXPECT_FALSE(customer_field("WEB-72", "Aa").isValid());
+    EXPECT_FALSE(customer_field("WEB-71", "Aa").isValid());
+    EXPECT_TRUE(customer_field("WEB-72", "Aa").isValid());
     EXPECT_EQ(count("doy"), offices);
     EXPECT_EQ(count("epaggelmata"), professions);
     EXPECT_EQ(count("poleis"), cities);
-    EXPECT_EQ(count("history"), history + 1);
+    EXPECT_EQ(count("history"), history + 2);
+    const QStringList logged = log_since(mark);
+    ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
+    EXPECT_TRUE(logged[0].contains("/customers.txt: line 3, customer WEB-71: field Onoma '" + QString(80, 'X') + "' (2000 characters)"))
+        << logged[0].toStdString();
+    EXPECT_TRUE(logged[0].endsWith("|4411")) << logged[0].toStdString();
 
     put_pages({ok1, second("ΝΙΚΟΣ"), ok3}, {});
     bridge->load_data_from_net();
@@ -574,8 +585,8 @@ TEST_F(ShopPasses, TrappedStepsAreLoggedAndTheRecordGoesOn)
 
 // Record 2 fails when its item is stored (its description does not fit), after
 // its VAT rate, unit, group and price-list rows were made: none of them stays,
-// record 3 is never read and the page is not confirmed. Fixed, it goes through.
-TEST_F(ShopPasses, AProductRecordThatFailsLeavesNothingOfItself)
+// record 3 is stored all the same and the page is not confirmed. Fixed, it goes through.
+TEST_F(ShopPasses, AProductRecordThatFailsFailsAloneAndLeavesNothingOfItself)
 {
     const int items = count("apouhkh"), rates = count("fpa"), units = count("monades"), groups = count("omades");
     const int history = count("history");
@@ -585,18 +596,19 @@ TEST_F(ShopPasses, AProductRecordThatFailsLeavesNothingOfItself)
     };
     const QString ok1 = product({{1, "NEW-F1"}}), ok3 = product({{1, "NEW-F3"}});
     put_pages({}, {ok1, second(QString(2000, 'D')), ok3});
-    EXPECT_ANY_THROW(bridge->load_data_from_net());
+    bridge->load_data_from_net();
 
-    EXPECT_EQ(bridge->products_pass.taken, 1);
+    EXPECT_EQ(bridge->products_pass.taken, 2);
+    EXPECT_EQ(bridge->products_pass.failed, 1);
     EXPECT_FALSE(confirmed("products"));
-    EXPECT_EQ(count("apouhkh"), items + 1);
+    EXPECT_EQ(count("apouhkh"), items + 2);
     EXPECT_FALSE(item_field("NEW-F2", "Aa").isValid());
-    EXPECT_FALSE(item_field("NEW-F3", "Aa").isValid());
+    EXPECT_TRUE(item_field("NEW-F3", "Aa").isValid());
     EXPECT_EQ(count("fpa"), rates);
     EXPECT_EQ(count("monades"), units);
     EXPECT_EQ(count("omades"), groups);
     EXPECT_EQ(count("ekptvseisgrammes"), 0);
-    EXPECT_EQ(count("history"), history + 1);
+    EXPECT_EQ(count("history"), history + 2);
 
     put_pages({}, {ok1, second("ΠΕΡΙΓΡΑΦΗ"), ok3});
     bridge->load_data_from_net();
@@ -608,6 +620,36 @@ TEST_F(ShopPasses, AProductRecordThatFailsLeavesNothingOfItself)
     EXPECT_EQ(one("select count(*) from \"ekptvseisgrammes\" e join \"apouhkh\" a on a.\"Aa\"=e.\"Eidos\" "
                   "where a.\"Kvdikos\"=?", {"NEW-F2"}),
               QVariant(2));
+}
+
+// An active flag that is not yes/no, or a record with more fields than the
+// header line (a ";" inside a value), fails that record alone; the page is not
+// confirmed. Records with fewer fields read the missing ones as empty.
+TEST_F(ShopPasses, BadFlagsAndRecordsWithTooManyFieldsFailAlone)
+{
+    const QString shifted = product({{1, "FL-6"}, {2, "ΜΕ ; ΕΡΩΤΗΜΑΤΙΚΟ"}});  // 15 fields
+    take_products({product({{1, "FL-1"}, {14, "1"}}), product({{1, "FL-2"}, {14, "ναι"}}),
+                   product({{1, "FL-3"}, {14, " 0 "}}), product({{1, "FL-4"}, {14, "2"}}), "FL-5;ΛΙΓΑ ΠΕΔΙΑ", shifted});
+    EXPECT_EQ(bridge->products_pass.taken, 3);
+    EXPECT_EQ(bridge->products_pass.failed, 3);
+    EXPECT_FALSE(confirmed("products"));
+    EXPECT_EQ(item_field("FL-1", "active"), QVariant(1));
+    EXPECT_EQ(item_field("FL-3", "active"), QVariant(0));
+    EXPECT_EQ(item_field("FL-5", "active"), QVariant(1));
+    for (const char* code : {"FL-2", "FL-4", "FL-6"}) {
+        SCOPED_TRACE(code);
+        EXPECT_FALSE(item_field(code, "Aa").isValid());
+    }
+
+    const qsizetype mark = dbs->LogDisk.lines().size();
+    take_customers({customer({{1, "WEB-90"}}), customer({{1, "WEB-91"}, {3, "Α;Β"}})});
+    EXPECT_EQ(bridge->customers_pass.taken, 1);
+    EXPECT_EQ(bridge->customers_pass.failed, 1);
+    EXPECT_FALSE(confirmed("customers"));
+    const QStringList lines = log_since(mark);
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains("/customers.txt: line 3: 18 fields where the header line has 17")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith("|4413")) << lines[0].toStdString();
 }
 
 TEST_F(ShopPasses, ProductTextsAreValuesNeverStatements)

@@ -172,6 +172,29 @@ TEST_F(DataModule, TheSqlMonitorLogsStatementTextsNeverValues)
     EXPECT_FALSE(log.contains("bluehorse"));
 }
 
+TEST_F(DataModule, AServiceEchoesEveryLogLineToStandardErrorEvenWithTheDiskLogOff)
+{
+    for (const bool disk_log : {true, false}) {
+        for (const bool echo : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("disk log %1, echo %2").arg(disk_log).arg(echo).toStdString());
+            IniValue(ini("settings.ini"), "General", "Logs", disk_log ? "1" : "0", save);
+            StartOptions options;
+            options.home = home.path();
+            options.user = user;
+            options.notifier = &notifier;
+            options.log_to_stderr = echo;
+            Tdbs dbs(options);
+            dbs.prepare_connection();
+            const qsizetype before = dbs.LogDisk.lines().size();
+            testing::internal::CaptureStderr();
+            dbs.log(QStringLiteral("john|Σφάλμα\nδεύτερη γραμμή|42"));
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(err, echo ? "john|Σφάλμα δεύτερη γραμμή|42\n" : "");
+            EXPECT_EQ(dbs.LogDisk.lines().size() - before, disk_log ? 1 : 0);
+        }
+    }
+}
+
 TEST_F(DataModule, DatabaseErrorsAreClassifiedByTheirMessage)
 {
     auto dbs = make({"x"});

@@ -448,6 +448,10 @@ void Tquillbay::run_cycle(bool from_timer)
 {
     if (!cycle_ || cycle_->running())
         return;  // a tick or a click in the middle of a cycle
+    // The bridge's start-up showing closes its tables when its half second is up;
+    // a cycle started before that would lose them under it. The next tick runs it.
+    if (bridge_->close_timer_active())
+        return;
     controls_to_settings();
     set_animation(true);
     if (from_timer)
@@ -487,6 +491,10 @@ QString Tquillbay::tray_tooltip() const
                               .arg(r.imported + r.reimported);
     if (!r.failed.isEmpty())
         text += QStringLiteral(", %1 failed").arg(r.failed.size());
+    if (r.waiting > 0)
+        text += QStringLiteral(", %1 waiting for their lines").arg(r.waiting);
+    if (r.shop_unreachable)
+        text += QStringLiteral(", shop not reached");
     if (!r.fatal.isEmpty())
         text += QStringLiteral(", ended early");
     return text;
@@ -502,16 +510,17 @@ void Tquillbay::after_cycle(const CycleReport& report)
     if (!report.fatal.isEmpty() && dbs_)
         dbs_->log(dbs_->user_ + QStringLiteral("|get_documents|the cycle ended early: ") + report.fatal
                   + QStringLiteral("|4402"));
-    if (report.failed.isEmpty() && report.fatal.isEmpty())
+    if (report.failed.isEmpty() && report.fatal.isEmpty() && !report.shop_unreachable)
         return;
     // One message a cycle; the log has a line for every order.
     QStringList orders;
     for (const CycleReport::Failure& f : report.failed)
         orders << f.orderid;
-    QString text = report.failed.isEmpty()
-                       ? QStringLiteral("The synchronisation ended early: %1").arg(report.fatal)
-                       : QStringLiteral("Not imported: order %1 (%2)").arg(orders.join(QStringLiteral(", ")),
-                                                                          report.failed.first().error);
+    QString text = !report.failed.isEmpty()
+                       ? QStringLiteral("Not imported: order %1 (%2)").arg(orders.join(QStringLiteral(", ")),
+                                                                         report.failed.first().error)
+                   : !report.fatal.isEmpty() ? QStringLiteral("The synchronisation ended early: %1").arg(report.fatal)
+                                             : QStringLiteral("The shop could not be reached; see the log.");
     if (tray_available_)
         TrayIcon->showMessage(hint, text, QSystemTrayIcon::Warning);
 }
