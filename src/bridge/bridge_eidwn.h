@@ -12,9 +12,11 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -114,6 +116,19 @@ struct CommandButtons {
 struct DisplayFormats {
     QString shipcost, paycost, discount;  // netdb
     QString quantity, price, vat, line_discount;  // netgrammes
+    // The format of a field of netdb or netgrammes; empty for fields shown as they are.
+    QString of(const QString& table, const QString& field) const;
+};
+// A number in a display format such as "0.00": the decimals the format gives,
+// the regional decimal separator.
+QString FormatDisplayNumber(const QString& format, double value);
+
+// An order as a printed form sees it: every field of the order, its own lines
+// and the customer who ordered, each as field name -> display text.
+struct PrintedOrder {
+    QList<QPair<QString, QString>> order;
+    QList<QList<QPair<QString, QString>>> lines;
+    QList<QPair<QString, QString>> customer;  // empty when the customer is not in the database
 };
 
 class Tbridge_eidwn {
@@ -143,6 +158,10 @@ public:
     // The splitter moved: the order grid's width is stored for the next run.
     void Splitter2Moved(int order_grid_width);
     bool close_timer_active() const;
+    // The review showing stays open: no closing half a second after activation.
+    void stop_close_timer();
+    // The text a grid or a printed form shows for a field of netdb or netgrammes.
+    QString display_text(const Dataset& table, int row, int field) const;
 
     // ---- pages ------------------------------------------------------------------
     static constexpr int wait_rounds = 101;
@@ -234,8 +253,30 @@ public:
     bool order_selected(Dataset::Bookmark row) const { return selected_orders.contains(row); }
     // A Shift click: the rows from startofclick down to the current one become the selection.
     void select_range_to_current();
+    // The rows of the selected orders, in the order of the table.
+    std::vector<int> selected_rows();
+
+    // ---- order commands, search, printing ----------------------------------------
+    // "Ολοκλήρωση" and "Ακύρωση": each selected order's URL loaded on the shop;
+    // one order reloads the list, several close the window.
+    void complete_orders();
+    void cancel_orders();
+    // "Επαναφορά": asks first; the shop's reset page, every item's shop flag cleared, the list reloaded.
+    void reset_orders();
+    // The search over the order list: one press of the find dialog.
+    int FSelPos = 0;
+    bool found_word = false;
+    void start_search();
+    // True when a row was found (now current and opened); otherwise message
+    // says that the search ran past the last row, and the next press starts over.
+    bool search_orders(const QString& text, QString* message);
+    // The print: keeps only the selected orders in netdb and gives each with its
+    // own lines and its customer. Empty when no order is selected.
+    QString prevcustid;
+    std::vector<PrintedOrder> prepare_print();
 
 private:
+    void run_order_command(const std::function<QString()>& url_of_current_order, const QString& step);
     void close_now(bool ok);
     void log_failed_load();
     bool page_failed() const;

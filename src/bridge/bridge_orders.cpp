@@ -492,14 +492,7 @@ void Tbridge_eidwn::insert_doc()
         } while (netgrammes.active() && !netgrammes.eof());
     };
 
-    std::vector<int> rows;  // the selected orders, in the order of the table
-    const Dataset::Bookmark current = netdb.bookmark();
-    for (int row = 0; row < netdb.record_count(); ++row) {
-        netdb.move_to(row);
-        if (order_selected(netdb.bookmark()))
-            rows.push_back(row);
-    }
-    netdb.goto_bookmark(current);
+    const std::vector<int> rows = selected_rows();
     QString ids;
     if (rows.size() > 1) {
         view_->show_wait(QStringLiteral("Παρακαλώ περιμένετε"), 0, static_cast<int>(rows.size()));
@@ -559,6 +552,21 @@ void Tbridge_eidwn::select_order(Dataset::Bookmark row, bool selected)
         selected_orders.insert(row);
     else
         selected_orders.remove(row);
+}
+
+std::vector<int> Tbridge_eidwn::selected_rows()
+{
+    std::vector<int> rows;
+    if (!netdb.active())
+        return rows;
+    const Dataset::Bookmark current = netdb.bookmark();
+    for (int row = 0; row < netdb.record_count(); ++row) {
+        netdb.move_to(row);
+        if (order_selected(netdb.bookmark()))
+            rows.push_back(row);
+    }
+    netdb.goto_bookmark(current);
+    return rows;
 }
 
 void Tbridge_eidwn::select_range_to_current()

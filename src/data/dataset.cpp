@@ -474,6 +474,11 @@ Dataset::Bookmark Dataset::bookmark() const
     return row && state_ == DatasetState::Browse ? row->id : 0;
 }
 
+Dataset::Bookmark Dataset::row_bookmark(int row) const
+{
+    return row >= 0 && row < record_count() ? rows_[view_[row]].id : 0;
+}
+
 bool Dataset::goto_bookmark(Bookmark mark)
 {
     for (int i = 0; i < record_count(); ++i)
@@ -583,7 +588,11 @@ QDateTime Dataset::as_datetime(const QString& field) const
 
 QString Dataset::display_text(int field) const
 {
-    const QVariant v = value(field);
+    return display_text_of(value(field));
+}
+
+QString Dataset::display_text_of(const QVariant& v)
+{
     if (v.isNull())
         return QString();
     const RegionalFormat& regional = RegionalFormat::current();

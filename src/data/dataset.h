@@ -104,6 +104,8 @@ public:
 
     Bookmark bookmark() const;
     bool goto_bookmark(Bookmark mark);
+    // The bookmark of a row of the current view without moving to it; 0 when there is none.
+    Bookmark row_bookmark(int row) const;
 
     void append();
     void insert() { append(); }
@@ -135,6 +137,8 @@ public:
     // separator, dates in the regional short date format.
     QString display_text(int field) const;
     QString display_text(const QString& field) const { return display_text(field_index(field)); }
+    // The same for any value (a row's value read without moving to it).
+    static QString display_text_of(const QVariant& value);
 
     // Computes the calculated fields of the current row again, as fetching it would.
     void calculate_fields();

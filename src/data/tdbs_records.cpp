@@ -306,12 +306,16 @@ void Tdbs::save_emailsms_history(bool email_, const QString& text_)
 
 Tdbs::FormPath Tdbs::print_assignments(const QString& file_, const QString& title)
 {
+    // The rules are the same for every form format: the extension is the form's own
+    // (".fr3" for the ERP's forms, ".html" for this program's templates).
     QString file = file_;
-    const bool common = file.contains(QLatin1String("_common.fr3"));
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QStringLiteral(".fr3") : file.mid(dot);
+    const bool common = file.contains(QStringLiteral("_common") + extension);
     const auto language_name = [&](QString name) {
-        const qsizetype at = name.indexOf(QLatin1String(".fr3"));
+        const qsizetype at = name.indexOf(extension);
         if (at >= 0)
-            name.replace(at, 4, '_' + lang_id + QStringLiteral(".fr3"));
+            name.replace(at, extension.size(), '_' + lang_id + extension);
         return name;
     };
     file = language_name(file);
@@ -321,7 +325,7 @@ Tdbs::FormPath Tdbs::print_assignments(const QString& file_, const QString& titl
     if (!QFileInfo::exists(result.path)) {
         if (common) {
             remembered = file;
-            file = language_name(QStringLiteral("common.fr3"));
+            file = language_name(QStringLiteral("common") + extension);
         }
         result.path = resource_file(QStringLiteral("forms/templates/") + file);
         result.from_templates = true;

@@ -458,16 +458,22 @@ TEST_F(DataModule, YearTablesAndFormPaths)
     EXPECT_EQ(dbs->change_base("select * from metafores, metafores_grammes, entoles, ergasies, shmeivseis"),
               "select * from metafores2026, metafores_grammes2026, entoles2026, ergasies2026, shmeivseis2026");
 
+    // The same rules for the ERP's forms and for this program's HTML templates.
     QDir().mkpath(home.filePath("forms/templates"));
-    QFile(home.filePath("forms/templates/sales_eshop_orders_list_el.fr3")).open(QIODevice::WriteOnly);
-    Tdbs::FormPath form = dbs->print_assignments("sales_eshop_orders_list.fr3", "Παραγγελίες");
-    EXPECT_EQ(form.path, home.filePath("forms/templates/sales_eshop_orders_list_el.fr3"));
-    EXPECT_TRUE(form.from_templates);
-    form = dbs->print_assignments("sales_eshop_orders_list.fr3", "edit");
-    EXPECT_EQ(form.path, home.filePath("forms/sales_eshop_orders_list_el.fr3"));
-    EXPECT_TRUE(QFile::exists(form.path));  // the private copy to edit
-    form = dbs->print_assignments("sales_eshop_orders_list.fr3", "Παραγγελίες");
-    EXPECT_FALSE(form.from_templates);
+    for (const QString extension : {".fr3", ".html"}) {
+        SCOPED_TRACE(extension.toStdString());
+        const QString file = "sales_eshop_orders_list" + extension;
+        const QString el = "sales_eshop_orders_list_el" + extension;
+        QFile(home.filePath("forms/templates/" + el)).open(QIODevice::WriteOnly);
+        Tdbs::FormPath form = dbs->print_assignments(file, "Παραγγελίες");
+        EXPECT_EQ(form.path, home.filePath("forms/templates/" + el));
+        EXPECT_TRUE(form.from_templates);
+        form = dbs->print_assignments(file, "edit");
+        EXPECT_EQ(form.path, home.filePath("forms/" + el));
+        EXPECT_TRUE(QFile::exists(form.path));  // the private copy to edit
+        form = dbs->print_assignments(file, "Παραγγελίες");
+        EXPECT_FALSE(form.from_templates);
+    }
 }
 
 }  // namespace

@@ -172,6 +172,11 @@ void Tquillbay::build_controls()
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(edit_left, 312, 100, 25);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    orders_button = new QPushButton(QStringLiteral("Παραγγελίες"), this);
+    orders_button->setObjectName(QStringLiteral("orders_button"));
+    orders_button->setToolTip(QStringLiteral("Παραγγελίες e-shop"));
+    orders_button->setGeometry(264, 312, 112, 25);
+    connect(orders_button, &QPushButton::clicked, this, [this] { N6Click(); });
 
     pb = new QProgressBar(this);
     pb->setObjectName(QStringLiteral("pb"));
@@ -184,7 +189,7 @@ void Tquillbay::build_controls()
     for (int i = 0; i < 4; ++i)
         order << payment_text[i] << payment_id[i];
     order << document_text1 << document_id1 << document_text2 << document_id2 << shipping_text1 << shipping_id1
-          << shipping_text2 << shipping_id2 << docs_time << empty_shipping << modify_old << BitBtn1;
+          << shipping_text2 << shipping_id2 << docs_time << empty_shipping << modify_old << BitBtn1 << orders_button;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -193,6 +198,8 @@ void Tquillbay::build_tray()
 {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N6 = PopupMenu1->addAction(QStringLiteral("Παραγγελίες e-shop"), this, [this] { N6Click(); });
+    N6->setObjectName(QStringLiteral("N6"));
     N5 = PopupMenu1->addAction(QStringLiteral("Maximize"), this, [this] { N5Click(); });
     N5->setObjectName(QStringLiteral("N5"));
     N4 = PopupMenu1->addAction(QStringLiteral("Exit"), this, [this] { N4Click(); });
@@ -327,6 +334,15 @@ void Tquillbay::N5Click()
 {
     showNormal();
     raise();
+}
+
+void Tquillbay::N6Click()
+{
+    // After the menu has closed: the window's download pass processes events for seconds.
+    QTimer::singleShot(0, this, [this] {
+        if (show_orders_window)
+            guarded(QStringLiteral("orders window"), [this] { show_orders_window(); });
+    });
 }
 
 void Tquillbay::N4Click()

@@ -45,11 +45,14 @@ public:
     // What the first activation runs after the settings (the bridge's start-up
     // showing); the default runs the engine's activation and waits for it to close.
     std::function<void()> show_bridge_once;
+    // Opens the order-review window (the tray menu's "Παραγγελίες e-shop" and the button beside "Sync now").
+    std::function<void()> show_orders_window;
 
     // ---- handlers ----
     void FormActivate();
     void TrayIconClick();
     void N5Click();
+    void N6Click();
     void N4Click();
     void minimize_timerTimer();
     void BitBtn3Click();
@@ -81,8 +84,10 @@ public:
     QCheckBox* modify_old = nullptr;
     QPushButton* BitBtn1 = nullptr;  // "Sync now"
     QPushButton* BitBtn3 = nullptr;  // save
+    QPushButton* orders_button = nullptr;  // the order-review window
     QProgressBar* pb = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    QAction* N6 = nullptr;  // "Παραγγελίες e-shop"
     QAction* N5 = nullptr;  // "Maximize"
     QAction* N4 = nullptr;  // "Exit"
 

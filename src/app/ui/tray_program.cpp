@@ -10,6 +10,8 @@
 #include "app/ui/main_window.h"
 #include "app/ui/splash.h"
 #include "bridge/bridge_eidwn.h"
+#include "bridge/ui/bridge_window.h"
+#include "bridge/ui/window_routines.h"
 #include "bridge/shop_passes.h"
 #include "calc/calculations.h"
 #include "common/stop_signals.h"
@@ -85,6 +87,16 @@ int run_tray_program(const QStringList& arguments)
     splash.reset();
 
     notifier.set_parent_window(&quillbay);
+    // One order-review window for the run: the engine draws its waits on it
+    // even while it is hidden.
+    std::unique_ptr<BridgeWindow> orders_window;
+    auto window = [&]() -> BridgeWindow& {
+        if (!orders_window || !FormOfClassOpen(orders_window.get()))
+            orders_window = std::make_unique<BridgeWindow>(*bridge, *dbs);
+        return *orders_window;
+    };
+    quillbay.show_bridge_once = [&] { window().show_at_startup(); };
+    quillbay.show_orders_window = [&] { window().open_for_review(); };
     quillbay.attach(*dbs, *calc, *bridge, notifier);
     quillbay.show();
     // Desktops without a window manager never activate a window: the first
@@ -96,6 +108,7 @@ int run_tray_program(const QStringList& arguments)
     if (dbs->terminate_pending())
         QTimer::singleShot(0, &quillbay, [&quillbay] { quillbay.N4Click(); });
     const int status = QApplication::exec();
+    orders_window.reset();
     bridge.reset();
     calc.reset();
     dbs.reset();

@@ -187,7 +187,7 @@ import -window "$window" "$shots/main-window-after-sync.png"
 xdotool mousemove "$cx" "$cy" click 3
 sleep 0.7
 import -window root "$shots/tray-menu.png"
-xdotool key Down Down Return
+xdotool key Down Down Down Return  # "Παραγγελίες e-shop", "Maximize", "Exit"
 wait_for 100 bash -c "! kill -0 $app" || fail "Exit from the tray menu did not end the program"
 wait "$app"
 status=$?

@@ -1,0 +1,45 @@
+#pragma once
+// The printed list of online orders: a Mustache HTML template filled with the
+// selected orders, each with its lines and its customer, laid out by
+// QTextDocument, shown in a print preview that prints and exports PDF.
+//
+// The template sees: "pagetitle"; the section "online_orders", one entry per
+// order with every field of the order under its own name; inside it the
+// sections "online_order_lines" (the order's lines, every line field under its
+// own name) and "customer" (every field of the customer, absent when the
+// customer is not in the database).
+
+#include <vector>
+
+#include <QPrintPreviewDialog>
+#include <QString>
+
+#include "bridge/bridge_eidwn.h"
+
+class QTextDocument;
+
+namespace qb {
+
+// The template's text filled in; on a template that cannot be read or parsed,
+// an empty result and the reason in error.
+QString render_orders_report(const QString& template_text, const std::vector<PrintedOrder>& orders,
+                             const QString& title, QString* error);
+
+// Writes the document as a PDF file; false when the file cannot be written.
+bool export_pdf(QTextDocument& document, const QString& path);
+
+// The preview: print, zoom and page navigation, at 100 %, plus "Export PDF".
+class OrdersPrintPreview : public QPrintPreviewDialog {
+public:
+    OrdersPrintPreview(QTextDocument& document, QWidget* parent);
+    QAction* export_action() const { return export_action_; }
+    QTextDocument& document() const { return document_; }
+    // Asks for a file name and writes the PDF; the result says where (empty: nothing written).
+    QString export_to_pdf();
+
+private:
+    QTextDocument& document_;
+    QAction* export_action_ = nullptr;
+};
+
+}  // namespace qb

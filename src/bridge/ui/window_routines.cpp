@@ -1,0 +1,136 @@
+#include "bridge/ui/window_routines.h"
+
+#include <typeinfo>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "bridge/ui/dataset_model.h"
+
+namespace qb {
+
+WaitPanel::WaitPanel(QWidget* parent) : QFrame(parent), label_(new QLabel(this))
+{
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+    setLineWidth(2);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    label_->setObjectName(QStringLiteral("caption"));
+    label_->setAlignment(Qt::AlignCenter);
+}
+
+void WaitPanel::setCaption(const QString& caption)
+{
+    label_->setText(caption);
+}
+
+QString WaitPanel::caption() const
+{
+    return label_->text();
+}
+
+void BusyPanel(WaitPanel* panel, QWidget* window, QProgressBar* bar, bool take_focus, int position, int maximum,
+               int mode)
+{
+    if (mode == 1) {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        panel->hide();
+        return;
+    }
+    if (!QApplication::overrideCursor())
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    constexpr int panel_width = 300, panel_height = 100;
+    // A caption too wide for the panel is cut and ends with "...".
+    QString caption = panel->caption();
+    const int caption_width = window->fontMetrics().horizontalAdvance(caption);
+    if (caption_width > panel_width) {
+        const qsizetype keep = caption.size() * panel_width / caption_width - 5;
+        caption = caption.left(std::max<qsizetype>(keep, 0)) + QStringLiteral("...");
+        panel->setCaption(caption);
+    }
+    if (panel->parentWidget() != window)
+        panel->setParent(window);
+    panel->setGeometry((window->width() - panel_width) / 2, (window->height() - 2 * panel_height) / 2, panel_width,
+                       panel_height);
+    panel->caption_label()->setGeometry(10, 10, panel_width - 20, panel_height - 40);
+    panel->raise();
+    bar->setParent(panel);
+    bar->setGeometry(10, panel_height - 20, panel_width - 20, 10);
+    bar->setTextVisible(false);
+    bar->setRange(0, std::max(maximum, 1));
+    bar->setValue(position);
+    bar->setVisible(position + maximum > 0);
+    panel->show();
+    panel->repaint();
+    if (take_focus)
+        panel->setFocus();
+}
+
+namespace {
+
+QPointer<QLabel>& shared_glyph()
+{
+    static QPointer<QLabel> glyph;
+    return glyph;
+}
+
+}  // namespace
+
+QLabel* sort_glyph()
+{
+    return shared_glyph().data();
+}
+
+void ShowSortGlyph(QTableView* grid, const QString& field, const QString& direction)
+{
+    auto* model = dynamic_cast<DatasetTableModel*>(grid->model());
+    if (!model)
+        return;
+    // One arrow for every grid: it marks the sorted column of the grid sorted last.
+    QPointer<QLabel>& glyph = shared_glyph();
+    QHeaderView* header = grid->horizontalHeader();
+    if (!glyph) {
+        glyph = new QLabel(header);
+        glyph->setObjectName(QStringLiteral("sort_glyph"));
+        glyph->setAlignment(Qt::AlignCenter);
+        glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    } else if (glyph->parentWidget() != header) {
+        glyph->setParent(header);
+    }
+    const int column = model->rowCount() < 2 ? -1 : model->column_of(field);
+    if (column < 0) {
+        glyph->hide();
+        return;
+    }
+    const bool down = direction == QLatin1String("desc");
+    glyph->setProperty("arrow", down ? QStringLiteral("sort_img_down") : QStringLiteral("sort_img_up"));
+    glyph->setPixmap(QPixmap(down ? QStringLiteral(":/icons/sort_img_down.png") : QStringLiteral(":/icons/sort_img_up.png")));
+    constexpr int glyph_width = 24;
+    const int left = header->sectionViewportPosition(column);
+    const int right = left + header->sectionSize(column);
+    const QString title = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int x = std::min(left + header->fontMetrics().horizontalAdvance(title), right - glyph_width);
+    glyph->setGeometry(x, 0, glyph_width, header->height());
+    glyph->show();
+    glyph->raise();
+}
+
+bool FormOfClassOpen(const QWidget* window)
+{
+    if (!window)
+        return false;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget* w : windows)
+        if (typeid(*w) == typeid(*window))
+            return true;
+    return false;
+}
+
+}  // namespace qb

@@ -1,0 +1,639 @@
+// The order-review window against the test shop and an embedded demo database:
+// what the grids show, the button layout, sorting and range selection, the
+// import, the commands that change orders on the shop, the search, the print to
+// PDF, the splitter width and the way the tray program opens the window.
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QtTest>
+
+#include <memory>
+
+#include "app/ui/gui_notifier.h"
+#include "app/ui/main_window.h"
+#include "bridge/bridge_eidwn.h"
+#include "bridge/order_tables.h"
+#include "bridge/ui/bridge_window.h"
+#include "bridge/ui/dataset_model.h"
+#include "bridge/ui/order_report.h"
+#include "bridge/ui/window_routines.h"
+#include "calc/calculations.h"
+#include "common/ini_file.h"
+#include "common/regional_format.h"
+#include "data/schema.h"
+#include "data/tdbs.h"
+#include "shop_process.h"
+
+using namespace qb;
+
+namespace {
+
+const QString source_dir = QStringLiteral(QB_SOURCE_DIR);
+
+QByteArray demo_page(const char* name)
+{
+    QFile f(source_dir + "/demo/shop/" + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QByteArray orders_header = "ID;ΠΕΛΑΤΗΣ;ΜΕΤ;ΠΛΗΡ;ΕΚΠ;ΗΜΕΡΟΜΗΝΙΑ;ΣΧΟΛΙΟ;ΧΡΗΣΤΗΣ;VOUCHER;ΚΑΤΑΣΤΑΣΗ;ΠΑΡΑΛΗΠΤΗΣ\r\n";
+
+}  // namespace
+
+class BridgeWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir home;
+    QTemporaryDir appdata;
+    GuiNotifier notifier;
+    std::unique_ptr<Tdbs> dbs;
+    std::unique_ptr<Calculations> calc;
+    std::unique_ptr<test::ShopProcess> shop;
+    std::unique_ptr<Tbridge_eidwn> bridge;
+    std::unique_ptr<BridgeWindow> window;
+
+    void bridge_setting(const char* key, const QString& value)
+    {
+        IniValue(dbs->cur + "bridge.ini", "Bridge", key, value, save);
+    }
+    // Opens the window for review on the shop's current orders.
+    void open()
+    {
+        window->open_for_review();
+        QVERIFY(window->isVisible());
+    }
+    QStringList column(int col) const
+    {
+        QStringList values;
+        DatasetTableModel* m = window->orders_model();
+        for (int row = 0; row < m->rowCount(); ++row)
+            values << m->index(row, col).data().toString();
+        return values;
+    }
+    QStringList selected_orderids() const
+    {
+        QStringList ids;
+        for (const QModelIndex& i : window->orderlistgrid->selectionModel()->selectedRows())
+            ids << window->orders_model()->index(i.row(), 0).data().toString();
+        ids.sort();
+        return ids;
+    }
+    QStringList engine_selection() const
+    {
+        QStringList ids;
+        const Dataset& netdb = bridge->netdb;
+        for (int row = 0; row < netdb.record_count(); ++row)
+            if (bridge->order_selected(netdb.row_bookmark(row)))
+                ids << netdb.row_value(row, netdb.field_index("orderid")).toString();
+        ids.sort();
+        return ids;
+    }
+    int row_of(const QString& orderid) const
+    {
+        const QStringList ids = column(0);
+        return static_cast<int>(ids.indexOf(orderid));
+    }
+    void click_row(int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTableView* grid = window->orderlistgrid;
+        const QRect cell = grid->visualRect(window->orders_model()->index(row, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
+    }
+    void click_title(int column)
+    {
+        QHeaderView* header = window->orderlistgrid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 4, header->height() / 2));
+    }
+    QStringList shop_requests_since(qsizetype mark) const { return shop->requests().mid(mark); }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void grids_show_the_orders_with_titles_and_formats();
+    void command_buttons_follow_the_configured_urls();
+    void title_clicks_sort_in_the_cycle_with_the_arrow();
+    void shift_click_selects_down_from_the_anchor_only();
+    void import_writes_the_selected_order_and_says_so();
+    void complete_one_order_reloads_three_close();
+    void cancel_loads_the_cancel_url();
+    void reset_asks_first();
+    void search_finds_greek_and_latin_then_says_so();
+    void print_gives_every_selected_order_its_own_lines();
+    void print_without_selection_or_template_changes_nothing();
+    void splitter_width_is_stored_and_applied();
+    void wait_panel_is_centred_and_cuts_its_caption();
+    void tray_menu_and_main_window_open_the_window();
+};
+
+void BridgeWindowTest::initTestCase()
+{
+    QString reason;
+    qputenv("APPDATA", appdata.path().toUtf8());
+    QDir().mkpath(home.filePath("dbs"));
+    fb::ConnectParams params;
+    params.path = home.filePath("dbs/main.fdb");
+    create_erp_database(params, true).detach();
+    // The default template, where the program looks for it.
+    QDir().mkpath(home.filePath("forms/templates"));
+    QVERIFY(QFile::copy(source_dir + "/forms/templates/sales_eshop_orders_list_el.html",
+                        home.filePath("forms/templates/sales_eshop_orders_list_el.html")));
+    notifier.quiet = true;
+    StartOptions options;
+    options.home = home.path();
+    options.user = QStringLiteral("john");
+    options.notifier = &notifier;
+    dbs = std::make_unique<Tdbs>(options);
+    calc = std::make_unique<Calculations>(*dbs);
+    dbs->DataModuleCreate();
+    RegionalFormat format = RegionalFormat::current();
+    format.decimal_separator = ',';
+    format.short_date_format = "dd/mm/yyyy";
+    format.long_time_format = "hh:nn:ss";
+    RegionalFormat::set_current(format);
+}
+
+void BridgeWindowTest::init()
+{
+    shop = std::make_unique<test::ShopProcess>();
+    QVERIFY(shop->running());
+    shop->put("orders.txt", demo_page("orders.txt"));
+    shop->put("lines.txt", demo_page("lines.txt"));
+    shop->put("ok.txt", QByteArray("OK"));
+    shop->rules({"/orders.txt orders=orders.txt type=text/plain;charset=utf-8",
+                 "/lines.txt file=lines.txt type=text/plain;charset=utf-8",
+                 "/confirm.php* confirm=order file=ok.txt type=text/plain",
+                 "/cancel.php* confirm=id file=ok.txt type=text/plain",
+                 "/reset.php reset=1 file=ok.txt type=text/plain"});
+    QFile::remove(dbs->cur + "bridge.ini");
+    bridge_setting("orderlist", shop->url("/orders.txt"));
+    bridge_setting("selectedorder", shop->url("/lines.txt"));
+    bridge_setting("dirtype", "1");
+    bridge_setting("confirmorder", shop->url("/confirm.php?doc=#docid&v=#VOUCHERNO&s=#shipcomp&order="));
+    bridge_setting("cancelorder", shop->url("/cancel.php?id="));
+    bridge_setting("deletetmp", shop->url("/reset.php"));
+    notifier.said.clear();
+    notifier.scripted_answer = 0;
+    bridge = std::make_unique<Tbridge_eidwn>(*dbs);
+    bridge->FormCreate();
+    window = std::make_unique<BridgeWindow>(*bridge, *dbs);
+}
+
+void BridgeWindowTest::cleanup()
+{
+    window.reset();
+    bridge.reset();
+    shop.reset();
+}
+
+void BridgeWindowTest::cleanupTestCase()
+{
+    calc.reset();
+    dbs.reset();
+}
+
+void BridgeWindowTest::grids_show_the_orders_with_titles_and_formats()
+{
+    QCOMPARE(window->windowTitle(), QStringLiteral("Velmoor - Εισαγωγή γραμμών ειδών από το διαδίκτυο"));
+    QVERIFY(!window->BitBtn2->isEnabled());
+    open();
+    DatasetTableModel* orders = window->orders_model();
+    QCOMPARE(orders->rowCount(), 12);
+    QStringList titles;
+    for (int c = 0; c < orders->columnCount(); ++c)
+        titles << orders->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(titles, (QStringList{"Αρ.παραγγελίας", "Ημερομηνία", "Επωνυμία πελάτη", "Κωδ.πελάτη", "Έκπτωση",
+                                  "Μεταφορικά", "Κόστος τρόπου πληρωμής", "Σχόλιο", "Χρήστης", "Voucher",
+                                  "Κατάσταση", "Επωνυμία πελάτη αποστολής", "Κωδ.πελάτη αποστολής"}));
+    // Order 5001: costs with the data module's two decimals, the customer's name from the database.
+    QCOMPARE(orders->index(0, 0).data().toString(), QStringLiteral("5001"));
+    QCOMPARE(orders->index(0, 1).data().toString(), QStringLiteral("01/12/2026 09:12:00"));
+    QVERIFY(!orders->index(0, 2).data().toString().isEmpty());
+    QCOMPARE(orders->index(0, 3).data().toString(), QStringLiteral("C0001"));
+    QCOMPARE(orders->index(0, 4).data().toString(), QStringLiteral("0,00"));
+    QCOMPARE(orders->index(0, 5).data().toString(), QStringLiteral("3,50"));
+    QCOMPARE(orders->index(0, 6).data().toString(), QStringLiteral("0,00"));
+    QCOMPARE(orders->index(0, 5).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::AlignRight);
+    // Every title shows whole.
+    for (int c = 0; c < orders->columnCount(); ++c)
+        QVERIFY2(window->orderlistgrid->columnWidth(c)
+                     >= window->orderlistgrid->horizontalHeader()->fontMetrics().horizontalAdvance(titles[c]),
+                 qPrintable(titles[c]));
+
+    // No line shows until an order is opened; opening it enables the import.
+    auto* lines = static_cast<DatasetTableModel*>(window->orderlines->model());
+    QCOMPARE(lines->rowCount(), 0);
+    QCOMPARE(lines->columnCount(), 12);  // orderid stays hidden
+    QCOMPARE(lines->column_of("orderid"), -1);
+    click_row(0);
+    QVERIFY(window->BitBtn2->isEnabled());
+    QStringList codes, quantities, prices, vats;
+    for (int r = 0; r < lines->rowCount(); ++r) {
+        codes << lines->index(r, 1).data().toString();
+        quantities << lines->index(r, 4).data().toString();
+        prices << lines->index(r, 6).data().toString();
+        vats << lines->index(r, 7).data().toString();
+    }
+    QCOMPARE(codes, (QStringList{"ΕΛΑΙΟΛΑΔΟ ΕΞΑΙΡΕΤΙΚΟ ΠΑΡΘΕΝΟ 1L", "ΜΕΛΙ ΘΥΜΑΡΙΣΙΟ 450ΓΡ", "ΚΟΣΤΟΣ ΜΕΤΑΦΟΡΙΚΩΝ"}));
+    QCOMPARE(quantities, (QStringList{"2", "1", "1"}));  // no decimals for quantities
+    QCOMPARE(prices.mid(0, 2), (QStringList{"12,90", "9,80"}));
+    QCOMPARE(vats.mid(0, 2), (QStringList{"13", "13"}));
+
+    // A key release opens the order of the current row.
+    window->orderlistgrid->setFocus();
+    QTest::keyClick(window->orderlistgrid, Qt::Key_Down);
+    QCOMPARE(bridge->netdb.as_string("orderid"), QStringLiteral("5002"));
+    QCOMPARE(lines->index(0, 0).data().toString(), QStringLiteral("EL-005"));
+}
+
+void BridgeWindowTest::command_buttons_follow_the_configured_urls()
+{
+    struct Case {
+        bool reset, cancel, complete;
+        int cancel_left, complete_left;
+    };
+    const Case cases[] = {
+        {true, true, true, 113, 222},   {false, true, true, 4, 113},  {true, false, true, 4, 113},
+        {true, true, false, 113, 222},  {false, false, true, 4, 4},   {false, true, false, 4, 113},
+        {true, false, false, 4, 113},   {false, false, false, 4, 4},
+    };
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("reset %1 cancel %2 complete %3").arg(c.reset).arg(c.cancel).arg(c.complete);
+        bridge_setting("deletetmp", c.reset ? shop->url("/reset.php") : QString());
+        bridge_setting("cancelorder", c.cancel ? shop->url("/cancel.php?id=") : QString());
+        bridge_setting("confirmorder", c.complete ? shop->url("/confirm.php?order=") : QString());
+        open();
+        QVERIFY2(window->BitBtn4->isVisible() == c.reset, qPrintable(name));
+        QVERIFY2(window->BitBtn3->isVisible() == c.cancel, qPrintable(name));
+        QVERIFY2(window->BitBtn1->isVisible() == c.complete, qPrintable(name));
+        QCOMPARE(window->BitBtn4->x(), 4);
+        if (c.cancel)
+            QVERIFY2(window->BitBtn3->x() == c.cancel_left, qPrintable(name));
+        if (c.complete)
+            QVERIFY2(window->BitBtn1->x() == c.complete_left, qPrintable(name));
+        // Print and import keep to the right edge.
+        QCOMPARE(window->BitBtn2->geometry().right(), window->Panel1->width() - 5);
+        QVERIFY(window->print_button->geometry().right() < window->BitBtn2->x());
+        window->close();
+        QVERIFY(!bridge->netdb.active());  // closing closes the tables
+    }
+}
+
+void BridgeWindowTest::title_clicks_sort_in_the_cycle_with_the_arrow()
+{
+    open();
+    const int custid = 3;
+    struct Step {
+        bool ascending;
+        const char* arrow;
+    };
+    // Empty word, then "asc", then "desc": the arrow shows the word the next click uses.
+    const Step steps[] = {{true, "sort_img_up"}, {true, "sort_img_down"}, {false, "sort_img_up"}, {true, "sort_img_down"}};
+    for (const Step& s : steps) {
+        click_title(custid);
+        QStringList codes = column(custid);
+        QStringList sorted = codes;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](const QString& a, const QString& b) { return s.ascending ? a < b : b < a; });
+        QCOMPARE(codes, sorted);
+        QLabel* glyph = sort_glyph();
+        QVERIFY(glyph && glyph->isVisible());
+        QCOMPARE(glyph->property("arrow").toString(), QString::fromLatin1(s.arrow));
+        QHeaderView* header = window->orderlistgrid->horizontalHeader();
+        const int left = header->sectionViewportPosition(custid);
+        QVERIFY(glyph->x() > left);
+        QVERIFY(glyph->geometry().right() < left + header->sectionSize(custid));
+    }
+}
+
+void BridgeWindowTest::shift_click_selects_down_from_the_anchor_only()
+{
+    open();
+    click_row(2);
+    click_row(5, Qt::ShiftModifier);
+    const QStringList below{"5003", "5004", "5005", "5006"};
+    QCOMPARE(selected_orderids(), below);
+    QCOMPARE(engine_selection(), below);
+    // Several selected rows show in the data module's selection colour.
+    const int c = dbs->wcolors[10];
+    QCOMPARE(window->orderlistgrid->palette().color(QPalette::Active, QPalette::Highlight),
+             QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+
+    click_row(5);
+    click_row(2, Qt::ShiftModifier);  // above the anchor: the anchor alone
+    QCOMPARE(selected_orderids(), QStringList{"5006"});
+    QCOMPARE(engine_selection(), QStringList{"5006"});
+    QVERIFY(window->orderlistgrid->palette().color(QPalette::Active, QPalette::Highlight)
+            != QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+}
+
+void BridgeWindowTest::import_writes_the_selected_order_and_says_so()
+{
+    QTemporaryDir out;
+    IniValue(dbs->cur + "settings.ini", "pvlhseis", "listfolder", out.filePath("list.txt"), save);
+    open();
+    click_row(row_of("5005"));
+    QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+    QFile list(out.filePath("list.txt"));
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    const QByteArray raw = list.readAll();
+    const QStringList lines = QString::fromUtf8(raw).split("\r\n");
+    QVERIFY(raw.startsWith("\xEF\xBB\xBF;;;;;;;;;;;\r\n"));
+    QCOMPARE(lines.size(), 5);  // header, the item line, two charge lines, the final line end
+    QVERIFY(lines.value(1).startsWith("ME-045;ΜΕΛΙ ΘΥΜΑΡΙΣΙΟ 450ΓΡ;;;3;"));
+    QVERIFY(lines.value(1).endsWith(";5005"));
+    QCOMPARE(lines.value(2).section(';', 1, 1), QStringLiteral("ΚΟΣΤΟΣ ΜΕΤΑΦΟΡΙΚΩΝ"));
+    QCOMPARE(lines.value(3).section(';', 1, 1), QStringLiteral("ΚΟΣΤΟΣ ΤΡΟΠΟΥ ΠΛΗΡΩΜΗΣ"));
+    // The operator sees the summary; the window has closed with its tables.
+    QCOMPARE(notifier.said.size(), 1);
+    QVERIFY2(notifier.said[0].contains("C0001;5005;ΑΠΟΔΕΙΞΗ, ΑΝΤΙΚΑΤΑΒΟΛΗ, COURIER - δώρο;eshop;;"),
+             qPrintable(notifier.said[0]));
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->result(), int(QDialog::Accepted));
+    QVERIFY(!window->BitBtn2->isEnabled());
+}
+
+void BridgeWindowTest::complete_one_order_reloads_three_close()
+{
+    Dataset& eidhpar = (*dbs)["eidhpar"];
+    QVERIFY(eidhpar.locate("Aa", 2));
+    open();
+    qsizetype mark = shop->requests().size();
+    click_row(row_of("5003"));
+    QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+    QStringList sent = shop_requests_since(mark).filter("/confirm.php");
+    // "#docid" is the current document type; "#VOUCHERNO" and "#shipcomp" go, in any letter case.
+    QCOMPARE(sent, QStringList{"/confirm.php?doc=2&v=&s=&order=5003"});
+    QVERIFY(shop_requests_since(mark).contains("/orders.txt"));  // the list is loaded again
+    QCOMPARE(window->orders_model()->rowCount(), 11);
+    QCOMPARE(row_of("5003"), -1);
+    QVERIFY(window->isVisible());
+
+    mark = shop->requests().size();
+    click_row(0);
+    click_row(2, Qt::ShiftModifier);
+    QCOMPARE(selected_orderids(), (QStringList{"5001", "5002", "5004"}));
+    QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+    sent = shop_requests_since(mark).filter("/confirm.php");
+    QCOMPARE(sent, (QStringList{"/confirm.php?doc=2&v=&s=&order=5001", "/confirm.php?doc=2&v=&s=&order=5002",
+                                "/confirm.php?doc=2&v=&s=&order=5004"}));
+    QVERIFY(!shop_requests_since(mark).contains("/orders.txt"));
+    QVERIFY(!window->isVisible());
+    QVERIFY(!bridge->netdb.active());
+}
+
+void BridgeWindowTest::cancel_loads_the_cancel_url()
+{
+    open();
+    const qsizetype mark = shop->requests().size();
+    click_row(row_of("5010"));
+    QTest::mouseClick(window->BitBtn3, Qt::LeftButton);
+    QCOMPARE(shop_requests_since(mark).filter("/cancel.php"), QStringList{"/cancel.php?id=5010"});
+    QCOMPARE(window->orders_model()->rowCount(), 11);
+    QVERIFY(window->isVisible());
+}
+
+void BridgeWindowTest::reset_asks_first()
+{
+    auto flagged_items = [&] {
+        Dataset& q = (*dbs)["genquery"];
+        q.execute({"select count(*) as n from \"apouhkh\" where \"internet\"=1"});
+        return q.as_integer("n");
+    };
+    (*dbs)["genquery"].set_sql({"update \"apouhkh\" set \"internet\"=1"});
+    (*dbs)["genquery"].exec_sql();
+    const int flagged = flagged_items();
+    QVERIFY(flagged > 0);
+    open();
+    struct Case {
+        int answer;
+        bool reset;
+    };
+    for (const Case c : {Case{-1, false}, Case{1, true}}) {
+        notifier.said.clear();
+        notifier.scripted_answer = c.answer;
+        const qsizetype mark = shop->requests().size();
+        QTest::mouseClick(window->BitBtn4, Qt::LeftButton);
+        QCOMPARE(notifier.said, QStringList{"Σίγουρα;"});
+        QCOMPARE(shop_requests_since(mark).contains("/reset.php"), c.reset);
+        QCOMPARE(shop_requests_since(mark).contains("/orders.txt"), c.reset);
+        QCOMPARE(flagged_items(), c.reset ? 0 : flagged);
+    }
+}
+
+void BridgeWindowTest::search_finds_greek_and_latin_then_says_so()
+{
+    // "ΤΑΚΤΙΚΗ" in Greek letters in 6001, in Latin look-alike capitals in 6003.
+    shop->put("orders.txt", orders_header
+                                + "6001;C0001;0;0;0;2026-12-01 09:00:00;αποστολή τακτική;eshop;;ΝΕΑ;\r\n"
+                                  "6002;C0002;0;0;0;2026-12-01 10:00:00;μετρητά;eshop;;ΝΕΑ;\r\n"
+                                  "6003;C0003;0;0;0;2026-12-02 11:00:00;TAKTIKH;eshop;;ΝΕΑ;\r\n"
+                                  "6004;S0001;0;0;0;2026-12-02 12:00:00;τίποτα;eshop;;ΝΕΑ;\r\n");
+    open();
+    QTest::keyClick(window->orderlistgrid, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(window->FindDialog1->isVisible());
+    window->FindDialog1->find_text->setText("Τακτική");
+    const char* expected[] = {"6001", "6003", nullptr, "6001"};
+    for (const char* orderid : expected) {
+        notifier.said.clear();
+        QTest::mouseClick(window->FindDialog1->find_button, Qt::LeftButton);
+        if (orderid) {
+            QCOMPARE(bridge->netdb.as_string("orderid"), QString::fromLatin1(orderid));
+            QCOMPARE(selected_orderids(), QStringList{QString::fromLatin1(orderid)});
+            QVERIFY(window->BitBtn2->isEnabled());  // opened
+        } else {
+            QCOMPARE(notifier.said, QStringList{"Δεν υπάρχουν άλλα αντίγραφα της λέξης \"Τακτική\""});
+        }
+    }
+    notifier.said.clear();
+    window->FindDialog1->find_text->setText("ΤΡΑΠΕΖΑ");
+    QTest::keyClick(window->orderlistgrid, Qt::Key_F, Qt::ControlModifier);  // a new search starts from the first row
+    QTest::mouseClick(window->FindDialog1->find_button, Qt::LeftButton);
+    QCOMPARE(notifier.said, QStringList{"Δεν βρέθηκε η λέξη \"ΤΡΑΠΕΖΑ\""});
+
+    // Esc closes the find dialog and the window.
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QVERIFY(!window->FindDialog1->isVisible());
+    QVERIFY(!window->isVisible());
+}
+
+void BridgeWindowTest::print_gives_every_selected_order_its_own_lines()
+{
+    open();
+    // Two orders of one customer, which the print makes neighbours, and one of another.
+    click_row(row_of("5001"));
+    click_row(row_of("5005"), Qt::ControlModifier);
+    click_row(row_of("5007"), Qt::ControlModifier);
+    QTemporaryDir out;
+    const QString pdf = out.filePath("orders.pdf");
+    int previews = 0;
+    window->preview_shown = [&](OrdersPrintPreview& preview) {
+        ++previews;
+        QVERIFY(preview.export_action());
+        QCOMPARE(window->orders_model()->rowCount(), 3);  // only the selected orders while it shows
+        QVERIFY(export_pdf(preview.document(), pdf));
+    };
+    QTest::mouseClick(window->print_button, Qt::LeftButton);
+    QCOMPARE(previews, 1);
+    QCOMPARE(window->orders_model()->rowCount(), 12);  // the download pass after the print
+
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(text.waitForFinished(20000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(printed.simplified().contains("Velmoor - Εισαγωγή γραμμών ειδών από το διαδίκτυο"), qPrintable(printed));
+    // Each order's part of the text, from its heading to the next one.
+    auto part = [&](const QString& orderid) {
+        const qsizetype at = printed.indexOf("Παραγγελία " + orderid);
+        if (at < 0)
+            return QString();
+        const qsizetype next = printed.indexOf("Παραγγελία ", at + 1);
+        return printed.mid(at, next < 0 ? -1 : next - at);
+    };
+    for (const char* unselected : {"5002", "5003", "5004", "5006", "5008", "5012"})
+        QVERIFY2(part(unselected).isEmpty(), qPrintable(unselected));
+    const QString p5001 = part("5001"), p5005 = part("5005"), p5007 = part("5007");
+    QVERIFY2(p5001.contains("EL-001") && p5001.contains("ME-045") && p5001.contains("ΚΟΣΤΟΣ ΜΕΤΑΦΟΡΙΚΩΝ"), qPrintable(p5001));
+    // 5005 has its own line, not those of 5001 before it.
+    QVERIFY2(p5005.contains("ME-045") && !p5005.contains("EL-001") && p5005.contains("ΚΟΣΤΟΣ ΤΡΟΠΟΥ ΠΛΗΡΩΜΗΣ"),
+             qPrintable(p5005));
+    QVERIFY2(p5007.contains("EL-005") && p5007.contains("ME-100") && !p5007.contains("ME-045"), qPrintable(p5007));
+    // The customer's details come from the database.
+    Dataset& pelates = (*dbs)["pelates"];
+    QVERIFY(dbs->instead_locate(pelates, "Kvdikos", "C0003"));
+    const QString phone = pelates.as_string("Thlefvno");
+    if (!phone.isEmpty())
+        QVERIFY2(p5007.contains(phone), qPrintable(p5007));
+}
+
+void BridgeWindowTest::print_without_selection_or_template_changes_nothing()
+{
+    open();
+    int previews = 0;
+    window->preview_shown = [&](OrdersPrintPreview&) { ++previews; };
+    window->orderlistgrid->clearSelection();
+    QTest::mouseClick(window->print_button, Qt::LeftButton);
+    QCOMPARE(previews, 0);
+
+    // A template that cannot be read or parsed: a clear message, the list as it was.
+    const QString own = home.filePath("forms/sales_eshop_orders_list_el.html");
+    for (const QByteArray& broken : {QByteArray("{{#online_orders}} never closed"), QByteArray()}) {
+        QFile::remove(own);
+        if (!broken.isEmpty()) {
+            QFile f(own);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(broken);
+        } else {
+            QFile::rename(home.filePath("forms/templates/sales_eshop_orders_list_el.html"), own + ".away");
+        }
+        notifier.said.clear();
+        click_row(0);
+        QTest::mouseClick(window->print_button, Qt::LeftButton);
+        QCOMPARE(previews, 0);
+        QCOMPARE(notifier.said.size(), 1);
+        QVERIFY2(notifier.said[0].contains("πρότυπο εκτύπωσης"), qPrintable(notifier.said[0]));
+        QCOMPARE(window->orders_model()->rowCount(), 12);
+    }
+    QFile::rename(own + ".away", home.filePath("forms/templates/sales_eshop_orders_list_el.html"));
+    QFile::remove(own);
+}
+
+void BridgeWindowTest::splitter_width_is_stored_and_applied()
+{
+    open();
+    QSplitterHandle* handle = window->Splitter2->handle(1);
+    const QPoint start = handle->rect().center();
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, handle->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(150, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start + QPoint(150, 0), Qt::NoButton);
+    const int width = window->orderlistgrid->width();
+    QVERIFY(width > 200);
+    QCOMPARE(IniValue(dbs->cur + "bridge.ini", "Bridge", "custwidth", "", restore), QString::number(width));
+    window->close();
+    open();
+    QCOMPARE(window->orderlistgrid->width(), width);
+}
+
+void BridgeWindowTest::wait_panel_is_centred_and_cuts_its_caption()
+{
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    WaitPanel panel(&host);
+    QProgressBar bar(&panel);
+    panel.setCaption("Λήψη παραγγελιών από το διαδίκτυο");
+    BusyPanel(&panel, &host, &bar, true, 0, 0, 0);
+    QVERIFY(panel.isVisible());
+    QCOMPARE(panel.geometry(), QRect(250, 200, 300, 100));
+    QVERIFY(!bar.isVisible());
+    QVERIFY(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    BusyPanel(&panel, &host, &bar, true, 3, 10, 0);
+    QVERIFY(bar.isVisible());
+    QCOMPARE(bar.maximum(), 10);
+    QCOMPARE(bar.value(), 3);
+    BusyPanel(&panel, &host, &bar, false, 0, 0, 1);
+    QVERIFY(!panel.isVisible());
+    QVERIFY(!QApplication::overrideCursor());
+
+    const QString long_caption = QString("Λήψη παραγγελιών από το διαδίκτυο ").repeated(4);
+    panel.setCaption(long_caption);
+    BusyPanel(&panel, &host, &bar, false, 0, 0, 0);
+    QVERIFY(panel.caption().endsWith("..."));
+    QVERIFY(panel.caption().size() < long_caption.size());
+    BusyPanel(&panel, &host, &bar, false, 0, 0, 1);
+}
+
+void BridgeWindowTest::tray_menu_and_main_window_open_the_window()
+{
+    Tquillbay main_window(false);
+    QVERIFY(!main_window.already_running());
+    // The menu entry sits above "Maximize".
+    const QList<QAction*> actions = main_window.PopupMenu1->actions();
+    QCOMPARE(actions.value(0)->text(), QStringLiteral("Παραγγελίες e-shop"));
+    QCOMPARE(actions.value(1), main_window.N5);
+    // The button beside "Sync now" overlaps nothing and fits the window.
+    const QRect button = main_window.orders_button->geometry();
+    QVERIFY(QRect(QPoint(0, 0), main_window.size()).contains(button));
+    for (QWidget* child : main_window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child != main_window.orders_button && child->isVisibleTo(&main_window))
+            QVERIFY2(!child->geometry().intersects(button), qPrintable(child->objectName()));
+    QVERIFY(main_window.orders_button->fontMetrics().horizontalAdvance(main_window.orders_button->text()) + 12
+            <= button.width());
+
+    int opened = 0;
+    main_window.show_orders_window = [&] {
+        ++opened;
+        window->open_for_review();
+    };
+    main_window.N6->trigger();
+    QTest::mouseClick(main_window.orders_button, Qt::LeftButton);
+    QTRY_COMPARE(opened, 2);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->orders_model()->rowCount(), 12);
+    QVERIFY(!window->isModal());
+    QTest::qWait(700);
+    QVERIFY(window->isVisible());  // no closing timer for the review showing
+    QVERIFY(FormOfClassOpen(window.get()));
+}
+
+QTEST_MAIN(BridgeWindowTest)
+#include "bridge_window_test.moc"
