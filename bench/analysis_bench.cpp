@@ -5,8 +5,10 @@
 // returns over two years, one stock movement per line). Printed per call, for
 // both: the analysis, and beside it the floor measured in the same run: the
 // item's 200 lines joined with their documents, document types and customers
-// by a prepared statement, the rows no analysis of the item can avoid reading
-// (the analysis reads them twice: its detail rows, then their sums).
+// by a prepared statement, the rows no analysis of the item can avoid reading.
+// The analysis is timed as the cycle runs it (nobody shows its lines: only the
+// sums are asked for) and with a window's view on its lines (the lines are read,
+// the sums taken from them).
 //   bench_analysis [calls [small_lines large_lines]]    defaults: 300 20000 500000
 
 #include <QDir>
@@ -130,6 +132,7 @@ struct Result {
     int lines = 0;
     double fill_seconds = 0;
     Timing analysis;
+    Timing shown;
     Timing floor;
     double sold = 0, bought = 0, sales = 0, purchases = 0;
 };
@@ -146,6 +149,14 @@ Result measure(int lines, int calls, Notifier& notifier)
     r.bought = calc.agores_pos;
     r.sales = calc.c_pvlhseis;
     r.purchases = calc.c_agores;
+    DatasetObserver window;
+    Dataset& times = (*inst.dbs)[QStringLiteral("times")];
+    times.add_observer(&window);
+    r.shown = time_calls(calls, [&] { calc.calc_analysh_timologivn(QStringLiteral("1"), -1, -1, QString()); });
+    times.remove_observer(&window);
+    if (calc.pvlhseis_pos != r.sold || calc.agores_pos != r.bought || calc.c_pvlhseis != r.sales
+        || calc.c_agores != r.purchases)
+        std::fprintf(stderr, "the figures with the lines shown differ\n");
 
     Database& db = inst.dbs->EDatabase();
     const QString floor_sql = QStringLiteral(
@@ -179,9 +190,9 @@ int main(int argc, char** argv)
 
     for (const Result& r : {small, large}) {
         std::printf("%7d lines (filled in %.1f s): analysis of the item's %d lines %.3f ms a call (median; mean %.3f), "
-                    "floor (its lines joined) %.3f ms, analysis/floor %.1f\n",
+                    "floor (its lines joined) %.3f ms, analysis/floor %.2f (goal <= 1.3); with its lines shown %.3f ms\n",
                     r.lines, r.fill_seconds, item_lines, r.analysis.median_ms, r.analysis.mean_ms, r.floor.median_ms,
-                    r.analysis.median_ms / r.floor.median_ms);
+                    r.analysis.median_ms / r.floor.median_ms, r.shown.median_ms);
     }
     std::printf("large/small: analysis %.2f (goal <= 1.5), floor %.2f; slowest call %.3f ms (goal <= 3 ms)\n",
                 large.analysis.median_ms / small.analysis.median_ms, large.floor.median_ms / small.floor.median_ms,

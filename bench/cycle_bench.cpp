@@ -6,15 +6,25 @@
 // analysis and the item update). Run for 20,000 and for 200,000 lines of
 // history; every ordered item has the same 200 history lines in both, the rest
 // belong to other items, so the difference shows what the table's size costs.
-//   bench_cycle [orders]
+// The process's resident size is printed before and after each cycle, and its
+// peak: run with fewer orders to see that it follows the order tables only.
+// With --statements the cycle's ten costliest statements are printed too.
+//   bench_cycle [orders] [--statements]
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <vector>
 
 #include "app/connector_settings.h"
 #include "app/sync_cycle.h"
@@ -38,6 +48,22 @@ struct Quiet : Notifier {
     void warning(const QString& t) override { std::fprintf(stderr, "%s\n", qPrintable(t)); }
     bool question(const QString&) override { return false; }
 };
+
+// Resident and peak resident size of this process, MiB.
+double resident_mib()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024.0) / 1024.0;
+}
+
+double peak_resident_mib()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
 
 QString code_of(int item) { return QStringLiteral("IT-%1").arg(item, 3, 10, QChar('0')); }
 
@@ -101,8 +127,16 @@ void write_shop(const QString& folder, int orders)
                "/confirm.php* file=ok.txt\n/stock.php* file=ok.txt\n");
 }
 
+struct Figures {
+    double cycle_s;
+    double floor_s;
+    double resident_before_mib, resident_after_mib;
+};
+
+bool print_statements = false;
+
 // The cycle, as quillbay --once runs it: seconds for the orders.
-double run_cycle(const QString& home, int orders)
+double run_cycle(const QString& home, int orders, Figures& f)
 {
     Quiet notifier;
     StartOptions options;
@@ -120,9 +154,29 @@ double run_cycle(const QString& home, int orders)
     while (bridge.close_timer_active())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     SyncCycle cycle(dbs, bridge, calc, settings);
+    struct Cost {
+        double ms = 0;
+        int runs = 0;
+    };
+    QHash<QString, Cost> costs;
+    if (print_statements)
+        dbs.EDatabase().monitor = [&](const QString& sql, std::chrono::microseconds took) {
+            Cost& c = costs[sql.simplified().left(110)];
+            c.ms += took.count() / 1000.0;
+            ++c.runs;
+        };
+    f.resident_before_mib = resident_mib();
     const auto start = Clock::now();
     const CycleReport report = cycle.get_documents();
     const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    f.resident_after_mib = resident_mib();
+    if (print_statements) {
+        dbs.EDatabase().monitor = nullptr;
+        std::vector<std::pair<QString, Cost>> sorted(costs.keyValueBegin(), costs.keyValueEnd());
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second.ms > b.second.ms; });
+        for (std::size_t i = 0; i < sorted.size() && i < 10; ++i)
+            std::printf("  %8.1f ms %6d runs  %s\n", sorted[i].second.ms, sorted[i].second.runs, qPrintable(sorted[i].first));
+    }
     if (report.imported != orders || !report.failed.isEmpty())
         std::fprintf(stderr, "cycle: %d imported, %lld failed (%s)\n", report.imported,
                      static_cast<long long>(report.failed.size()),
@@ -135,7 +189,7 @@ double run_floor(fb::Attachment& db, int orders)
 {
     fb::Transaction prepare(db);
     fb::Statement lock(prepare, "update \"eidhpar\" set \"Ariumos\"=\"Ariumos\" where \"Aa\"=2");
-    fb::Statement find(prepare, "select \"Aa\" from \"pvlhseis\" where \"Parastatiko\"=2 and \"Sxetika\"=?");
+    fb::Statement find(prepare, "select \"Aa\" from \"pvlhseis\" where \"Parastatiko\"+0=2 and \"Sxetika\"=?");
     fb::Statement next_doc(prepare, "select gen_id(\"gen_pvlhseis_id\", 1) from rdb$database");
     fb::Statement number(prepare, "update \"eidhpar\" set \"Ariumos\"=\"Ariumos\"+1 where \"Aa\"=2 returning \"Ariumos\", \"Seira\"");
     fb::Statement doc(prepare, "insert into \"pvlhseis\" (\"Aa\", \"Sxetika\", \"Kvdikospelath\", \"Hmeromhnia\", \"Parastatiko\", "
@@ -211,11 +265,6 @@ double run_floor(fb::Attachment& db, int orders)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-struct Figures {
-    double cycle_s;
-    double floor_s;
-};
-
 Figures scenario(int history_lines, int orders)
 {
     QTemporaryDir dir;
@@ -257,7 +306,7 @@ Figures scenario(int history_lines, int orders)
     ini("quillbay.ini", "General", "document_id1", "2");
 
     Figures f{};
-    f.cycle_s = run_cycle(home, orders);
+    f.cycle_s = run_cycle(home, orders, f);
     shop.kill();
     shop.waitForFinished();
     fb::Attachment floor_db(floor_params);
@@ -272,14 +321,18 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     qputenv("APPDATA", QDir::tempPath().toUtf8() + "/quillbay-bench-appdata");
     const int orders = argc > 1 ? std::atoi(argv[1]) : 500;
+    print_statements = argc > 2 && QByteArray(argv[2]) == "--statements";
     const Figures small = scenario(20000, orders);
     std::printf("20,000 lines of history:  cycle %.1f orders/s (%.2f s), floor %.1f orders/s (%.2f s), ratio %.2f "
-                "(goals: >= 100 orders/s, ratio <= 1.5)\n",
+                "(goal: ratio <= 1.5)\n",
                 orders / small.cycle_s, small.cycle_s, orders / small.floor_s, small.floor_s, small.cycle_s / small.floor_s);
     std::fflush(stdout);
     const Figures large = scenario(200000, orders);
     std::printf("200,000 lines of history: cycle %.1f orders/s (%.2f s), floor %.1f orders/s (%.2f s), ratio %.2f\n",
                 orders / large.cycle_s, large.cycle_s, orders / large.floor_s, large.floor_s, large.cycle_s / large.floor_s);
     std::printf("time per order, 200,000 / 20,000 lines of history: %.2f (goal <= 1.3)\n", large.cycle_s / small.cycle_s);
+    std::printf("resident size around the cycle: %.1f -> %.1f MiB (20,000), %.1f -> %.1f MiB (200,000); peak %.1f MiB\n",
+                small.resident_before_mib, small.resident_after_mib, large.resident_before_mib, large.resident_after_mib,
+                peak_resident_mib());
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -256,8 +257,9 @@ double products_floor(fb::Attachment& db, int records, bool updates)
 }
 
 // Per record: find the customer by code, a serial, its history read and written,
-// the customer written and read back, the duplicate search; for a duplicate the
-// kept customer's phone stored, its documents moved and the duplicate deleted.
+// the customer written and read back, the duplicate search (on the one customer
+// a map of the table's surnames, read once, names); for a duplicate the kept
+// customer's phone stored, its documents moved and the duplicate deleted.
 double customers_floor(fb::Attachment& db, int records, int table)
 {
     Prepared p(db);
@@ -276,7 +278,8 @@ double customers_floor(fb::Attachment& db, int records, int table)
         "upper(\"pelates\".\"Epiueto\") like upper(cast(? as varchar(8191)))\n"
         "and upper(\"pelates\".\"Onoma\") like upper(cast(? as varchar(8191)))\n"
         "and upper(\"pelates\".\"Dieyuynsh\") like upper(cast(? as varchar(8191)))\n"
-        "and upper(\"pelates\".\"Perioxh\") like upper(cast(? as varchar(8191)))");
+        "and upper(\"pelates\".\"Perioxh\") like upper(cast(? as varchar(8191)))\n"
+        "and \"pelates\".\"Aa\" in (?)");
     fb::Statement& store = p.add("update \"pelates\" set \"Thlefvno\" = ? where \"Aa\" = ?");
     fb::Statement& move1 = p.add("update \"pvlhseis\" set \"Kvdikospelath\"=? where \"Kvdikospelath\"=?");
     fb::Statement& move2 = p.add("update \"pvlhseis\" set \"Sxetiko\"=? where \"Sxetiko\"=?");
@@ -285,6 +288,15 @@ double customers_floor(fb::Attachment& db, int records, int table)
     p.prepare.commit();
 
     return seconds([&] {
+        // The surnames of the table, read once: the customer a record duplicates
+        // is known without reading the table again.
+        QHash<QString, QVariant> by_surname;
+        {
+            fb::Transaction tr(db);
+            for (const auto& row : fb::query_rows(tr, "select upper(\"Epiueto\"), \"Aa\" from \"pelates\""))
+                by_surname.insert(row[0].toString(), row[1]);
+            tr.commit();
+        }
         for (int j = 0; j < records; ++j) {
             fb::Transaction tr(db);
             p.use(tr);
@@ -307,10 +319,12 @@ double customers_floor(fb::Attachment& db, int records, int table)
             insert.execute();
             fetch_one(reread, {aa});
             QVariant other;
-            const bool found = fetch_one(search, {aa, 3, QString(last).replace(' ', '%'), QStringLiteral("%ΟΝΟΜΑ%"),
-                                                  '%' + QString(street).replace(' ', '%') + '%',
-                                                  QStringLiteral("%ΠΕΡΙΟΧΗ%")},
-                                         &other);
+            const QVariant candidate = by_surname.value(last);
+            const bool found = !candidate.isNull()
+                               && fetch_one(search, {aa, 3, QString(last).replace(' ', '%'), QStringLiteral("%ΟΝΟΜΑ%"),
+                                                     '%' + QString(street).replace(' ', '%') + '%',
+                                                     QStringLiteral("%ΠΕΡΙΟΧΗ%"), candidate},
+                                            &other);
             if (found != dup)
                 std::fprintf(stderr, "floor: record %d %s\n", j, found ? "found a duplicate" : "missed its duplicate");
             if (found) {

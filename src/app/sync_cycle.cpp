@@ -1,6 +1,9 @@
 #include "app/sync_cycle.h"
 
+#include <QHash>
 #include <QRegularExpression>
+
+#include <tuple>
 
 #include "app/connector_settings.h"
 #include "app/outbox.h"
@@ -35,6 +38,28 @@ int id_setting(const QString& text, const char* name)
 // How often a unit of work may start over when another workstation holds the
 // document type's row.
 constexpr int conflict_retries = 20;
+
+// An item on several lines of one order is analysed once for the order: nothing
+// between its lines changes its figures. Every line still writes and sends them.
+class AnalysedItems {
+public:
+    explicit AnalysedItems(Calculations& calc) : calc_(calc) {}
+    // Leaves the item's figures in the analysis members, as an analysis does.
+    void analyse(const QVariant& eidos)
+    {
+        const qint64 item = eidos.toLongLong();
+        if (const auto known = figures_.constFind(item); known != figures_.cend()) {
+            std::tie(calc_.summ_synolo_poso, calc_.pvlhseis_pos, calc_.agores_pos, calc_.c_pvlhseis, calc_.c_agores) = *known;
+            return;
+        }
+        calc_.calc_analysh_timologivn(eidos.toString(), -1, -1, QString());
+        figures_.insert(item, {calc_.summ_synolo_poso, calc_.pvlhseis_pos, calc_.agores_pos, calc_.c_pvlhseis, calc_.c_agores});
+    }
+
+private:
+    Calculations& calc_;
+    QHash<qint64, std::tuple<double, double, double, double, double>> figures_;
+};
 
 // Location codes of the cycle's log lines.
 constexpr int log_outbox_waiting = 4405;
@@ -268,7 +293,9 @@ bool SyncCycle::find_document(const QVariant& type, const QString& sxetika)
     Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
     pvlhseis.set_param(QStringLiteral("type"), type);
     pvlhseis.set_param(QStringLiteral("sxetika"), sxetika);
-    pvlhseis.execute({QStringLiteral("select * from \"pvlhseis\" where \"Parastatiko\"=:type and \"Sxetika\" =:sxetika")});
+    // Found through the order reference alone ("+0": the index of the few
+    // document types would have the database read half the documents).
+    pvlhseis.execute({QStringLiteral("select * from \"pvlhseis\" where \"Parastatiko\"+0=:type and \"Sxetika\" =:sxetika")});
     return pvlhseis.record_count() > 0;
 }
 
@@ -532,11 +559,12 @@ void SyncCycle::write_stock_figures()
     Dataset& grammes = dbs_[QStringLiteral("grammes")];
     calc_.apo = dbs_.firstdatetime();
     calc_.ews = QDateTime::currentDateTime();
+    AnalysedItems analysed(calc_);
     for (grammes.first(); !grammes.eof(); grammes.next()) {
         const QVariant eidos = grammes.value(QStringLiteral("Eidos"));
         if (eidos.isNull() || eidos.toInt() < 0)
             continue;
-        calc_.calc_analysh_timologivn(eidos.toString(), -1, -1, QString());
+        analysed.analyse(eidos);
         dbs_.EDatabase().exec(QStringLiteral("update \"apouhkh\" set \"apouhkh\".\"Diauesimothta\"=?, "
                                              "\"apouhkh\".\"Pvlhseis\"=?, \"apouhkh\".\"Esoda\"=?, "
                                              "\"apouhkh\".\"Ejoda\"=? where \"Aa\" =?"),

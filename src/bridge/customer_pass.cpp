@@ -46,6 +46,9 @@ void CustomerPass::begin()
     }
     bridge_.id_map.clear();
     calc_.prox_id_map.clear();
+    // Read the customers once for the page's duplicate searches.
+    if (bridge_.config.deleteduplicates)
+        calc_.open_duplicate_index();
 }
 
 bool CustomerPass::record(const QString& line)
@@ -168,6 +171,7 @@ void CustomerPass::store(const PayloadRecord& r, const QString& code)
 
 void CustomerPass::end()
 {
+    calc_.close_duplicate_index();
     bridge_.id_map = calc_.prox_id_map.split('\r', Qt::SkipEmptyParts);
 }
 

@@ -13,7 +13,12 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "calc/display_fields.h"
+#include "calc/duplicate_candidates.h"
 
 namespace qb {
 
@@ -49,7 +54,8 @@ public:
     // ---- item analysis ----
     // Quantities and values of one item over every dated document line between
     // apo and ews (whole days). eis, xrhsths_ and pelaths_ are always -1, -1 and
-    // empty in this system and narrow nothing.
+    // empty in this system and narrow nothing. The lines themselves are read into
+    // times only while a view observes it.
     void calc_analysh_timologivn(const QString& bashaa, int eis, int xrhsths_, const QString& pelaths_);
 
     // ---- customer balances ----
@@ -66,6 +72,12 @@ public:
     // to it, notes the code change in prox_id_map and deletes the duplicate.
     // Returns how many were merged. Runs in the caller's unit of work.
     int delete_duplicate_pelates_from_genquery2(const QString& sxesh_);
+    // While a page of customers is taken over: the search takes its candidates
+    // from an index of the customers read once, instead of reading the whole
+    // table for every customer. Without it (outside a page) the table is searched.
+    void open_duplicate_index();
+    void close_duplicate_index();
+    bool duplicate_index_open() const { return duplicate_index_ != nullptr; }
     // "removed code|kept code" + CR for every customer merged away; the customer
     // pass empties it before its page and hands it to the order list after.
     QString prox_id_map;
@@ -96,7 +108,12 @@ public:
     DisplayFields display;
 
 private:
+    void sum_detail_rows(const Dataset& times);
+    std::vector<DuplicateCandidates::Condition> upper_cased(
+        const std::vector<std::pair<DuplicateCandidates::Column, QString>>& conditions);
+
     Tdbs& dbs_;
+    std::unique_ptr<DuplicateCandidates> duplicate_index_;
 };
 
 }  // namespace qb

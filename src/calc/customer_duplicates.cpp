@@ -10,6 +10,11 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <optional>
+#include <tuple>
+
+#include "calc/duplicate_candidates.h"
 #include "common/errors.h"
 #include "common/text_tools.h"
 #include "data/tdbs.h"
@@ -18,6 +23,10 @@ namespace qb {
 namespace {
 
 constexpr int log_store_failed = 5824;
+
+// More candidates than this (a name of one or two letters) are searched the
+// plain way, over the whole table.
+constexpr std::size_t max_listed_candidates = 64;
 
 QString ascii_lower(const QString& text)
 {
@@ -88,10 +97,54 @@ QVariant merged_value(Rule rule, const QString& kept, const QString& other, cons
 
 }  // namespace
 
+std::vector<DuplicateCandidates::Condition> Calculations::upper_cased(
+    const std::vector<std::pair<DuplicateCandidates::Column, QString>>& conditions)
+{
+    std::vector<DuplicateCandidates::Condition> out;
+    // The patterns upper-cased by the same upper() the search applies to them.
+    QStringList columns;
+    std::vector<QVariant> patterns;
+    for (const auto& [column, pattern] : conditions) {
+        columns << QStringLiteral("upper(cast(? as varchar(8191)))");
+        patterns.push_back(pattern);
+    }
+    Database& db = dbs_.EDatabase();
+    db.with_transaction([&](fb::Transaction& tr) {
+        db.run(tr, QStringLiteral("select %1 from rdb$database").arg(columns.join(QStringLiteral(", "))), patterns,
+               [&](fb::Statement& row) {
+                   for (std::size_t i = 0; i < conditions.size(); ++i)
+                       out.push_back({conditions[i].first, row.value(static_cast<int>(i)).toString()});
+               });
+    });
+    return out;
+}
+
+void Calculations::open_duplicate_index()
+{
+    duplicate_index_ = std::make_unique<DuplicateCandidates>(dbs_.EDatabase());
+}
+
+void Calculations::close_duplicate_index()
+{
+    duplicate_index_.reset();
+}
+
 int Calculations::delete_duplicate_pelates_from_genquery2(const QString& sxesh_)
 {
     Dataset& kept = dbs_[QStringLiteral("genquery2")];
     Dataset& genquery = dbs_[QStringLiteral("genquery")];
+    const qint64 kept_aa = kept.value(QStringLiteral("Aa")).toLongLong();
+    // The caller has just stored the kept customer and the merge may change it
+    // further: the index reads it again, as it is after the merge.
+    struct NoteKept {
+        DuplicateCandidates* index;
+        qint64 aa;
+        ~NoteKept()
+        {
+            if (index)
+                index->changed(aa);
+        }
+    } note_kept{duplicate_index_.get(), kept_aa};
     const QString epvnymia = kept.as_string(QStringLiteral("Epvnymia"));
     const QString epiueto = kept.as_string(QStringLiteral("Epiueto"));
     if (IsBlank(epvnymia) && IsBlank(epiueto))
@@ -99,40 +152,73 @@ int Calculations::delete_duplicate_pelates_from_genquery2(const QString& sxesh_)
 
     QStringList sql{QStringLiteral("select * from \"pelates\" where \"pelates\".\"Aa\"<>:kept_aa and")};
     genquery.set_param(QStringLiteral("kept_aa"), kept.value(QStringLiteral("Aa")));
+    std::optional<int> relation;
     if (!IsBlank(sxesh_)) {
         bool ok = false;
-        const int relation = sxesh_.trimmed().toInt(&ok);
+        relation = sxesh_.trimmed().toInt(&ok);
         if (!ok)
             throw ConversionError(QStringLiteral("the relation kind is not a number"), sxesh_);
         sql << QStringLiteral("\"pelates\".\"Eidosp\"=:sxesh and");
-        genquery.set_param(QStringLiteral("sxesh"), relation);
+        genquery.set_param(QStringLiteral("sxesh"), *relation);
     }
+    // The conditions, also as the candidate index reads them: column and pattern.
+    using Index = DuplicateCandidates;
+    std::vector<std::pair<Index::Column, QString>> any_of, all_of;
     // A company name is looked for inside the candidate's; a surname alone must be
     // the whole surname, blanks and punctuation standing for any characters.
     if (!IsBlank(epvnymia) && !IsBlank(epiueto)) {
         sql << QStringLiteral("(upper(\"pelates\".\"Epvnymia\") like upper(cast(:epvnymia as varchar(8191))) "
                               "or upper(\"pelates\".\"Epiueto\") like upper(cast(:epiueto as varchar(8191))))");
-        genquery.set_param(QStringLiteral("epvnymia"), '%' + ToLikePattern(epvnymia) + '%');
-        genquery.set_param(QStringLiteral("epiueto"), '%' + ToLikePattern(epiueto) + '%');
+        any_of = {{Index::Epvnymia, '%' + ToLikePattern(epvnymia) + '%'}, {Index::Epiueto, '%' + ToLikePattern(epiueto) + '%'}};
+        genquery.set_param(QStringLiteral("epvnymia"), any_of[0].second);
+        genquery.set_param(QStringLiteral("epiueto"), any_of[1].second);
     } else if (IsBlank(epvnymia)) {
         sql << QStringLiteral("upper(\"pelates\".\"Epiueto\") like upper(cast(:epiueto as varchar(8191)))");
-        genquery.set_param(QStringLiteral("epiueto"), ToLikePattern(epiueto));
+        all_of.emplace_back(Index::Epiueto, ToLikePattern(epiueto));
+        genquery.set_param(QStringLiteral("epiueto"), all_of.back().second);
     } else {
         sql << QStringLiteral("upper(\"pelates\".\"Epvnymia\") like upper(cast(:epvnymia as varchar(8191)))");
-        genquery.set_param(QStringLiteral("epvnymia"), ToLikePattern(epvnymia));
+        all_of.emplace_back(Index::Epvnymia, ToLikePattern(epvnymia));
+        genquery.set_param(QStringLiteral("epvnymia"), all_of.back().second);
     }
     // Whatever else the kept customer has, the candidate must contain too; the
     // tax number as an ending, since shops put a country prefix in front of it.
-    const std::pair<const char*, const char*> contained[] = {
-        {"Afm", "afm"}, {"Onoma", "onoma"}, {"Dieyuynsh", "dieyuynsh"}, {"Perioxh", "perioxh"}};
-    for (const auto& [field, param] : contained) {
+    const std::tuple<const char*, const char*, Index::Column> contained[] = {
+        {"Afm", "afm", Index::Afm}, {"Onoma", "onoma", Index::Onoma}, {"Dieyuynsh", "dieyuynsh", Index::Dieyuynsh},
+        {"Perioxh", "perioxh", Index::Perioxh}};
+    for (const auto& [field, param, column] : contained) {
         const QString value = kept.as_string(QLatin1String(field));
         if (IsBlank(value))
             continue;
         sql << QStringLiteral("and upper(\"pelates\".\"%1\") like upper(cast(:%2 as varchar(8191)))")
                    .arg(QLatin1String(field), QLatin1String(param));
-        const bool ending = QLatin1String(field) == QLatin1String("Afm");
-        genquery.set_param(QLatin1String(param), '%' + ToLikePattern(value) + (ending ? QString() : QStringLiteral("%")));
+        const bool ending = column == Index::Afm;
+        all_of.emplace_back(column, '%' + ToLikePattern(value) + (ending ? QString() : QStringLiteral("%")));
+        genquery.set_param(QLatin1String(param), all_of.back().second);
+    }
+    if (duplicate_index_) {
+        // Only the customers the index cannot rule out are searched; the
+        // conditions above still decide which of them are duplicates.
+        std::vector<std::pair<Index::Column, QString>> both = any_of;
+        both.insert(both.end(), all_of.begin(), all_of.end());
+        const std::vector<Index::Condition> upper = upper_cased(both);
+        const auto split = upper.begin() + static_cast<std::ptrdiff_t>(any_of.size());
+        const std::vector<qint64> found = duplicate_index_->candidates(kept_aa, relation, {upper.begin(), split},
+                                                                       {split, upper.end()});
+        if (found.empty())
+            return 0;
+        if (found.size() <= max_listed_candidates) {
+            // A few list lengths only, so that few statements are prepared.
+            std::size_t listed = 1;
+            while (listed < found.size())
+                listed *= 2;
+            QStringList names;
+            for (std::size_t i = 0; i < listed; ++i) {
+                names << QStringLiteral(":candidate%1").arg(i);
+                genquery.set_param(QStringLiteral("candidate%1").arg(i), found[std::min(i, found.size() - 1)]);
+            }
+            sql << QStringLiteral("and \"pelates\".\"Aa\" in (%1)").arg(names.join(QStringLiteral(", ")));
+        }
     }
     genquery.execute(sql);
     if (genquery.record_count() == 0)
@@ -193,8 +279,11 @@ int Calculations::delete_duplicate_pelates_from_genquery2(const QString& sxesh_)
                         {kept_aa, other_aa}, QStringLiteral("genquery3"));
         }
         prox_id_map += text_of(candidate("Kvdikos")) + '|' + kept.as_string(QStringLiteral("Kvdikos")) + '\r';
-        if (!IsBlank(text_of(other_aa)))
+        if (!IsBlank(text_of(other_aa))) {
             db.exec(QStringLiteral("delete from \"pelates\" where \"Aa\"=?"), {other_aa}, QStringLiteral("genquery3"));
+            if (duplicate_index_)
+                duplicate_index_->changed(other_aa.toLongLong());
+        }
         ++merged;
     }
     return merged;

@@ -2,8 +2,10 @@
 // quantity, quantity sold, sales and purchase values are not kept up to date
 // line by line; after each imported document they are worked out again from
 // every dated document line of the item. One query lists the lines (kept in
-// `times` for the analysis window), a second sums them by the document kinds'
-// sign rules with the first as its derived table.
+// `times` for a window that shows them), a second sums them by the document
+// kinds' sign rules with the first as its derived table. The item's lines are
+// joined once per call: with nobody looking at `times` only the sums are asked
+// for; with a window on it the sums are taken from the lines it was given.
 //
 // How a line counts: Xrevstiko 1 sends goods out (sales side), 0 takes them in
 // (purchase side), 5 and 6 are further purchase- and sales-side kinds that count
@@ -11,6 +13,7 @@
 // values count negatively, and 0 and 3 documents carry no net value.
 
 #include <limits>
+#include <optional>
 
 #include "calc/calculations.h"
 #include "common/text_tools.h"
@@ -19,12 +22,34 @@
 namespace qb {
 namespace {
 
-// One row per document line of the item. Every line joins one document, one
-// type and one customer by their keys, so the rows need no grouping: a grouping
-// by every column would give each line a group of its own, and sorting rows this
-// wide for it (and for an ORDER BY) cost several times the whole query. The rows
-// are put in date order on the client instead; the aggregate does not need any.
-const QStringList detail_query{
+// The document lines of the item that count: dated inside the window, with an
+// item code, of a document with a type and a customer.
+const QStringList line_source{
+    QStringLiteral(R"sql(from "grammes", "pvlhseis", "eidhpar", "pelates")sql"),
+    QStringLiteral(R"sql(where)sql"),
+    QStringLiteral(R"sql(("grammes"."Eidos"=:bashaa))sql"),
+    QStringLiteral(R"sql(and ("grammes"."Aapar"="pvlhseis"."Aa"))sql"),
+    QStringLiteral(R"sql(and ("eidhpar"."Aa"="pvlhseis"."Parastatiko"))sql"),
+    QStringLiteral(R"sql(and ("pelates"."Aa"="pvlhseis"."Kvdikospelath"))sql"),
+    QStringLiteral(R"sql(and ("grammes"."KvdikosEidoys"<>''))sql"),
+    // Whole days: a document dated any time on the window's last day counts.
+    QStringLiteral(R"sql(and (cast("pvlhseis"."Hmeromhnia" as date)>= :apo)sql"),
+    QStringLiteral(R"sql(and cast("pvlhseis"."Hmeromhnia" as date)<= :ews))sql"),
+};
+
+// A line's quantity and net value after discount, negative on credit
+// documents; documents of price modes 0 and 3 carry no net value.
+const QString signed_quantity =
+    QStringLiteral(R"sql((case "eidhpar"."Emf_timvn" when 2 then -1 else 1 end)*"Posothta" as "Posothta")sql");
+const QString net_value = QStringLiteral(
+    R"sql((case "eidhpar"."Emf_timvn" when 2 then -1 when 0 then 0 when 3 then 0 else 1 end)* ("Posothta"*("Timh"-(("Timh"*"grammes"."Ekptvsh")/100))) as sum1)sql");
+
+// One row per document line of the item, with what a window shows of it. Every
+// line joins one document, one type and one customer by their keys, so the rows
+// need no grouping: a grouping by every column would give each line a group of
+// its own, and sorting rows this wide for it (and for an ORDER BY) cost several
+// times the whole query. The rows are put in date order on the client instead.
+const QStringList detail_query = QStringList{
     QStringLiteral(R"sql(-- CALC ITEM's QUANTITY, SALES, PURCHASES)sql"),
     QStringLiteral(R"sql(select "Aapar", "pvlhseis"."Hmeromhnia", "pvlhseis"."Seira",)sql"),
     QStringLiteral(R"sql(-- quantity)sql"),
@@ -37,12 +62,12 @@ const QStringList detail_query{
     QStringLiteral(R"sql((case "eidhpar"."Emf_timvn" when 2 then -1 else 1 end)*"Posothta" as "posothta2",)sql"),
     QStringLiteral(R"sql(--)sql"),
     QStringLiteral(R"sql((case "eidhpar"."Emf_timvn" when 2 then -1 when 0 then 0 when 3 then 0 else 1 end)*"Timh" as "Timh",)sql"),
-    QStringLiteral(R"sql((case "eidhpar"."Emf_timvn" when 2 then -1 else 1 end)*"Posothta" as "Posothta",)sql"),
+    signed_quantity + QLatin1Char(','),
     QStringLiteral(R"sql("Ariumospar", "Xrevstiko", "Kvdikospelath", "eidhpar"."Aa", "pvlhseis"."Parastatiko", )sql"),
     QStringLiteral(R"sql("Eidos", "pelates"."Aa" "Aa_1", "pelates"."Epvnymia", "eidhpar"."Parastatiko" "Parastatiko_1", "Epiueto", "Onoma", )sql"),
     QStringLiteral(R"sql("Emf_timvn", "grammes"."Aa" "Aa_2",)sql"),
     QStringLiteral(R"sql((case "eidhpar"."Emf_timvn" when 2 then -1 when 0 then 0 else 1 end)*"grammes"."Ekptvsh" as "Ekptvsh",)sql"),
-    QStringLiteral(R"sql((case "eidhpar"."Emf_timvn" when 2 then -1 when 0 then 0 when 3 then 0 else 1 end)* ("Posothta"*("Timh"-(("Timh"*"grammes"."Ekptvsh")/100))) as sum1,)sql"),
+    net_value + QLatin1Char(','),
     QStringLiteral(R"sql((case "eidhpar"."Emf_timvn" when 2 then -1 when 0 then 0 when 3 then 0 else 1 end)* ("Timh"-(("Timh"*"grammes"."Ekptvsh")/100)) as kauarh,)sql"),
     QStringLiteral(R"sql(( select tam."Tameio" from "tameia" as tam where tam."Aa"="eidhpar"."Tameio") as tameio_ ,)sql"),
     QStringLiteral(R"sql((select "Lhjh" from "kinhseis" where "Grammh"="grammes"."Aa") as "Lhjh","fpa_")sql"),
@@ -56,17 +81,15 @@ const QStringList detail_query{
     QStringLiteral(R"sql((case "eidhpar"."Emf_timvn" when 3 then 0 else 1 end)*()sql"),
     QStringLiteral(R"sql("Timh"-(("Timh"*"grammes"."Ekptvsh")/100))))) as mefpa)sql"),
     QStringLiteral(R"sql(,"grammes"."KvdikosEidoys","pvlhseis"."deliverday")sql"),
-    QStringLiteral(R"sql(from "grammes", "pvlhseis", "eidhpar", "pelates")sql"),
-    QStringLiteral(R"sql(where)sql"),
-    QStringLiteral(R"sql(("grammes"."Eidos"=:bashaa))sql"),
-    QStringLiteral(R"sql(and ("grammes"."Aapar"="pvlhseis"."Aa"))sql"),
-    QStringLiteral(R"sql(and ("eidhpar"."Aa"="pvlhseis"."Parastatiko"))sql"),
-    QStringLiteral(R"sql(and ("pelates"."Aa"="pvlhseis"."Kvdikospelath"))sql"),
-    QStringLiteral(R"sql(and ("grammes"."KvdikosEidoys"<>''))sql"),
-    // Whole days: a document dated any time on the window's last day counts.
-    QStringLiteral(R"sql(and (cast("pvlhseis"."Hmeromhnia" as date)>= :apo)sql"),
-    QStringLiteral(R"sql(and cast("pvlhseis"."Hmeromhnia" as date)<= :ews))sql"),
-};
+} + line_source;
+
+// The same lines with only what the sums read: the wide columns (names, the
+// movement's and the cash desk's sub-selects) cost as much as the join itself.
+const QStringList sum_source = QStringList{
+    QStringLiteral(R"sql(select "Aapar", "Xrevstiko", "Emf_timvn",)sql"),
+    signed_quantity + QLatin1Char(','),
+    net_value,
+} + line_source;
 
 // Sales are goods out on ordinary documents plus goods back in on credit
 // documents; purchases the other way round. Values follow the same rule, with
@@ -96,6 +119,11 @@ qint64 item_serial(const QString& bashaa)
     return serial;
 }
 
+QStringList aggregate_query()
+{
+    return aggregate_head + sum_source + QStringList{QStringLiteral(")")};
+}
+
 QVariant day_of(const QDateTime& moment)
 {
     return moment.isValid() ? QVariant(moment.date()) : QVariant();
@@ -115,18 +143,58 @@ void Calculations::calc_analysh_timologivn(const QString& bashaa, int /*eis*/, i
     };
 
     Dataset& times = dbs_[QStringLiteral("times")];
-    times.sort_by(QStringLiteral("Hmeromhnia"));  // the lines in date order
-    bind(times);
-    times.execute(detail_query);
-
-    Dataset& genquery = dbs_[QStringLiteral("genquery")];
-    bind(genquery);
-    genquery.execute(aggregate_head + detail_query + QStringList{QStringLiteral(")")});
-    agores_pos = genquery.as_float(QStringLiteral("agores_pos"));
-    pvlhseis_pos = genquery.as_float(QStringLiteral("pvlhseis_pos"));
-    c_agores = genquery.as_float(QStringLiteral("c_agores"));
-    c_pvlhseis = genquery.as_float(QStringLiteral("c_pvlhseis"));
+    if (times.observed()) {
+        times.sort_by(QStringLiteral("Hmeromhnia"));  // the lines in date order
+        bind(times);
+        times.execute(detail_query);
+        sum_detail_rows(times);
+    } else {
+        // Nobody shows the lines; an earlier item's must not wait there for a view.
+        times.close();
+        Dataset& genquery = dbs_[QStringLiteral("genquery")];
+        bind(genquery);
+        genquery.execute(aggregate_query());
+        agores_pos = genquery.as_float(QStringLiteral("agores_pos"));
+        pvlhseis_pos = genquery.as_float(QStringLiteral("pvlhseis_pos"));
+        c_agores = genquery.as_float(QStringLiteral("c_agores"));
+        c_pvlhseis = genquery.as_float(QStringLiteral("c_pvlhseis"));
+    }
     summ_synolo_poso = agores_pos - pvlhseis_pos;
+}
+
+// The aggregate's sums over the rows of its derived table. They are added in the
+// order the database returned the rows, as the aggregate adds them, so that
+// every figure comes out to the last bit the same. A sign rule that meets an
+// empty kind or price mode does not hold (as in SQL), and an empty quantity or
+// value adds nothing (as SUM skips it).
+void Calculations::sum_detail_rows(const Dataset& times)
+{
+    const int kind_field = times.field_index(QStringLiteral("Xrevstiko"));
+    const int mode_field = times.field_index(QStringLiteral("Emf_timvn"));
+    const int quantity_field = times.field_index(QStringLiteral("Posothta"));
+    const int value_field = times.field_index(QStringLiteral("sum1"));
+    const auto int_of = [](const QVariant& v) { return v.isNull() ? std::optional<int>() : std::optional<int>(v.toInt()); };
+    const auto add = [](double& sum, const QVariant& v) {
+        if (!v.isNull())
+            sum += v.toDouble();
+    };
+    pvlhseis_pos = agores_pos = c_agores = c_pvlhseis = 0;
+    for (int row = 0; row < times.stored_count(); ++row) {
+        const std::optional<int> x = int_of(times.stored_value(row, kind_field));
+        const std::optional<int> m = int_of(times.stored_value(row, mode_field));
+        const bool credit = m == 2, not_credit = m.has_value() && *m != 2, ordinary = m == 1;
+        const bool purchase_kind = x == 0 || x == 5, sales_kind = x == 1 || x == 6;
+        const QVariant quantity = times.stored_value(row, quantity_field);
+        const QVariant value = times.stored_value(row, value_field);
+        if ((x == 0 && credit) || (x == 1 && not_credit))
+            add(pvlhseis_pos, quantity);
+        if ((x == 0 && not_credit) || (x == 1 && credit))
+            add(agores_pos, quantity);
+        if ((ordinary && purchase_kind) || (credit && sales_kind))
+            add(c_agores, value);
+        if ((ordinary && sales_kind) || (credit && purchase_kind))
+            add(c_pvlhseis, value);
+    }
 }
 
 }  // namespace qb

@@ -532,6 +532,13 @@ QVariant Dataset::row_value(int row, int field) const
     return row_value_of(rows_[view_[row]], field);
 }
 
+QVariant Dataset::stored_value(int row, int field) const
+{
+    if (row < 0 || row >= stored_count())
+        return QVariant();
+    return row_value_of(rows_[row], field);
+}
+
 QString Dataset::as_string(const QString& field) const
 {
     const QVariant v = value(field);

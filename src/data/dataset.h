@@ -141,6 +141,10 @@ public:
 
     // The values of a row of the current view without moving to it.
     QVariant row_value(int row, int field) const;
+    // Every row as it was read (or appended), in that order, whatever the filter
+    // and the sort order show.
+    int stored_count() const { return static_cast<int>(rows_.size()); }
+    QVariant stored_value(int row, int field) const;
 
     // Events (handlers are attached by the data module).
     Handler on_new_record;
@@ -154,6 +158,8 @@ public:
 
     void add_observer(DatasetObserver* observer);
     void remove_observer(DatasetObserver* observer);
+    // A view follows the rows: someone looks at them.
+    bool observed() const { return !observers_.empty(); }
 
     // Raised for misuse (posting while browsing, an unknown field) and bad values.
     class Error;

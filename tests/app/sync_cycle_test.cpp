@@ -341,6 +341,34 @@ TEST_F(Cycle, StockFiguresUseTheRegionalDecimalSeparatorInTheUrl)
     EXPECT_DOUBLE_EQ(rows("select \"Pvlhseis\" from \"apouhkh\" where \"Kvdikos\" = 'ME-100'")[0][0].toDouble(), 12.5);
 }
 
+// An item on two lines of an order is analysed once for the order; both lines
+// still write its figures and send them to the shop.
+TEST_F(Cycle, AnItemOnSeveralLinesOfAnOrderIsAnalysedOnce)
+{
+    shop.put("orders.txt", QString(order_header) + "\r\n4001;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;");
+    shop.put("lines.txt", QStringList{
+        line_header,
+        "EL-001;Ελαιόλαδο 1L;;;2;;12,40;24;0;;;;4001",
+        "ME-045;Μέλι;;;1;;9,80;13;0;;;;4001",
+        "EL-001;Ελαιόλαδο 1L δώρο;;;3;;0;24;0;;;;4001",
+    }.join("\r\n"));
+    start();
+    int analyses = 0, item_updates = 0;
+    dbs->EDatabase().monitor = [&](const QString& sql, std::chrono::microseconds) {
+        analyses += sql.contains("pvlhseis_pos") ? 1 : 0;
+        item_updates += sql.startsWith("update \"apouhkh\"") ? 1 : 0;
+    };
+    ASSERT_EQ(run().imported, 1);
+    dbs->EDatabase().monitor = nullptr;
+    EXPECT_EQ(analyses, 2);
+    EXPECT_EQ(item_updates, 3);
+    auto item = rows("select \"Diauesimothta\", \"Pvlhseis\" from \"apouhkh\" where \"Kvdikos\" = 'EL-001'");
+    EXPECT_DOUBLE_EQ(item[0][0].toDouble(), -5);
+    EXPECT_DOUBLE_EQ(item[0][1].toDouble(), 5);
+    EXPECT_EQ(shop.requests().filter("/stock.php?code=EL-001&qty=-5").size(), 2) << shop.requests().join('\n').toStdString();
+    EXPECT_EQ(shop.requests().filter("/stock.php?code=ME-045&qty=").size(), 1);
+}
+
 // The shop refused the confirmation: the order is a document, so the next
 // cycle skips it, but the outbox still sends its confirmation, once.
 TEST_F(Cycle, AConfirmationTheShopRefusedIsSentAgainOnceThenNever)

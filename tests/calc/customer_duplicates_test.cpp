@@ -3,8 +3,10 @@
 // and what happens to the duplicates' documents and rows.
 
 #include <QDate>
+#include <QFile>
 
 #include <map>
+#include <random>
 
 #include "calc/data_module_fixture.h"
 
@@ -271,6 +273,198 @@ TEST_F(CustomerDuplicates, NamesAreBoundNeverPartOfAStatement)
         EXPECT_FALSE(sql.contains("'1'")) << sql.toStdString();
         EXPECT_FALSE(sql.contains("--")) << sql.toStdString();
     }
+}
+
+// ---- the search through the candidate index ------------------------------------------
+//
+// While a page of customers is taken over, the search asks only the customers an
+// in-memory index cannot rule out. Which customers are merged into which, and in
+// what order, must be exactly what the search over the whole table decides.
+
+// A table of near-duplicates: names with and without accents and in either case,
+// initials with and without full stops, wildcards inside values, tax numbers with
+// a country prefix, empty and missing fields, two relation kinds. The serials are
+// shuffled, so that the table's own order is not the order of its serials.
+struct Generated {
+    int aa;
+    QString code;
+    Fields fields;
+};
+
+std::vector<Generated> generated_customers(int count, unsigned seed)
+{
+    const QVariant null;
+    const std::vector<QVariant> surnames{
+        "ΠΑΠΑΔΟΠΟΥΛΟΣ", "Παπαδόπουλος", "ΠΑΠΑΔΌΠΟΥΛΟΣ", "παπαδοπουλος", "ΠΑΠΑΔΟΠΟΥΛΟΥ", "Smith-Jones",
+        "SMITH JONES",  "smith jones jr", "O'BRIEN",   "ΚΟΥΚΟΣ",       "Κούκος",       "ΚΟΥΚΟΣ-ΜΑΝΟΣ",
+        "100% ΒΙΟ",     "100 ΒΙΟ",        "ΑΛΦΑ_ΒΗΤΑ", "ΑΛΦΑΧΒΗΤΑ",    "Ζ",            "ΖΑ",
+        "Straße",       "STRASSE",        "Αΐδης",     "ΑΪΔΗΣ",        "  ",           null,
+        ""};
+    const std::vector<QVariant> companies{
+        "Α.Β. ΠΑΠΑΣ", "Α Β ΠΑΠΑΣ ΟΕ", "ΠΑΠΑΣ Α.Β.", "ΑΛΦΑ ΟΕ", "Άλφα Ο.Ε.", "ΑΛΦΑ ΟΕ ΚΑΙ ΣΙΑ", "100% ΕΛΛΗΝΙΚΟ",
+        "100 ΕΛΛΗΝΙΚΟ", "ΕΤΑΙΡΕΙΑ_Α", "ΕΤΑΙΡΕΙΑ-Α", "Acme & Co", "ACME", null, null, null, null, ""};
+    const std::vector<QVariant> first_names{"ΓΙΩΡΓΟΣ", "Γιώργος", "ΓΙΩΡΓΟΣ ΚΩΝ.", "ΝΙΚΟΣ", "", null, null};
+    const std::vector<QVariant> tax_numbers{"123456789", "EL123456789", "1234567890", "12345678_", "%", "", null, null, null};
+    const std::vector<QVariant> addresses{"ΕΡΜΟΥ 5", "Ερμού 5", "ΣΤΑΔΙΟΥ 5", "ΕΡΜΟΥ 5Α", "", null, null};
+    const std::vector<QVariant> areas{"ΚΕΝΤΡΟ", "Κέντρο", "ΠΛΑΚΑ", "", null, null};
+    const std::vector<QVariant> phones{"210 123 4567", "2101234567", "69 44 12 34 56", "", null};
+    const std::vector<QVariant> emails{"A@B.GR", "a@b.gr", "INFO@ACME.COM", "", null};
+
+    std::mt19937 random(seed);
+    const auto pick = [&](const std::vector<QVariant>& from) { return from[random() % from.size()]; };
+    std::vector<int> serials(count);
+    for (int i = 0; i < count; ++i)
+        serials[i] = 5000 + i;
+    std::shuffle(serials.begin(), serials.end(), random);
+    std::vector<Generated> out;
+    for (int i = 0; i < count; ++i) {
+        Fields f{{"Epiueto", pick(surnames)}, {"Epvnymia", pick(companies)}, {"Onoma", pick(first_names)},
+                 {"Afm", pick(tax_numbers)},  {"Dieyuynsh", pick(addresses)}, {"Perioxh", pick(areas)},
+                 {"Thlefvno", pick(phones)},  {"Email", pick(emails)},       {"Eidosp", random() % 4 == 0 ? 1 : 3}};
+        out.push_back({serials[i], QStringLiteral("G%1").arg(i, 4, 10, QChar('0')), f});
+    }
+    return out;
+}
+
+class DuplicateSearch : public CustomerDuplicates {
+protected:
+    void insert(const Generated& g)
+    {
+        QStringList columns{"\"Aa\"", "\"Kvdikos\""};
+        std::vector<QVariant> values{g.aa, g.code};
+        for (const auto& [name, value] : g.fields) {
+            columns << '"' + name + '"';
+            values.push_back(value);
+        }
+        dbs->EDatabase().exec(QStringLiteral("insert into \"pelates\" (%1) values (%2)")
+                                  .arg(columns.join(','), QStringList(columns.size(), "?").join(',')),
+                              values);
+    }
+    // The merge into kept, then rolled back: how many were merged, and which, in order.
+    std::pair<int, QString> decision(int kept, const QString& relation)
+    {
+        struct RolledBack {};
+        calc->prox_id_map.clear();
+        int merged = -1;
+        try {
+            dbs->EDatabase().unit_of_work([&] {
+                Dataset& genquery2 = ds("genquery2");
+                genquery2.set_param("aa", kept);
+                genquery2.execute({"select * from \"pelates\" where \"pelates\".\"Aa\"=:aa"});
+                merged = calc->delete_duplicate_pelates_from_genquery2(relation);
+                throw RolledBack{};
+            });
+        } catch (const RolledBack&) {
+        }
+        return {merged, calc->prox_id_map};
+    }
+    std::vector<std::vector<QVariant>> table()
+    {
+        std::vector<std::vector<QVariant>> rows;
+        dbs->EDatabase().with_transaction([&](fb::Transaction& tr) {
+            rows = fb::query_rows(tr, "select \"Aa\", \"Kvdikos\", \"Epiueto\", \"Epvnymia\", \"Onoma\", \"Afm\", "
+                                      "\"Dieyuynsh\", \"Perioxh\", \"Thlefvno\", \"Email\", \"Eidosp\" "
+                                      "from \"pelates\" order by \"Aa\"");
+        });
+        return rows;
+    }
+    // A fresh database, as at the start of the test.
+    void start_again()
+    {
+        TearDown();
+        QFile::remove(home.filePath("dbs/main.fdb"));
+        SetUp();
+    }
+};
+
+TEST_F(DuplicateSearch, TheIndexDecidesAsTheSearchOverTheWholeTable)
+{
+    const std::vector<Generated> customers = generated_customers(160, 7);
+    for (const Generated& g : customers)
+        insert(g);
+
+    std::vector<std::pair<int, QString>> whole_table;
+    for (const Generated& g : customers)
+        for (const QString& relation : {QString(), QStringLiteral("3")})
+            whole_table.push_back(decision(g.aa, relation));
+
+    QStringList statements;
+    dbs->EDatabase().monitor = [&](const QString& sql, std::chrono::microseconds) { statements << sql; };
+    calc->open_duplicate_index();
+    std::size_t i = 0;
+    int merges = 0;
+    for (const Generated& g : customers) {
+        for (const QString& relation : {QString(), QStringLiteral("3")}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 relation '%3'").arg(g.code, g.fields.at("Epiueto").toString(), relation)
+                             .toStdString());
+            const auto [count, map] = decision(g.aa, relation);
+            EXPECT_EQ(count, whole_table[i].first);
+            EXPECT_EQ(map, whole_table[i].second);
+            merges += count > 0 ? count : 0;
+            ++i;
+        }
+    }
+    calc->close_duplicate_index();
+    dbs->EDatabase().monitor = nullptr;
+    // The table has duplicates enough, and the searches went through the index.
+    EXPECT_GT(merges, 100);
+    EXPECT_GT(statements.filter("\"pelates\".\"Aa\" in (").size(), 50);
+}
+
+// A page's worth of changes with the index kept from the first customer to the
+// last: new customers, customers whose names change, and every merge's deletes
+// are seen by the searches that follow, just as the table search sees them.
+TEST_F(DuplicateSearch, TheIndexFollowsTheCustomersThePageWritesAndDeletes)
+{
+    const std::vector<Generated> existing = generated_customers(120, 11);
+    const std::vector<Generated> page = generated_customers(60, 12);
+    const auto run_page = [&](bool with_index) {
+        for (const Generated& g : existing)
+            insert(g);
+        if (with_index)
+            calc->open_duplicate_index();
+        std::vector<std::pair<int, QString>> decisions;
+        for (std::size_t i = 0; i < page.size(); ++i) {
+            // Every third record names a customer already there and changes its names.
+            const Generated& record = page[i];
+            int kept = 0;
+            dbs->EDatabase().unit_of_work([&] {
+                if (i % 3 == 0 && exists(existing[i].aa)) {
+                    kept = existing[i].aa;
+                    for (const char* name : {"Epiueto", "Epvnymia", "Onoma", "Afm"})
+                        dbs->EDatabase().exec(QStringLiteral("update \"pelates\" set \"%1\"=? where \"Aa\"=?").arg(name),
+                                              {record.fields.at(name), kept});
+                } else {
+                    Generated created = record;
+                    created.aa = 9000 + static_cast<int>(i);
+                    created.code = QStringLiteral("WEB-%1").arg(i);
+                    insert(created);
+                    kept = created.aa;
+                }
+                calc->prox_id_map.clear();
+                Dataset& genquery2 = ds("genquery2");
+                genquery2.set_param("aa", kept);
+                genquery2.execute({"select * from \"pelates\" where \"pelates\".\"Aa\"=:aa"});
+                const int merged = calc->delete_duplicate_pelates_from_genquery2(i % 2 ? QStringLiteral("3") : QString());
+                decisions.emplace_back(merged, calc->prox_id_map);
+            });
+        }
+        calc->close_duplicate_index();
+        return std::pair{decisions, table()};
+    };
+
+    const auto [with_index, table_after] = run_page(true);
+    start_again();
+    const auto [whole_table, table_expected] = run_page(false);
+    ASSERT_EQ(with_index.size(), whole_table.size());
+    int merges = 0;
+    for (std::size_t i = 0; i < whole_table.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(with_index[i], whole_table[i]);
+        merges += whole_table[i].first;
+    }
+    EXPECT_GT(merges, 20);
+    EXPECT_EQ(table_after, table_expected);
 }
 
 }  // namespace
