@@ -103,8 +103,10 @@ grep -q "path=$config/dbs/main.fdb" "$config/settings.ini" || fail "the default 
 [[ $(stat -c %a "$config") == 700 ]] || fail "$config is not private: $(stat -c %a "$config")"
 [[ -d "$config/personal/$(id -un)" ]] || fail "no personal folder in $config"
 [[ $(ls "$root/usr/bin") == $'quillbay\nquillbay-initdb\nquillbay-test-shop' ]] || fail "the installed bin folder changed"
-# No database there yet: the run ends without a cycle.
-grep -q "orders listed" "$scratch/first.out" && fail "a cycle ran without a database (status $status)"
+# No database there yet: start-up fails (status 2), no cycle runs, and the summary says why.
+[[ $status == 2 ]] || fail "a run without a database ended with status $status, not 2"
+grep -q "start-up failed" "$scratch/first.out" || fail "the summary does not say that start-up failed"
+grep -q "^imported: 0" "$scratch/first.out" || fail "a run without a database imported something"
 
 # ---- a cycle against the test shop, as the installed copy ----
 "$root/usr/bin/quillbay-test-shop" --root "$src/demo/shop" --log "$scratch/requests.log" >"$scratch/shop.out" 2>&1 &
