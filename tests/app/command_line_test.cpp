@@ -27,8 +27,8 @@ TEST(CommandLine, OptionsStatusesAndTexts)
         {"home without a folder", {"--home"}, 2, "", "--home"},
         {"both modes", {"--once", "--headless"}, 2, "", "exclude each other"},
         // No database in the folder: start-up fails, and without a display.
-        {"once, empty home", {"--once", "--home", home}, -1, "", ""},
-        {"headless, empty home", {"--headless", "--home", home}, -1, "", ""},
+        {"once, empty home", {"--once", "--home", home}, 2, "", ""},
+        {"headless, empty home", {"--headless", "--home", home}, 2, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,7 +50,7 @@ TEST(CommandLine, OptionsStatusesAndTexts)
         EXPECT_FALSE(err.contains("could not connect to display")) << err.toStdString();
         EXPECT_TRUE(out.contains(c.out)) << out.toStdString();
         EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
-        if (c.status == 2) {
+        if (c.status == 2 && *c.err) {  // a wrong command line, not a failed start
             EXPECT_TRUE(err.contains("Usage: quillbay")) << "the usage goes with the error";
         }
     }
