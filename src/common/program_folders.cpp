@@ -49,7 +49,7 @@ ProgramFolders program_folders(const QString& program_file, const QString& home)
 
 QString UserConfigurationFolder()
 {
-    // The base directory specification ignores a relative path in the variable.
+    // XDG rule: a relative path in the variable is ignored.
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     const QString base = QDir::isAbsolutePath(config) ? config : QDir::homePath() + QStringLiteral("/.config");
     return with_separator(QDir::cleanPath(base)) + QStringLiteral("quillbay/");

@@ -135,7 +135,11 @@ for _ in $(seq 1 300); do
       grep -q 'Width: 400' <<<"$geometry" && grep -q 'Height: 300' <<<"$geometry" || fail "the splash is not 400 x 300"
     fi
     sleep 0.15  # mapped is not yet painted
-    import -window root "$shots/splash.png" && splash_seen=1
+    import -window root "$work/splash.png"
+    # Kept only when the splash was still up after the picture was taken.
+    if xdotool search --onlyvisible --name '^quillbay splash$' >/dev/null 2>&1; then
+      mv "$work/splash.png" "$shots/splash.png" && splash_seen=1
+    fi
     break
   fi
   sleep 0.02
@@ -145,6 +149,7 @@ done
 wait_for 200 main_window || fail "the main window did not appear: $(cat "$work/quillbay.out")"
 window=$(main_window)
 wait_for 50 is_viewable "$window" || fail "the main window was never shown"
+sleep 0.3  # mapped is not yet painted; it hides after a second
 import -window "$window" "$shots/main-window.png"
 # It hides itself about a second after start.
 wait_for 200 is_hidden "$window" || fail "the main window did not hide itself"
