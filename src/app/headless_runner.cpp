@@ -4,14 +4,12 @@
 #include <QTimer>
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <memory>
-#include <pthread.h>
-#include <thread>
 
 #include "app/connector_settings.h"
 #include "app/sync_cycle.h"
+#include "common/stop_signals.h"
 #include "bridge/bridge_eidwn.h"
 #include "bridge/shop_passes.h"
 #include "calc/calculations.h"
@@ -22,24 +20,6 @@ namespace qb {
 namespace {
 
 std::atomic<bool> stop_signal{false};
-
-// SIGTERM and SIGINT are blocked in every thread (the database engine's too,
-// which are started later and inherit the mask) and taken by one thread of our
-// own: no system call of the engine is ever interrupted by them, and the cycle
-// ends after the order in hand.
-void catch_stop_signals()
-{
-    static sigset_t stop_set;
-    sigemptyset(&stop_set);
-    sigaddset(&stop_set, SIGTERM);
-    sigaddset(&stop_set, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stop_set, nullptr);
-    std::thread([] {
-        int signal = 0;
-        sigwait(&stop_set, &signal);
-        stop_signal = true;
-    }).detach();
-}
 
 void out(const QString& text)
 {
@@ -172,7 +152,8 @@ int run_once(const QStringList& arguments)
 
 int run_headless(const QStringList& arguments)
 {
-    catch_stop_signals();
+    // The cycle ends after the order in hand (common/stop_signals).
+    catch_stop_signals([] { stop_signal = true; });
     Connector connector;
     connector.log_to_stderr = true;  // journalctl shows what the service did
     if (!connector.start(arguments))
