@@ -450,6 +450,11 @@ SyncCycle::Outcome SyncCycle::import_order(CycleReport& report)
         Dataset& grammes = dbs_[QStringLiteral("grammes")];
         grammes.set_param(QStringLiteral("aapar"), document);
         grammes.execute({QStringLiteral("select * from \"grammes\""), QStringLiteral("where \"grammes\".\"Aapar\"=:aapar")});
+        // The movements of earlier orders' lines are of no use here, and every
+        // line looks its own movement up among those held.
+        Dataset& kinhseis = dbs_[QStringLiteral("kinhseis")];
+        kinhseis.close();
+        kinhseis.open();
 
         write_lines();
         store_totals();
@@ -559,24 +564,33 @@ void SyncCycle::write_stock_figures()
     Dataset& grammes = dbs_[QStringLiteral("grammes")];
     calc_.apo = dbs_.firstdatetime();
     calc_.ews = QDateTime::currentDateTime();
-    AnalysedItems analysed(calc_);
-    for (grammes.first(); !grammes.eof(); grammes.next()) {
-        const QVariant eidos = grammes.value(QStringLiteral("Eidos"));
-        if (eidos.isNull() || eidos.toInt() < 0)
-            continue;
-        analysed.analyse(eidos);
-        dbs_.EDatabase().exec(QStringLiteral("update \"apouhkh\" set \"apouhkh\".\"Diauesimothta\"=?, "
-                                             "\"apouhkh\".\"Pvlhseis\"=?, \"apouhkh\".\"Esoda\"=?, "
-                                             "\"apouhkh\".\"Ejoda\"=? where \"Aa\" =?"),
-                              {calc_.summ_synolo_poso, calc_.pvlhseis_pos, calc_.c_pvlhseis, calc_.c_agores, eidos},
-                              QStringLiteral("genquery"));
-        if (!IsBlank(bridge_.config.productavailability)) {
-            const QString code = grammes.as_string(QStringLiteral("KvdikosEidoys"));
-            const QString url = bridge_.config.productavailability + code + bridge_.config.quantityvariable
-                                + GeneralNumberText(calc_.summ_synolo_poso, RegionalFormat::current().decimal_separator);
-            outbox_->offer(Outbox::Kind::StockFigure, code, url);
+    // The order's items are analysed and written in one unit of work; the shop
+    // hears the new figures after the commit, so that no item row stays locked
+    // while a page loads.
+    QList<std::pair<QString, QString>> figures;  // item code, its URL
+    dbs_.EDatabase().unit_of_work([&] {
+        figures.clear();
+        AnalysedItems analysed(calc_);
+        for (grammes.first(); !grammes.eof(); grammes.next()) {
+            const QVariant eidos = grammes.value(QStringLiteral("Eidos"));
+            if (eidos.isNull() || eidos.toInt() < 0)
+                continue;
+            analysed.analyse(eidos);
+            dbs_.EDatabase().exec(QStringLiteral("update \"apouhkh\" set \"apouhkh\".\"Diauesimothta\"=?, "
+                                                 "\"apouhkh\".\"Pvlhseis\"=?, \"apouhkh\".\"Esoda\"=?, "
+                                                 "\"apouhkh\".\"Ejoda\"=? where \"Aa\" =?"),
+                                  {calc_.summ_synolo_poso, calc_.pvlhseis_pos, calc_.c_pvlhseis, calc_.c_agores, eidos},
+                                  QStringLiteral("genquery"));
+            if (!IsBlank(bridge_.config.productavailability)) {
+                const QString code = grammes.as_string(QStringLiteral("KvdikosEidoys"));
+                figures.append({code, bridge_.config.productavailability + code + bridge_.config.quantityvariable
+                                          + GeneralNumberText(calc_.summ_synolo_poso,
+                                                              RegionalFormat::current().decimal_separator)});
+            }
         }
-    }
+    }, conflict_retries);
+    for (const auto& [code, url] : figures)
+        outbox_->offer(Outbox::Kind::StockFigure, code, url);
 }
 
 }  // namespace qb
