@@ -11,6 +11,7 @@
 #include "bridge/payload.h"
 #include "bridge/url_encode.h"
 #include "common/errors.h"
+#include "common/ini_file.h"
 #include "common/text_tools.h"
 #include "data/fb/fb.h"
 #include "data/tdbs.h"
@@ -22,18 +23,6 @@ namespace {
 constexpr int log_fpa_failed = 497;
 constexpr int log_page_failed = 879;
 
-const QString bridge_section = QStringLiteral("Bridge");
-
-// Trimmed as the ERP trims: characters up to the blank at both ends.
-QString trim_controls(const QString& text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && text.at(b).unicode() <= 32)
-        ++b;
-    while (e > b && text.at(e - 1).unicode() <= 32)
-        --e;
-    return text.mid(b, e - b);
-}
 
 BridgeView& default_view()
 {
@@ -71,13 +60,19 @@ void Tbridge_eidwn::set_view(BridgeView* view)
 
 // ---- configuration and life cycle ----------------------------------------------------
 
+BridgeConfig::Reader Tbridge_eidwn::settings_reader()
+{
+    return [this](BridgeConfig::File file, const QString& section, const QString& key, const QString& fallback) {
+        const QString path = file == BridgeConfig::File::bridge          ? dbs_.cur + QStringLiteral("bridge.ini")
+                             : file == BridgeConfig::File::user_settings ? dbs_.tempcur + QStringLiteral("settings.ini")
+                                                                         : QStringLiteral("#");
+        return dbs_.newINI(path, section, key, fallback, restore);
+    };
+}
+
 void Tbridge_eidwn::FormCreate()
 {
-    config.ekswmefpa = SettingToBool(
-        dbs_.newINI(dbs_.cur + QStringLiteral("bridge.ini"), bridge_section, QStringLiteral("vatincluded"),
-                    QStringLiteral("-1"), restore));
-    config.defaultmonada = dbs_.newINI(QStringLiteral("#"), QStringLiteral("main"), QStringLiteral("monades_sel"),
-                                       QString(), restore);
+    config.read_at_creation(settings_reader());
 }
 
 void Tbridge_eidwn::FormActivate()
@@ -90,51 +85,7 @@ void Tbridge_eidwn::FormActivate()
     apouhkh.close();
     apouhkh.set_cached_updates(false);
 
-    // Read in this order: a key missing from its file is written at the top of
-    // its section, and a value that cannot be converted stops the reading there.
-    const QString bridge = dbs_.cur + QStringLiteral("bridge.ini");
-    const QString settings = dbs_.tempcur + QStringLiteral("settings.ini");
-    auto text = [&](const QString& file, const QString& section, const char* key, const char* fallback) {
-        return dbs_.newINI(file, section, QLatin1String(key), QString::fromUtf8(fallback), restore);
-    };
-    auto flag = [&](const char* key, const char* fallback) {
-        return SettingToBool(text(bridge, bridge_section, key, fallback));
-    };
-    auto number = [&](const QString& file, const QString& section, const char* key, const char* fallback) {
-        return SettingToInt(text(file, section, key, fallback));
-    };
-    BridgeConfig& c = config;
-    c.orderlist = text(bridge, bridge_section, "orderlist", "");
-    c.selectedorder = text(bridge, bridge_section, "selectedorder", "");
-    c.one_order = trim_controls(c.selectedorder).endsWith(QLatin1Char('='));
-    c.confirmorder = text(bridge, bridge_section, "confirmorder", "");
-    c.cancelorder = text(bridge, bridge_section, "cancelorder", "");
-    c.modifiedcustomers = text(bridge, bridge_section, "modifiedcustomers", "");
-    c.customersconfirm = text(bridge, bridge_section, "customersconfirm", "");
-    c.modifiedproducts = text(bridge, bridge_section, "modifiedproducts", "");
-    c.productsconfirm = text(bridge, bridge_section, "productsconfirm", "");
-    c.productavailability = text(bridge, bridge_section, "productavailability", "");
-    c.quantityvariable = text(bridge, bridge_section, "quantityvariable", "");
-    c.grabtype = number(bridge, bridge_section, "grabtype", "0");
-    c.dirtype = number(bridge, bridge_section, "dirtype", "0");
-    c.status_field = text(bridge, bridge_section, "status_field", "");
-    c.kefalaia = flag("uppercase", "1");
-    c.setprice = flag("setprice", "1");
-    c.deleteduplicates = flag("deleteduplicates", "1");
-    c.only_in_related = flag("only_in_related", "1");
-    c.catprefix = text(bridge, bridge_section, "categoryprefix", "");
-    c.tax_obl = number(settings, QStringLiteral("Pelates"), "tax_obl", "1");
-    c.vat_obl = number(settings, QStringLiteral("Pelates"), "vat_obl", "0");
-    c.custwidth = number(bridge, bridge_section, "custwidth", "120");
-    c.deletetmp = text(bridge, bridge_section, "deletetmp", "");
-    c.sxeshpel = text(bridge, bridge_section, "sxeshpel", "3");
-    c.eshop_loyalties = number(bridge, bridge_section, "eshop_loyalties", "0");
-    c.eshop_cat = text(bridge, bridge_section, "eshop_cat", "0");
-    c.rooms_cat = number(settings, QStringLiteral("hotel"), "rooms_cat", "100");
-    c.hotel_doc = number(settings, QStringLiteral("hotel"), "hotel_doc", "200");
-    c.internetvarconnect = text(bridge, bridge_section, "internetvarconnect", "^");
-    c.force_replace_notes = flag("force_replace_notes", "0");
-    c.force_replace_categories = flag("force_replace_categories", "1");
+    config.read_at_activation(settings_reader());
 
     const QString zero_dot = QStringLiteral("0.");
     display_formats.shipcost = display_formats.paycost = display_formats.discount = zero_dot + dbs_.dekadika_s;
@@ -181,7 +132,7 @@ CommandButtons Tbridge_eidwn::command_buttons() const
 
 void Tbridge_eidwn::Splitter2Moved(int order_grid_width)
 {
-    dbs_.newINI(dbs_.cur + QStringLiteral("bridge.ini"), bridge_section, QStringLiteral("custwidth"),
+    dbs_.newINI(dbs_.cur + QStringLiteral("bridge.ini"), BridgeConfig::section, BridgeConfig::custwidth_key,
                 QString::number(order_grid_width), save);
 }
 

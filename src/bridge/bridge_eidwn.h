@@ -299,6 +299,7 @@ private:
     QString display_name();  // of the current row of the customers query
     void add_list_line(bool last_without_separator);
     void open_tables();
+    BridgeConfig::Reader settings_reader();
 
     Tdbs& dbs_;
     std::unique_ptr<PageFetcher> fetcher_;

@@ -78,7 +78,7 @@ void ProductPass::begin()
         QString name = title;
         name.replace(' ', '_');
         custom_fields_.push_back({pedia.row_value(row, pedia.field_index(QStringLiteral("Aa"))).toInt(),
-                                  ascii_lower(name)});
+                                  AsciiLower(name)});
     }
 
     Dataset& item = dbs_[QStringLiteral("apouhkh")];
@@ -143,7 +143,7 @@ void ProductPass::store(const PayloadRecord& r, const QString& code)
     };
 
     // By code whatever the case of its Latin letters, or by one of its barcodes.
-    item.set_param(QStringLiteral("code"), ascii_upper(code));
+    item.set_param(QStringLiteral("code"), AsciiUpper(code));
     item.set_param(QStringLiteral("barcode"), code);
     item.execute({
         QStringLiteral("select * from \"apouhkh\""),
@@ -252,7 +252,7 @@ void ProductPass::take_notes(Dataset& item, const QString& field3)
     for (const CustomField& f : custom_fields_) {
         for (const QString& line : lines) {
             const qsizetype colon = line.indexOf(':');
-            if (colon < 0 || ascii_lower(line.left(colon)) != f.name)
+            if (colon < 0 || AsciiLower(line.left(colon)) != f.name)
                 continue;
             const QString value = ExtractField(line, 2, ':');
             if (!value.isEmpty() && f.number >= 1 && f.number <= custom_columns)

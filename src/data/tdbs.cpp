@@ -34,8 +34,7 @@ const QStringList engine_plugins{
 
 bool ini_true(const QString& value)
 {
-    const QString v = value.trimmed().toLower();
-    return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("-1");
+    return SettingToBool(value, SwitchRule::one_or_true);
 }
 
 // "$00DFF2D0" is hexadecimal, anything else a decimal integer (as written back).

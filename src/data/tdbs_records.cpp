@@ -187,9 +187,7 @@ bool Tdbs::instead_locate(Dataset& pinakas, const QString& kleidi, const QString
     QString second_line;
     if (kleidi.toLower() == QLatin1String("kvdikos")) {
         // Codes match whatever the case of their Latin letters.
-        for (QChar& c : value)
-            if (c >= 'a' && c <= 'z')
-                c = QChar(c.unicode() - 32);
+        value = AsciiUpper(value);
         second_line = QStringLiteral("where upper(") + quote_identifier(kleidi) + QStringLiteral(")=:value");
     } else {
         second_line = QStringLiteral("where ") + quote_identifier(kleidi) + QStringLiteral("=:value");
