@@ -120,17 +120,12 @@ bool Tbridge_eidwn::close_timer_active() const
     return close_timer_->isActive();
 }
 
-CommandButtons Tbridge_eidwn::command_buttons() const
+OrderCommands Tbridge_eidwn::order_commands() const
 {
-    constexpr int width = 109;
-    CommandButtons b;
-    b.BitBtn4 = {!IsBlank(config.deletetmp), 4};
-    b.BitBtn3 = {!IsBlank(config.cancelorder), b.BitBtn4.visible ? b.BitBtn4.left + width : b.BitBtn4.left};
-    b.BitBtn1 = {!IsBlank(config.confirmorder), b.BitBtn3.visible ? b.BitBtn3.left + width : b.BitBtn3.left};
-    return b;
+    return {!IsBlank(config.deletetmp), !IsBlank(config.cancelorder), !IsBlank(config.confirmorder)};
 }
 
-void Tbridge_eidwn::Splitter2Moved(int order_grid_width)
+void Tbridge_eidwn::store_order_grid_width(int order_grid_width)
 {
     dbs_.newINI(dbs_.cur + QStringLiteral("bridge.ini"), BridgeConfig::section, BridgeConfig::custwidth_key,
                 QString::number(order_grid_width), save);
@@ -272,7 +267,7 @@ QString Tbridge_eidwn::fetch_page(const QString& caption, const QString& url, bo
 
 void Tbridge_eidwn::fetch_lines(const QString& caption, const QString& url, bool encode)
 {
-    ListBox2 = PayloadLinesOfUtf8(load_page(caption, url, encode).text_utf8);
+    page_lines = PayloadLinesOfUtf8(load_page(caption, url, encode).text_utf8);
 }
 
 QString Tbridge_eidwn::if_kefalaia(const QString& text) const
@@ -308,15 +303,15 @@ void Tbridge_eidwn::run_record_pass(RecordPass& pass, const QString& url, const 
     if (url.isEmpty() || !pass.record)
         return;
     fetch_lines(caption, url, encode);
-    if (!PageQualifies(ListBox2))
+    if (!PageQualifies(page_lines))
         return;  // an empty or foreign page: nothing taken over, nothing confirmed
     if (pass.begin)
         pass.begin();
-    const int records = static_cast<int>(ListBox2.size()) - 1;
+    const int records = static_cast<int>(page_lines.size()) - 1;
     view_->show_wait(caption, 0, records);
     int position = 0;
     // A copy: a record handler that fetches pages must not pull the lines away.
-    const QStringList lines = ListBox2;
+    const QStringList lines = page_lines;
     const QString page = MaskUrlForLog(encode ? URLEncode(url) : url);
     const QString kind = pass.kind.isEmpty() ? QStringLiteral("record") : pass.kind;
     for (qsizetype i = 1; i < lines.size(); ++i) {

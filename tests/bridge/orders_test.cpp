@@ -338,7 +338,7 @@ TEST_F(Orders, ImportOfOneOrderWritesItsLinesAndSummary)
                                       "ME-045;ΜΕΛΙ ΘΥΜΑΡΙΣΙΟ;ΔΩΡΟ;;1;ΤΕΜ;9,8;;0;;;00123\r\n"
                                       "SHIP;ΚΟΣΤΟΣ ΜΕΤΑΦΟΡΙΚΩΝ;;;1;ΧΡΕΩΣΗ;3,5;24;0;;;00123\r\n"
                                       "PAYCOST;ΚΟΣΤΟΣ ΤΡΟΠΟΥ ΠΛΗΡΩΜΗΣ;;;1;ΧΡΕΩΣΗ;0;24;0;;;00123\r\n"));
-    EXPECT_EQ(bridge.threadbox, QStringList{"C0001;00123;Παράδοση` πρωί;user1;C0003;"});
+    EXPECT_EQ(bridge.import_lines, QStringList{"C0001;00123;Παράδοση` πρωί;user1;C0003;"});
     const QStringList logged = log_lines_since(mark);
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].contains("|e-shop|;;;;;;;;;;;; EL-001;ΕΛΑΙΟΛΑΔΟ 1L;;;2;ΤΕΜ;12,9;13;0;01/03/2019 10:00:00;;00123; ME-045;"))
@@ -372,7 +372,7 @@ TEST_F(Orders, ImportOfSelectedOrdersEndsEveryLineWithASeparator)
                                       "BK-001;ΒΙΒΛΙΟ;;;1;ΤΕΜ;18;6;0;;;1002;\r\n"
                                       "DISCOUNT;ΕΚΠΤΩΣΗ;;;1;ΧΡΕΩΣΗ;-2,5;24;0;;;1002;\r\n"));
     // The summary is of the order the import ended on.
-    EXPECT_EQ(bridge.threadbox, QStringList{"C0002;00123,1002;a?b;c?d;;"});
+    EXPECT_EQ(bridge.import_lines, QStringList{"C0002;00123,1002;a?b;c?d;;"});
 }
 
 TEST_F(Orders, ImportInFolderModeLeavesTheCustomerCodeInTheDefaultFile)
@@ -400,7 +400,7 @@ TEST_F(Orders, ImportInFolderModeLeavesTheCustomerCodeInTheDefaultFile)
     bridge.insert_doc();
     QDir::setCurrent(saved_folder);
 
-    EXPECT_EQ(bridge.threadbox, QStringList{"C0002"});
+    EXPECT_EQ(bridge.import_lines, QStringList{"C0002"});
     QFile written(out.filePath("list_.txt"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("\xEF\xBB\xBF;;;;;;;;;;;\r\nEL-005;ΕΛΑΙΟΛΑΔΟ 5L;;;1;ΤΕΜ;54;0;0;;;\r\n"));
