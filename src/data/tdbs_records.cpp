@@ -160,8 +160,6 @@ void Tdbs::delete_settings_doubles()
         });
         genquery.next();
     }
-    // The cached rows now stand for rows that may be gone: read them again,
-    // keeping the changes that are still to be written.
 }
 
 // ---- numbering and look-ups ---------------------------------------------------------
