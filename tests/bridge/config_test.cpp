@@ -16,7 +16,7 @@ namespace {
 
 class Configuration : public ::testing::Test {
 protected:
-    Tdbs& dbs = shared_dbs();
+    Tdbs& dbs = test_dbs();
     RecordingView view;
     Tbridge_eidwn bridge{dbs, nullptr, &view};
 

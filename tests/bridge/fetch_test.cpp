@@ -15,7 +15,7 @@ class Fetch : public ::testing::Test {
 protected:
     ShopProcess shop;
     RecordingView view;
-    Tbridge_eidwn bridge{shared_dbs(), nullptr, &view};
+    Tbridge_eidwn bridge{test_dbs(), nullptr, &view};
     const QString caption = QStringLiteral("Λήψη παραγγελιών από το διαδίκτυο");
 
     void SetUp() override { ASSERT_TRUE(shop.running()); }

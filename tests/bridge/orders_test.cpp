@@ -31,6 +31,18 @@ const QByteArray lines_1002 =
     "BK-001;;;;1;ΤΕΜ;18;6;0;;;1;1002\r\n"  // no description: not a line
     "BK-001;Βιβλίο;;;1;ΤΕΜ;18;6;0;;;1;1002\r\n";
 
+// The current folder for a scope, restored however the scope ends.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const QString& path) : saved_(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~CurrentFolder() { QDir::setCurrent(saved_); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    QString saved_;
+};
+
 QStringList column(const Dataset& table, const char* field)
 {
     QStringList values;
@@ -41,7 +53,7 @@ QStringList column(const Dataset& table, const char* field)
 
 class Orders : public ::testing::Test {
 protected:
-    Tdbs& dbs = shared_dbs();
+    Tdbs& dbs = test_dbs();
     ShopProcess shop;
     RecordingView view;
     Tbridge_eidwn bridge{dbs, nullptr, &view};
@@ -388,17 +400,16 @@ TEST_F(Orders, ImportInFolderModeLeavesTheCustomerCodeInTheDefaultFile)
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
     settings.write(kept.join("\r\n").toUtf8());
     settings.close();
-    const QString saved_folder = QDir::currentPath();
-    QDir::setCurrent(out.path());
-
     shop.put("orders/c0002_77.txt", header + "EL-005;Ελαιόλαδο 5L;;;1;ΤΕΜ;54;;0;;;1;\r\nΣΥΝΟΛΟ;;;;\r\n");
     bridge.config.dirtype = 0;
     bridge.config.grabtype = 2;
     bridge.config.orderlist = shop.url("/orders/");
-    bridge.load_data_from_net();
-    bridge.open_selected();
-    bridge.insert_doc();
-    QDir::setCurrent(saved_folder);
+    {
+        const CurrentFolder working_folder(out.path());
+        bridge.load_data_from_net();
+        bridge.open_selected();
+        bridge.insert_doc();
+    }
 
     EXPECT_EQ(bridge.import_lines, QStringList{"C0002"});
     QFile written(out.filePath("list_.txt"));
