@@ -27,6 +27,7 @@ const QStringList engine_plugins{
     QStringLiteral("/opt/firebird/plugins/libEngine12.so"),
 };
 
+// The data module's switches keep their lenient rule: a bad value means off.
 bool ini_true(const QString& value)
 {
     return SettingToBool(value, SwitchRule::one_or_true);
