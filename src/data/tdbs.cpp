@@ -162,19 +162,13 @@ QString Tdbs::setting(const DataModuleKey& k)
         fallback = QString(RegionalFormat::from_system_locale().decimal_separator);
         break;
     }
+    const bool users = k.store == KeyStore::user_file || k.store == KeyStore::user;
+    const QString file = users ? tempcur + QStringLiteral("settings.ini") : settings_file();
     const QString section = QLatin1String(k.section);
     const QString name = QLatin1String(k.name);
-    switch (k.store) {
-    case KeyStore::program_file:
-        return IniValue(settings_file(), section, name, fallback, restore);
-    case KeyStore::program:
-        return newINI(settings_file(), section, name, fallback, restore);
-    case KeyStore::user_file:
-        return IniValue(tempcur + QStringLiteral("settings.ini"), section, name, fallback, restore);
-    case KeyStore::user:
-        break;
-    }
-    return newINI(tempcur + QStringLiteral("settings.ini"), section, name, fallback, restore);
+    if (k.store == KeyStore::program_file || k.store == KeyStore::user_file)
+        return IniValue(file, section, name, fallback, restore);
+    return newINI(file, section, name, fallback, restore);
 }
 
 QString exception_class_name(const std::exception& e)
