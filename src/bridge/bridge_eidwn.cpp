@@ -23,7 +23,6 @@ namespace {
 constexpr int log_fpa_failed = 497;
 constexpr int log_page_failed = 879;
 
-
 BridgeView& default_view()
 {
     static BridgeView view;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "bridge/bridge_eidwn.h"
 #include "bridge_support.h"
 #include "common/errors.h"
@@ -61,6 +63,24 @@ TEST_F(Configuration, MissingKeysReadTheirDefaultsAndFillTheFile)
         EXPECT_TRUE(written.contains(QString::fromUtf8(line) + "\r\n")) << line;
     EXPECT_EQ(bridge.display_formats.price, "0." + dbs.dekadika_m);
     EXPECT_EQ(bridge.display_formats.quantity, "0." + dbs.dekadika_p);
+}
+
+// A configuration that was never read (the headless runner's before activation)
+// holds the defaults that reading an empty file gives.
+TEST_F(Configuration, AnUnreadConfigurationHoldsTheDefaults)
+{
+    bridge.FormCreate();
+    activate();
+    const auto values = [](const BridgeConfig& c) {
+        return std::tuple(c.orderlist, c.selectedorder, c.confirmorder, c.cancelorder, c.modifiedcustomers,
+                          c.customersconfirm, c.modifiedproducts, c.productsconfirm, c.productavailability,
+                          c.quantityvariable, c.deletetmp, c.status_field, c.catprefix, c.sxeshpel, c.eshop_cat,
+                          c.internetvarconnect, c.grabtype, c.dirtype, c.tax_obl, c.vat_obl, c.eshop_loyalties,
+                          c.rooms_cat, c.hotel_doc, c.custwidth, c.kefalaia, c.setprice, c.deleteduplicates,
+                          c.only_in_related, c.force_replace_notes, c.force_replace_categories, c.ekswmefpa,
+                          c.one_order);
+    };
+    EXPECT_TRUE(values(BridgeConfig()) == values(bridge.config));
 }
 
 TEST_F(Configuration, OneOrderModeWhenTheLinesUrlEndsWithAnEqualsSign)
