@@ -562,14 +562,14 @@ void SyncCycle::confirm_to_shop(const QString& reference)
 void SyncCycle::write_stock_figures()
 {
     Dataset& grammes = dbs_[QStringLiteral("grammes")];
-    calc_.apo = dbs_.firstdatetime();
-    calc_.ews = QDateTime::currentDateTime();
     // The order's items are analysed and written in one unit of work; the shop
     // hears the new figures after the commit, so that no item row stays locked
     // while a page loads.
     QList<std::pair<QString, QString>> figures;  // item code, its URL
     dbs_.EDatabase().unit_of_work([&] {
         figures.clear();
+        calc_.apo = dbs_.firstdatetime();
+        calc_.ews = QDateTime::currentDateTime();
         AnalysedItems analysed(calc_);
         for (grammes.first(); !grammes.eof(); grammes.next()) {
             const QVariant eidos = grammes.value(QStringLiteral("Eidos"));
