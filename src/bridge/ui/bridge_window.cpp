@@ -329,6 +329,15 @@ void BridgeWindow::size_columns(QTableView* grid)
         values = std::min(values, widest_fit);
         grid->setColumnWidth(c, std::max({designed > 0 ? designed : 64, title, values}));
     }
+    if (grid != orderlistgrid)
+        return;
+    // However narrow the stored width, the order grid shows its row numbers and
+    // its first column (the order number) whole.
+    int first = 0;
+    for (int c = 0; c < model->columnCount() && first == 0; ++c)
+        if (!grid->isColumnHidden(c))
+            first = grid->columnWidth(c);
+    grid->setMinimumWidth(grid->verticalHeader()->sizeHint().width() + first + 2 * grid->frameWidth());
 }
 
 void BridgeWindow::lay_out_buttons()

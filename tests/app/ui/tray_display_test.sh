@@ -102,6 +102,22 @@ confirmed_at_least() {
 main_window() {
   xdotool search --name '^Velmoor - quillbay$' 2>/dev/null | head -n 1
 }
+orders_window() {
+  xdotool search --onlyvisible --name '^Velmoor - Εισαγωγή γραμμών ειδών από το διαδίκτυο$' 2>/dev/null | head -n 1
+}
+# The tray menu: a mapped window of the program's that the window manager does
+# not frame (override-redirect), taller than the tray icon, which is one as well.
+tray_menu() {
+  local id info
+  for id in $(xdotool search --onlyvisible --class quillbay 2>/dev/null); do
+    info=$(xwininfo -id "$id" 2>/dev/null)
+    if grep -q 'Override Redirect State: yes' <<<"$info" && (($(awk '/Height:/ {print $2}' <<<"$info") >= 40)); then
+      echo "$id"
+      return 0
+    fi
+  done
+  return 1
+}
 is_viewable() {
   xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
@@ -110,6 +126,9 @@ is_hidden() {
 }
 is_iconic() {
   xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'
+}
+main_window_iconic() {
+  is_iconic "$(main_window)"
 }
 click_in_window() {  # window, x, y (client coordinates)
   local geometry x y
@@ -188,11 +207,31 @@ wait_for 600 confirmed_at_least 12 || fail "Sync now did not confirm the orders 
 sleep 0.5
 import -window "$window" "$shots/main-window-after-sync.png"
 
-# "Exit" from the tray menu ends the program with status 0.
+# "Παραγγελίες" opens the order-review window over the shop's orders; Esc closes it.
+click_in_window "$window" 320 324
+wait_for 100 orders_window || fail "the orders button did not open the order-review window"
+orders=$(orders_window)
+wait_for 50 is_viewable "$orders" || fail "the order-review window was never shown"
+sleep 1  # its download pass runs first
+import -window "$orders" "$shots/orders-window.png"
+click_in_window "$orders" 600 400  # an empty part of its line grid: the window takes the keys
+sleep 0.3
+xdotool key Escape
+wait_for 50 bash -c "[[ -z \$(xdotool search --onlyvisible --name '^Velmoor - Εισαγωγή γραμμών' 2>/dev/null) ]]" ||
+  fail "Esc did not close the order-review window"
+
+# "Exit" from the tray menu ends the program with status 0. Its last entry is
+# clicked: the keyboard does not always reach a popup on this bare desktop.
 xdotool mousemove "$cx" "$cy" click 3
-sleep 0.7
+wait_for 30 tray_menu || fail "a right click on the tray icon opened no menu"
+menu=$(tray_menu)
+sleep 0.3  # mapped is not yet painted
 import -window root "$shots/tray-menu.png"
-xdotool key Down Down Down Return  # "Παραγγελίες e-shop", "Maximize", "Exit"
+menu_geometry=$(xwininfo -id "$menu")
+mx=$(awk '/Absolute upper-left X/ {print $4}' <<<"$menu_geometry")
+my=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$menu_geometry")
+mh=$(awk '/Height:/ {print $2}' <<<"$menu_geometry")
+xdotool mousemove $((mx + 30)) $((my + mh - 12)) sleep 0.2 click 1  # "Exit", below "Παραγγελίες e-shop" and "Maximize"
 wait_for 100 bash -c "! kill -0 $app" || fail "Exit from the tray menu did not end the program"
 wait "$app"
 status=$?
@@ -208,8 +247,10 @@ prepare 2
 app=$!
 pids+=($app)
 wait_for 200 main_window || fail "no main window without a tray"
+# Looked up again while waiting: the first window of that name seen so early
+# can be gone by the time the window manager has taken the real one.
+wait_for 200 main_window_iconic || fail "without a tray the window was not minimised: $(xprop -id "$(main_window)" WM_STATE; xwininfo -id "$(main_window)" | grep State; grep -rh tray "$APPDATA")"
 window=$(main_window)
-wait_for 200 is_iconic "$window" || fail "without a tray the window was not minimised: $(xprop -id "$window" WM_STATE; xwininfo -id "$window" | grep State; grep -rh tray "$APPDATA")"
 kill -0 "$app" 2>/dev/null || fail "the program ended without a tray"
 # Its close button minimises it too: the program stays reachable.
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowmap "$window"

@@ -572,6 +572,15 @@ void BridgeWindowTest::splitter_width_is_stored_and_applied()
     window->close();
     open();
     QCOMPARE(window->orderlistgrid->width(), width);
+
+    // A stored width too narrow for the order number (the default is one)
+    // still shows the row numbers and the order number whole.
+    window->close();
+    bridge_setting("custwidth", "60");
+    open();
+    QTableView* grid = window->orderlistgrid;
+    QVERIFY2(grid->width() >= grid->verticalHeader()->width() + grid->columnWidth(0),
+             qPrintable(QString("%1 < %2 + %3").arg(grid->width()).arg(grid->verticalHeader()->width()).arg(grid->columnWidth(0))));
 }
 
 void BridgeWindowTest::wait_panel_is_centred_and_cuts_its_caption()
