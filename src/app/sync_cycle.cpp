@@ -451,16 +451,22 @@ void SyncCycle::write_header(const OnlineOrder& order, const QVariant& type, con
     if (!settings_.empty_shipping)
         pvlhseis.set_value(QStringLiteral("Apostolh"), places.landplace);
     pvlhseis.set_value(QStringLiteral("Fortvsh"), places.loadplace);
-    try {
-        widths_.check(dbs_.EDatabase(), pvlhseis);
-    } catch (RecordError& e) {
-        e.page = bridge_.order_list_page;
-        e.line = order.list_line;
-        throw;
-    }
+    check_widths(pvlhseis, bridge_.order_list_page, order.list_line);
     if (pvlhseis.is_null(QStringLiteral("Ariumospar")))
         number_document(type);
     pvlhseis.post();
+}
+
+// A value wider than its column fails the order, named with its line on the shop's page.
+void SyncCycle::check_widths(const Dataset& row, const QString& page, int line)
+{
+    try {
+        widths_.check(dbs_.EDatabase(), row);
+    } catch (RecordError& e) {
+        e.page = page;
+        e.line = line;
+        throw;
+    }
 }
 
 // The serial of the customer with this code; 0 for none.
@@ -554,13 +560,7 @@ void SyncCycle::write_line(const QVariant& document, const OnlineOrderLine& line
                       bridge_.config.ekswmefpa ? line.price * 100 / (vat_rate + 100) : line.price);
     grammes.set_value(QStringLiteral("Ekptvsh"), 0);
     grammes.set_value(QStringLiteral("order"), position * 10);
-    try {
-        widths_.check(dbs_.EDatabase(), grammes);
-    } catch (RecordError& e) {
-        e.page = bridge_.lines_page;
-        e.line = line.line;
-        throw;
-    }
+    check_widths(grammes, bridge_.lines_page, line.line);
     grammes.post();
 }
 

@@ -39,6 +39,7 @@ class Tdbs;
 class Tbridge_eidwn;
 class Calculations;
 class Outbox;
+class Dataset;
 struct ConnectorSettings;
 
 struct CycleReport {
@@ -95,6 +96,7 @@ private:
     Outcome wait_for_lines(const QString& orderid, const QString& reason);
     Outcome start_document(const QVariant& type, const QString& sxetika);
     void write_header(const OnlineOrder& order, const QVariant& type, const QString& sxetika);
+    void check_widths(const Dataset& row, const QString& page, int line);
     QVariant customer_id(const QString& code);
     void choose_methods(const QString& comment);
     void number_document(const QVariant& type);
