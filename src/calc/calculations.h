@@ -73,8 +73,8 @@ public:
 
     // ---- document totals ----
     // Sums the lines of grammes into the current pvlhseis row and leaves it in edit
-    // mode, returning the totals the row then holds; none when no line was stored
-    // since the last sums and nothing forces them.
+    // mode, returning the totals the row then holds (a blank one as 0); none when
+    // no line was stored since the last sums and nothing forces them.
     std::optional<DocumentTotals> calc_synolo(bool forced_update);
 
     // ---- item analysis ----
