@@ -13,9 +13,9 @@
 //
 // An order is read once into a value (online_order.h) and its steps take their
 // inputs as arguments. Its lines are loaded before its unit of work starts (the
-// unit only writes, and a conflict retry writes again from the same lines). An order whose
-// lines could not be loaded, or for which the shop lists no product lines, gets
-// no document: it waits for a later cycle.
+// unit only writes, and a conflict retry writes again from the same lines). An
+// order whose lines could not be loaded, or for which the shop lists no product
+// lines, gets no document: it waits for a later cycle.
 //
 // What the shop must hear goes through the outbox (outbox.h): a confirmation is
 // queued inside the order's unit of work, before its commit, and sent after it;
