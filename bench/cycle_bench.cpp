@@ -210,6 +210,8 @@ double run_floor(fb::Attachment& db, int orders)
     fb::Statement item_update(prepare, "update \"apouhkh\" set \"Diauesimothta\"=?, \"Pvlhseis\"=?, \"Esoda\"=?, \"Ejoda\"=? where \"Aa\"=?");
     prepare.commit();
 
+    Clock::duration analysis_time{};
+    int analyses = 0;
     const auto start = Clock::now();
     for (int i = 0; i < orders; ++i) {
         std::vector<int> items;
@@ -252,9 +254,12 @@ double run_floor(fb::Attachment& db, int orders)
         analysis.use_transaction(tr);
         item_update.use_transaction(tr);
         for (int eidos : items) {
+            const auto analysis_start = Clock::now();
             analysis.bind_all({eidos, QDate(2000, 1, 1), QDate::currentDate()});
             analysis.open();
             analysis.fetch();
+            analysis_time += Clock::now() - analysis_start;
+            ++analyses;
             const double sold = analysis.value(0).toDouble(), bought = analysis.value(1).toDouble();
             item_update.bind_all({bought - sold, sold, analysis.value(2), analysis.value(3), eidos});
             analysis.close_cursor();
@@ -262,7 +267,11 @@ double run_floor(fb::Attachment& db, int orders)
         }
         tr.commit();
     }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (print_statements)
+        std::printf("    floor: %.2f ms per item analysis (%d runs)\n",
+                    std::chrono::duration<double, std::milli>(analysis_time).count() / analyses, analyses);
+    return seconds;
 }
 
 Figures scenario(int history_lines, int orders)

@@ -46,7 +46,11 @@ double seconds(const std::function<void()>& work)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-const char* const header = "ΚΩΔΙΚΟΣ;ΠΕΡΙΓΡΑΦΗ;ΣΗΜΕΙΩΣΕΙΣ;ΦΠΑ\r\n";
+// Header lines as wide as the records: a record with more fields than its
+// page's header is rejected.
+const char* const products_header = "ΚΩΔΙΚΟΣ;ΠΕΡΙΓΡΑΦΗ;ΣΗΜΕΙΩΣΕΙΣ;ΦΠΑ;ΤΙΜΕΣ;ΤΙΜΗ2;;ΜΟΝΑΔΑ;ΟΜΑΔΑ;ΕΙΚΟΝΑ;URL;;ΒΑΡΟΣ;ΕΝΕΡΓΟ\r\n";
+const char* const customers_header =
+    "ΚΩΔΙΚΟΣ;ΟΝΟΜΑ;ΕΠΩΝΥΜΟ;ΔΙΕΥΘΥΝΣΗ;ΤΚ;;ΠΟΛΗ;ΠΕΡΙΟΧΗ;ΤΗΛΕΦΩΝΟ;;EMAIL;;ΔΟΥ;;ΕΠΑΓΓΕΛΜΑ;;\r\n";
 const char* const units[] = {"ΤΕΜΑΧΙΑ", "ΚΙΛΑ", "ΛΙΤΡΑ"};
 
 QString product_code(int i) { return QStringLiteral("P-%1").arg(i, 5, 10, QChar('0')); }
@@ -57,7 +61,7 @@ QString surname(int i) { return QStringLiteral("ΕΠΩΝΥΜΟ %1").arg(i, 6, 10
 // price list, a custom field and a notes line, one of three units, ten groups.
 QByteArray products_page(int records)
 {
-    QByteArray page(header);
+    QByteArray page(products_header);
     for (int i = 0; i < records; ++i)
         page += QStringLiteral("%1|S-%2;Είδος δοκιμής %2;Χρώμα:κόκκινο\\nΣημείωση;24;12,40|1:11,50;6,20;;%3;Ομάδα %4;"
                                "p%2.jpg;https://shop.example/p/%2;;0,5;1\r\n")
@@ -72,7 +76,7 @@ int duplicate_of(int record, int table) { return record * 7 % table; }
 
 QByteArray customers_page(int records, int table)
 {
-    QByteArray page(header);
+    QByteArray page(customers_header);
     for (int j = 0; j < records; ++j) {
         const bool dup = is_duplicate(j);
         const int k = duplicate_of(j, table);

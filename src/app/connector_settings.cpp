@@ -14,19 +14,6 @@ const QString section = QStringLiteral("General");
 
 }  // namespace
 
-bool TextToBool(const QString& text)
-{
-    bool ok = false;
-    const long long number = text.trimmed().toLongLong(&ok);
-    if (ok)
-        return number != 0;
-    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    throw ConversionError(QStringLiteral("not a valid boolean value"), text);
-}
-
 QString ConnectorSettings::file_in(const QString& program_folder)
 {
     return program_folder + QStringLiteral("quillbay.ini");
@@ -57,8 +44,8 @@ void ConnectorSettings::load(const QString& file)
         payment_id[i] = IniValue(file, section, QStringLiteral("payment_id%1").arg(i + 1), QString(), restore);
     for (int i = 0; i < 4; ++i)
         payment_text[i] = IniValue(file, section, QStringLiteral("payment_text%1").arg(i + 1), QString(), restore);
-    empty_shipping = TextToBool(read("empty_shipping", QStringLiteral("1")));
-    modify_old = TextToBool(read("modify_old", QStringLiteral("0")));
+    empty_shipping = SettingToBool(read("empty_shipping", QStringLiteral("1")), SwitchRule::integer);
+    modify_old = SettingToBool(read("modify_old", QStringLiteral("0")), SwitchRule::integer);
 }
 
 void ConnectorSettings::save(const QString& file) const

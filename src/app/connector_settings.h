@@ -46,7 +46,4 @@ struct ConnectorSettings {
     Timer timer_rule() const;
 };
 
-// "1", "-1", "true", "False" ...: a number is true when not zero; anything else is a ConversionError.
-bool TextToBool(const QString& text);
-
 }  // namespace qb

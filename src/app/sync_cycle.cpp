@@ -516,6 +516,11 @@ void SyncCycle::write_lines(const QVariant& document, const std::vector<OnlineOr
     Dataset& grammes = dbs_[QStringLiteral("grammes")];
     grammes.set_param(QStringLiteral("aapar"), document);
     grammes.execute({QStringLiteral("select * from \"grammes\""), QStringLiteral("where \"grammes\".\"Aapar\"=:aapar")});
+    // The movements of earlier orders' lines are of no use here, and every
+    // line looks its own movement up among those held.
+    Dataset& kinhseis = dbs_[QStringLiteral("kinhseis")];
+    kinhseis.close();
+    kinhseis.open();
     int position = 0;
     for (const OnlineOrderLine& line : lines)
         write_line(document, line, ++position);
@@ -608,24 +613,36 @@ void SyncCycle::confirm_to_shop(const QString& reference)
 void SyncCycle::write_stock_figures()
 {
     Dataset& grammes = dbs_[QStringLiteral("grammes")];
-    AnalysedItems analysed(calc_, dbs_.firstdatetime(), QDateTime::currentDateTime());
-    for (grammes.first(); !grammes.eof(); grammes.next()) {
-        const QVariant eidos = grammes.value(QStringLiteral("Eidos"));
-        if (eidos.isNull() || eidos.toInt() < 0)
-            continue;
-        const ItemFigures figures = analysed.analyse(eidos);
-        dbs_.EDatabase().exec(QStringLiteral("update \"apouhkh\" set \"apouhkh\".\"Diauesimothta\"=?, "
-                                             "\"apouhkh\".\"Pvlhseis\"=?, \"apouhkh\".\"Esoda\"=?, "
-                                             "\"apouhkh\".\"Ejoda\"=? where \"Aa\" =?"),
-                              {figures.summ_synolo_poso, figures.pvlhseis_pos, figures.c_pvlhseis, figures.c_agores, eidos},
-                              QStringLiteral("genquery"));
-        if (!IsBlank(bridge_.config.productavailability)) {
-            const QString code = grammes.as_string(QStringLiteral("KvdikosEidoys"));
-            const QString url = bridge_.config.productavailability + code + bridge_.config.quantityvariable
-                                + GeneralNumberText(figures.summ_synolo_poso, RegionalFormat::current().decimal_separator);
-            outbox_->offer(Outbox::Kind::StockFigure, code, url);
+    // One window for every attempt of the unit.
+    const QDateTime from = dbs_.firstdatetime();
+    const QDateTime until = QDateTime::currentDateTime();
+    // The order's items are analysed and written in one unit of work; the shop
+    // hears the new figures after the commit, so that no item row stays locked
+    // while a page loads.
+    QList<std::pair<QString, QString>> figures;  // item code, its URL
+    dbs_.EDatabase().unit_of_work([&] {
+        figures.clear();
+        AnalysedItems analysed(calc_, from, until);
+        for (grammes.first(); !grammes.eof(); grammes.next()) {
+            const QVariant eidos = grammes.value(QStringLiteral("Eidos"));
+            if (eidos.isNull() || eidos.toInt() < 0)
+                continue;
+            const ItemFigures item = analysed.analyse(eidos);
+            dbs_.EDatabase().exec(QStringLiteral("update \"apouhkh\" set \"apouhkh\".\"Diauesimothta\"=?, "
+                                                 "\"apouhkh\".\"Pvlhseis\"=?, \"apouhkh\".\"Esoda\"=?, "
+                                                 "\"apouhkh\".\"Ejoda\"=? where \"Aa\" =?"),
+                                  {item.summ_synolo_poso, item.pvlhseis_pos, item.c_pvlhseis, item.c_agores, eidos},
+                                  QStringLiteral("genquery"));
+            if (!IsBlank(bridge_.config.productavailability)) {
+                const QString code = grammes.as_string(QStringLiteral("KvdikosEidoys"));
+                figures.append({code, bridge_.config.productavailability + code + bridge_.config.quantityvariable
+                                          + GeneralNumberText(item.summ_synolo_poso,
+                                                              RegionalFormat::current().decimal_separator)});
+            }
         }
-    }
+    }, conflict_retries);
+    for (const auto& [code, url] : figures)
+        outbox_->offer(Outbox::Kind::StockFigure, code, url);
 }
 
 }  // namespace qb

@@ -3,13 +3,19 @@
 // "bridge.ini" (section "Bridge") and a few of the ERP's own settings. It is
 // read once per run, when the bridge is first activated; every key is read
 // through the settings store with its default, so the files list every key
-// after the first run.
+// after the first run. The keys, their files and defaults are one table in
+// bridge_config.cpp.
+
+#include <functional>
 
 #include <QString>
 
 namespace qb {
 
 struct BridgeConfig {
+    // Every key at its default, as the table of keys gives it.
+    BridgeConfig();
+
     // URLs; a blank one switches its step off.
     QString orderlist;            // order list: a folder listing (dirtype 0) or a delimited page (1)
     QString selectedorder;        // order lines; ending with "=" means one order at a time
@@ -24,33 +30,45 @@ struct BridgeConfig {
     QString deletetmp;            // the shop's reset page
     QString status_field;         // read; no step uses it
     QString catprefix;            // before every category name from the shop
-    QString sxeshpel = QStringLiteral("3");
-    QString eshop_cat = QStringLiteral("0");
-    QString internetvarconnect = QStringLiteral("^");  // document reference = this + order id
+    QString sxeshpel;
+    QString eshop_cat;
+    QString internetvarconnect;   // document reference = this + order id
     QString defaultmonada;        // unit of items and lines that name none
 
-    int grabtype = 0;             // how a customer code is cut out of an order file name
-    int dirtype = 0;
-    int tax_obl = 1;
-    int vat_obl = 0;
-    int eshop_loyalties = 0;
-    int rooms_cat = 100;          // read; no step uses it
-    int hotel_doc = 200;          // read; no step uses it
-    int custwidth = 120;          // width of the order grid
+    int grabtype;                 // how a customer code is cut out of an order file name
+    int dirtype;
+    int tax_obl;
+    int vat_obl;
+    int eshop_loyalties;
+    int rooms_cat;                // read; no step uses it
+    int hotel_doc;                // read; no step uses it
+    int custwidth;                // width of the order grid
 
-    bool kefalaia = true;         // shop texts in accent-free Greek capitals ("uppercase")
-    bool setprice = true;
-    bool deleteduplicates = true;
-    bool only_in_related = true;
-    bool force_replace_notes = false;
-    bool force_replace_categories = true;
-    bool ekswmefpa = true;        // shop prices include VAT ("vatincluded")
+    bool kefalaia;                // shop texts in accent-free Greek capitals ("uppercase")
+    bool setprice;
+    bool deleteduplicates;
+    bool only_in_related;
+    bool force_replace_notes;
+    bool force_replace_categories;
+    bool ekswmefpa;               // shop prices include VAT ("vatincluded")
     bool one_order = false;       // lines are fetched per order (selectedorder ends with "=")
+
+    // Where a key is kept: "bridge.ini" in the program folder, the user's
+    // "settings.ini", or the ERP's own settings ("#").
+    enum class File { bridge, user_settings, erp };
+    // One key's stored text, or fallback (written into its file when missing).
+    using Reader = std::function<QString(File file, const QString& section, const QString& key, const QString& fallback)>;
+    // Creation reads "vatincluded" and the default unit; the first activation
+    // the rest, in the table's order: a key missing from its file is written at
+    // the top of its section, and a value that cannot be converted raises
+    // ConversionError and leaves the later keys unread.
+    void read_at_creation(const Reader& read);
+    void read_at_activation(const Reader& read);
+
+    static const QString section;            // "Bridge" of "bridge.ini"
+    static const QString custwidth_key;      // written back when the order grid is resized
 };
 
-// The text-to-boolean rule of the settings: a number is false when it is 0 and
-// true otherwise; "true" and "false" in any case. Anything else raises ConversionError.
-bool SettingToBool(const QString& text);
 // A decimal integer (blanks around it allowed, "$" or "0x" for hexadecimal);
 // anything else raises ConversionError.
 int SettingToInt(const QString& text);

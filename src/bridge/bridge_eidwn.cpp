@@ -11,6 +11,7 @@
 #include "bridge/payload.h"
 #include "bridge/url_encode.h"
 #include "common/errors.h"
+#include "common/ini_file.h"
 #include "common/text_tools.h"
 #include "data/fb/fb.h"
 #include "data/tdbs.h"
@@ -21,19 +22,6 @@ namespace {
 // Location codes of the engine's log lines.
 constexpr int log_fpa_failed = 497;
 constexpr int log_page_failed = 879;
-
-const QString bridge_section = QStringLiteral("Bridge");
-
-// Trimmed as the ERP trims: characters up to the blank at both ends.
-QString trim_controls(const QString& text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && text.at(b).unicode() <= 32)
-        ++b;
-    while (e > b && text.at(e - 1).unicode() <= 32)
-        --e;
-    return text.mid(b, e - b);
-}
 
 BridgeView& default_view()
 {
@@ -71,13 +59,19 @@ void Tbridge_eidwn::set_view(BridgeView* view)
 
 // ---- configuration and life cycle ----------------------------------------------------
 
+BridgeConfig::Reader Tbridge_eidwn::settings_reader()
+{
+    return [this](BridgeConfig::File file, const QString& section, const QString& key, const QString& fallback) {
+        const QString path = file == BridgeConfig::File::bridge          ? dbs_.cur + QStringLiteral("bridge.ini")
+                             : file == BridgeConfig::File::user_settings ? dbs_.tempcur + QStringLiteral("settings.ini")
+                                                                         : QStringLiteral("#");
+        return dbs_.newINI(path, section, key, fallback, restore);
+    };
+}
+
 void Tbridge_eidwn::FormCreate()
 {
-    config.ekswmefpa = SettingToBool(
-        dbs_.newINI(dbs_.cur + QStringLiteral("bridge.ini"), bridge_section, QStringLiteral("vatincluded"),
-                    QStringLiteral("-1"), restore));
-    config.defaultmonada = dbs_.newINI(QStringLiteral("#"), QStringLiteral("main"), QStringLiteral("monades_sel"),
-                                       QString(), restore);
+    config.read_at_creation(settings_reader());
 }
 
 void Tbridge_eidwn::FormActivate()
@@ -90,51 +84,7 @@ void Tbridge_eidwn::FormActivate()
     apouhkh.close();
     apouhkh.set_cached_updates(false);
 
-    // Read in this order: a key missing from its file is written at the top of
-    // its section, and a value that cannot be converted stops the reading there.
-    const QString bridge = dbs_.cur + QStringLiteral("bridge.ini");
-    const QString settings = dbs_.tempcur + QStringLiteral("settings.ini");
-    auto text = [&](const QString& file, const QString& section, const char* key, const char* fallback) {
-        return dbs_.newINI(file, section, QLatin1String(key), QString::fromUtf8(fallback), restore);
-    };
-    auto flag = [&](const char* key, const char* fallback) {
-        return SettingToBool(text(bridge, bridge_section, key, fallback));
-    };
-    auto number = [&](const QString& file, const QString& section, const char* key, const char* fallback) {
-        return SettingToInt(text(file, section, key, fallback));
-    };
-    BridgeConfig& c = config;
-    c.orderlist = text(bridge, bridge_section, "orderlist", "");
-    c.selectedorder = text(bridge, bridge_section, "selectedorder", "");
-    c.one_order = trim_controls(c.selectedorder).endsWith(QLatin1Char('='));
-    c.confirmorder = text(bridge, bridge_section, "confirmorder", "");
-    c.cancelorder = text(bridge, bridge_section, "cancelorder", "");
-    c.modifiedcustomers = text(bridge, bridge_section, "modifiedcustomers", "");
-    c.customersconfirm = text(bridge, bridge_section, "customersconfirm", "");
-    c.modifiedproducts = text(bridge, bridge_section, "modifiedproducts", "");
-    c.productsconfirm = text(bridge, bridge_section, "productsconfirm", "");
-    c.productavailability = text(bridge, bridge_section, "productavailability", "");
-    c.quantityvariable = text(bridge, bridge_section, "quantityvariable", "");
-    c.grabtype = number(bridge, bridge_section, "grabtype", "0");
-    c.dirtype = number(bridge, bridge_section, "dirtype", "0");
-    c.status_field = text(bridge, bridge_section, "status_field", "");
-    c.kefalaia = flag("uppercase", "1");
-    c.setprice = flag("setprice", "1");
-    c.deleteduplicates = flag("deleteduplicates", "1");
-    c.only_in_related = flag("only_in_related", "1");
-    c.catprefix = text(bridge, bridge_section, "categoryprefix", "");
-    c.tax_obl = number(settings, QStringLiteral("Pelates"), "tax_obl", "1");
-    c.vat_obl = number(settings, QStringLiteral("Pelates"), "vat_obl", "0");
-    c.custwidth = number(bridge, bridge_section, "custwidth", "120");
-    c.deletetmp = text(bridge, bridge_section, "deletetmp", "");
-    c.sxeshpel = text(bridge, bridge_section, "sxeshpel", "3");
-    c.eshop_loyalties = number(bridge, bridge_section, "eshop_loyalties", "0");
-    c.eshop_cat = text(bridge, bridge_section, "eshop_cat", "0");
-    c.rooms_cat = number(settings, QStringLiteral("hotel"), "rooms_cat", "100");
-    c.hotel_doc = number(settings, QStringLiteral("hotel"), "hotel_doc", "200");
-    c.internetvarconnect = text(bridge, bridge_section, "internetvarconnect", "^");
-    c.force_replace_notes = flag("force_replace_notes", "0");
-    c.force_replace_categories = flag("force_replace_categories", "1");
+    config.read_at_activation(settings_reader());
 
     const QString zero_dot = QStringLiteral("0.");
     display_formats.shipcost = display_formats.paycost = display_formats.discount = zero_dot + dbs_.dekadika_s;
@@ -169,19 +119,14 @@ bool Tbridge_eidwn::close_timer_active() const
     return close_timer_->isActive();
 }
 
-CommandButtons Tbridge_eidwn::command_buttons() const
+OrderCommands Tbridge_eidwn::order_commands() const
 {
-    constexpr int width = 109;
-    CommandButtons b;
-    b.BitBtn4 = {!IsBlank(config.deletetmp), 4};
-    b.BitBtn3 = {!IsBlank(config.cancelorder), b.BitBtn4.visible ? b.BitBtn4.left + width : b.BitBtn4.left};
-    b.BitBtn1 = {!IsBlank(config.confirmorder), b.BitBtn3.visible ? b.BitBtn3.left + width : b.BitBtn3.left};
-    return b;
+    return {!IsBlank(config.deletetmp), !IsBlank(config.cancelorder), !IsBlank(config.confirmorder)};
 }
 
-void Tbridge_eidwn::Splitter2Moved(int order_grid_width)
+void Tbridge_eidwn::store_order_grid_width(int order_grid_width)
 {
-    dbs_.newINI(dbs_.cur + QStringLiteral("bridge.ini"), bridge_section, QStringLiteral("custwidth"),
+    dbs_.newINI(dbs_.cur + QStringLiteral("bridge.ini"), BridgeConfig::section, BridgeConfig::custwidth_key,
                 QString::number(order_grid_width), save);
 }
 
@@ -321,7 +266,7 @@ QString Tbridge_eidwn::fetch_page(const QString& caption, const QString& url, bo
 
 void Tbridge_eidwn::fetch_lines(const QString& caption, const QString& url, bool encode)
 {
-    ListBox2 = PayloadLinesOfUtf8(load_page(caption, url, encode).text_utf8);
+    page_lines = PayloadLinesOfUtf8(load_page(caption, url, encode).text_utf8);
 }
 
 QString Tbridge_eidwn::if_kefalaia(const QString& text) const
@@ -357,15 +302,15 @@ void Tbridge_eidwn::run_record_pass(RecordPass& pass, const QString& url, const 
     if (url.isEmpty() || !pass.record)
         return;
     fetch_lines(caption, url, encode);
-    if (!PageQualifies(ListBox2))
+    if (!PageQualifies(page_lines))
         return;  // an empty or foreign page: nothing taken over, nothing confirmed
     if (pass.begin)
         pass.begin();
-    const int records = static_cast<int>(ListBox2.size()) - 1;
+    const int records = static_cast<int>(page_lines.size()) - 1;
     view_->show_wait(caption, 0, records);
     int position = 0;
     // A copy: a record handler that fetches pages must not pull the lines away.
-    const QStringList lines = ListBox2;
+    const QStringList lines = page_lines;
     const QString page = MaskUrlForLog(encode ? URLEncode(url) : url);
     const QString kind = pass.kind.isEmpty() ? QStringLiteral("record") : pass.kind;
     for (qsizetype i = 1; i < lines.size(); ++i) {

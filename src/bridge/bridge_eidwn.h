@@ -100,16 +100,11 @@ inline constexpr int log_order_id_skipped = 4415;
 inline constexpr int log_order_waiting = 4416;
 inline constexpr int log_shop_unreachable = 4417;
 
-// Where the three order-command buttons stand (window creation: 109 pixels
-// wide each, BitBtn4 at 4); the visible ones are packed from the left.
-struct CommandButton {
-    bool visible = false;
-    int left = 0;
-};
-struct CommandButtons {
-    CommandButton BitBtn4;  // "Επαναφορά", when deletetmp is set
-    CommandButton BitBtn3;  // "Ακύρωση", when cancelorder is set
-    CommandButton BitBtn1;  // "Ολοκλήρωση", when confirmorder is set
+// Which order commands the configuration offers: a window shows a button for each.
+struct OrderCommands {
+    bool reset = false;     // "Επαναφορά", when deletetmp is set
+    bool cancel = false;    // "Ακύρωση", when cancelorder is set
+    bool complete = false;  // "Ολοκλήρωση", when confirmorder is set
 };
 
 // Display formats of the number fields, from the data module's decimal places.
@@ -154,9 +149,9 @@ public:
     void FormActivate();
     // Closing: the tables close; every pass reopens them when it needs them.
     void FormClose();
-    CommandButtons command_buttons() const;
-    // The splitter moved: the order grid's width is stored for the next run.
-    void Splitter2Moved(int order_grid_width);
+    OrderCommands order_commands() const;
+    // The order grid was resized: its width is stored for the next run.
+    void store_order_grid_width(int order_grid_width);
     bool close_timer_active() const;
     // The review showing stays open: no closing half a second after activation.
     void stop_close_timer();
@@ -167,7 +162,7 @@ public:
     static constexpr int wait_rounds = 101;
     int wait_round_ms = 200;  // tests shorten it
     bool ieloaded = false;
-    QStringList ListBox2;  // the lines of the last record page
+    QStringList page_lines;  // the lines of the last record page
 
     // Starts loading url, encoded first when encode is set; step names the work
     // in log lines.
@@ -183,7 +178,7 @@ public:
     // The page fetch: caption, the empty page, the URL; returns the page text after
     // the entity replacements (a failed load gives an empty text).
     QString fetch_page(const QString& caption, const QString& url, bool encode);
-    // The same, with the text cut into ListBox2's lines.
+    // The same, with the text cut into page_lines's lines.
     void fetch_lines(const QString& caption, const QString& url, bool encode);
     // The normalisation of every text field from the shop.
     QString if_kefalaia(const QString& text) const;
@@ -216,7 +211,7 @@ public:
     Dataset netdb;
     Dataset netgrammes;
     QStringList id_map;     // "old code|code kept in its place", left by the customer pass
-    QStringList threadbox;  // the import's list-file lines, then its summary
+    QStringList import_lines;  // the import's list-file lines, then its summary
 
     // The lines page: per order (one_order, for the current order) or all at once.
     void load_grammes();
@@ -299,6 +294,7 @@ private:
     QString display_name();  // of the current row of the customers query
     void add_list_line(bool last_without_separator);
     void open_tables();
+    BridgeConfig::Reader settings_reader();
 
     Tdbs& dbs_;
     std::unique_ptr<PageFetcher> fetcher_;

@@ -178,14 +178,14 @@ void Tbridge_eidwn::load_list_orders()
         order_list_error = page_error();
         return;
     }
-    if (!PageQualifies(ListBox2)) {
+    if (!PageQualifies(page_lines)) {
         // The orders of the last good list stay. A header alone is a list without
         // orders; a page with something else under its first line (a maintenance
         // page) is not an order list at all.
-        for (qsizetype i = 1; i < ListBox2.size(); ++i)
-            if (!IsBlank(ListBox2.at(i))) {
+        for (qsizetype i = 1; i < page_lines.size(); ++i)
+            if (!IsBlank(page_lines.at(i))) {
                 order_list_failed = true;
-                order_list_error = QStringLiteral("not an order list (line %1 is '%2')").arg(i + 1).arg(ListBox2.at(i).left(80));
+                order_list_error = QStringLiteral("not an order list (line %1 is '%2')").arg(i + 1).arg(page_lines.at(i).left(80));
                 break;
             }
         return;
@@ -194,7 +194,7 @@ void Tbridge_eidwn::load_list_orders()
     netgrammes.empty_table();
     netdb.empty_table();
     open_tables();
-    const QStringList lines = ListBox2;
+    const QStringList lines = page_lines;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const PayloadRecord record(lines.at(i));
         const QString orderid = if_kefalaia(record.field(1));
@@ -366,7 +366,7 @@ void Tbridge_eidwn::load_grammes()
     netgrammes.empty_table();
     if (!netgrammes.active())
         netgrammes.open();
-    const QStringList lines = ListBox2;
+    const QStringList lines = page_lines;
     load_lines(lines, lines.size(), false, lines_page,
                config.one_order ? netdb.as_string(QStringLiteral("orderid")) : QString());
     netgrammes.set_filter(filter);
@@ -407,7 +407,7 @@ void Tbridge_eidwn::open_selected()
         if (!netgrammes.active())
             netgrammes.open();
         // The last line of an order file is not an order line.
-        const QStringList lines = ListBox2;
+        const QStringList lines = page_lines;
         load_lines(lines, lines.size() - 1, true, lines_page, orderid);
         count_product_lines();
     }
@@ -469,7 +469,7 @@ void Tbridge_eidwn::add_list_line(bool last_without_separator)
     QStringList values;
     for (const char* field : list_fields)
         values << netgrammes.display_text(QLatin1String(field));
-    threadbox << values.join(QLatin1Char(';')) + (last_without_separator ? QString() : QStringLiteral(";"));
+    import_lines << values.join(QLatin1Char(';')) + (last_without_separator ? QString() : QStringLiteral(";"));
 }
 
 void Tbridge_eidwn::insert_doc()
@@ -478,8 +478,8 @@ void Tbridge_eidwn::insert_doc()
         return;
     import_enabled = false;
     view_->set_import_enabled(false);
-    threadbox.clear();
-    threadbox << QStringLiteral(";;;;;;;;;;;");
+    import_lines.clear();
+    import_lines << QStringLiteral(";;;;;;;;;;;");
 
     // Every line of the order opened now; an order without lines still gives one line.
     auto add_order_lines = [&](bool last_without_separator) {
@@ -513,14 +513,14 @@ void Tbridge_eidwn::insert_doc()
         ids = netdb.as_string(QStringLiteral("orderid"));
     }
 
-    QString logged = threadbox.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    QString logged = import_lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     logged.replace(QLatin1Char('\r'), QLatin1Char(';'));
     dbs_.log(dbs_.user_ + QStringLiteral("|e-shop|") + logged + QLatin1Char('|') + QString::number(log_import));
 
     const QString path = dbs_.newINI(dbs_.cur + QStringLiteral("settings.ini"), QStringLiteral("pvlhseis"),
                                      QStringLiteral("listfolder"), QStringLiteral("list_.txt"), restore);
     WriteFileAtomically(path, QByteArrayLiteral("\xEF\xBB\xBF")
-                                  + (threadbox.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+                                  + (import_lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 
     QString summary;
     if (config.dirtype == 0) {
@@ -532,7 +532,7 @@ void Tbridge_eidwn::insert_doc()
         summary = netdb.as_string(QStringLiteral("custid")) + ';' + ids + ';' + clean("comment") + ';' + clean("user")
                   + ';' + netdb.as_string(QStringLiteral("shippingcustid")) + ';';
     }
-    threadbox = QStringList{summary};
+    import_lines = QStringList{summary};
     modal_result_ok = true;
     close_now(true);
 }

@@ -13,6 +13,7 @@
 #include "bridge/payload.h"
 #include "bridge/shop_passes.h"
 #include "calc/calculations.h"
+#include "common/text_tools.h"
 #include "data/tdbs.h"
 
 namespace qb {
@@ -124,7 +125,7 @@ void CustomerPass::store(const PayloadRecord& r, const QString& code)
     set("Perioxh", bridge_.if_kefalaia(r.field(8) + ' ' + r.field(6)));
     set("Thlefvno", r.field(9));
     set("Kinhto", r.field(10));
-    set("Email", ascii_lower(r.field(11)));
+    set("Email", AsciiLower(r.field(11)));
     // These the ERP's users keep up themselves: the shop only adds to them.
     for (const auto& [field, column] : {std::pair{12, "Afm"}, std::pair{14, "Epvnymia"}, std::pair{17, "Tu"}}) {
         const QString value = k(field);

@@ -35,24 +35,6 @@ void read_names(Database& db, const QString& table, const QString& name_column,
     }, table);
 }
 
-QString ascii_lower(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = QChar(c.unicode() + 32);
-    return out;
-}
-
-QString ascii_upper(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = QChar(c.unicode() - 32);
-    return out;
-}
-
 QVariant find_or_add(NameMap<QString>& names, Dataset& table, const QString& name_field, const QString& name,
                      const std::function<void(Dataset&)>& fill)
 {

@@ -26,10 +26,6 @@ inline QString cut_to(const QString& text, int width)
     return width > 0 ? text.left(width) : text;
 }
 
-// ASCII letters only: codes and e-mail addresses keep their Greek letters as sent.
-QString ascii_lower(const QString& text);
-QString ascii_upper(const QString& text);
-
 // Names of a look-up table (tax offices, units, item groups ...) and their
 // serials, matched exactly. A name added during a record's unit of work counts
 // only once the unit has committed: a unit that is rolled back, or run again

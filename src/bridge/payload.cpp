@@ -187,34 +187,22 @@ QString NormaliseShopText(const QString& text, bool uppercase)
     return RemoveControlChars(out, false);
 }
 
-namespace {
-
-QString ascii_upper(QString text)
-{
-    for (QChar& c : text)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 32);
-    return text;
-}
-
-}  // namespace
-
 QString kwdikos(const QString& file_name, int grabtype)
 {
     const qsizetype dot = file_name.indexOf(QLatin1Char('.'));
     const qsizetype underscore = file_name.indexOf(QLatin1Char('_'));
     switch (grabtype) {
     case 0:
-        return dot < 0 ? QString() : ascii_upper(file_name.left(dot));
+        return dot < 0 ? QString() : AsciiUpper(file_name.left(dot));
     case 1: {
         if (underscore < 0)
             return QString();
         // The length comes from the extension, not from where the "." is.
         const qsizetype length = dot < 0 ? -1 : file_name.size() - dot - 1;
-        return ascii_upper(file_name.mid(underscore + 1, length));
+        return AsciiUpper(file_name.mid(underscore + 1, length));
     }
     case 2:
-        return ascii_upper(underscore < 0 ? file_name : file_name.left(underscore));
+        return AsciiUpper(underscore < 0 ? file_name : file_name.left(underscore));
     case 3:
         return file_name;
     default:

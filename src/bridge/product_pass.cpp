@@ -78,7 +78,7 @@ void ProductPass::begin()
         QString name = title;
         name.replace(' ', '_');
         custom_fields_.push_back({pedia.row_value(row, pedia.field_index(QStringLiteral("Aa"))).toInt(),
-                                  ascii_lower(name)});
+                                  AsciiLower(name)});
     }
 
     Dataset& item = dbs_[QStringLiteral("apouhkh")];
@@ -125,25 +125,50 @@ double ProductPass::net_of(double price, double vat) const
     return bridge_.config.ekswmefpa ? price * 100 / (100 + vat) : price;
 }
 
+namespace {
+
+// A value the item's column refuses fails the record, naming the column.
+void set_field(Dataset& item, const QString& field, const QVariant& value)
+{
+    try {
+        item.set_value(field, value);
+    } catch (const Dataset::Error& e) {
+        throw RecordError(field, value.toString(), QString::fromUtf8(e.what()));
+    }
+}
+
+// Only where the item has nothing yet.
+void fill_field(Dataset& item, const QString& field, const QVariant& value)
+{
+    if (item.is_null(field))
+        set_field(item, field, value);
+}
+
+}  // namespace
+
 void ProductPass::store(const PayloadRecord& r, const QString& code)
 {
-    const BridgeConfig& config = bridge_.config;
-    auto k = [&](int field) { return bridge_.if_kefalaia(r.field(field)); };
-    Dataset& item = dbs_[QStringLiteral("apouhkh")];
-    auto set = [&](const QString& field, const QVariant& value) {
-        try {
-            item.set_value(field, value);
-        } catch (const Dataset::Error& e) {
-            throw RecordError(field, value.toString(), QString::fromUtf8(e.what()));
-        }
-    };
-    auto fill = [&](const QString& field, const QVariant& value) {
-        if (item.is_null(field))
-            set(field, value);
-    };
+    Dataset& item = find_or_start_item(code);
+    take_texts(item, r);
+    const double vat = take_vat_of(item, r);
+    if (bridge_.config.setprice)
+        take_prices_of(item, r, vat);
+    take_unit(item, r);
+    if (bridge_.config.force_replace_categories)
+        take_group(item, r);
+    fill_defaults(item, r);
+    widths_.check(dbs_.EDatabase(), item);
+    dbs_.save_history(item);
+    if (item.state() == DatasetState::Browse)
+        item.edit();
+    item.post();
+}
 
+Dataset& ProductPass::find_or_start_item(const QString& code)
+{
+    Dataset& item = dbs_[QStringLiteral("apouhkh")];
     // By code whatever the case of its Latin letters, or by one of its barcodes.
-    item.set_param(QStringLiteral("code"), ascii_upper(code));
+    item.set_param(QStringLiteral("code"), AsciiUpper(code));
     item.set_param(QStringLiteral("barcode"), code);
     item.execute({
         QStringLiteral("select * from \"apouhkh\""),
@@ -156,23 +181,30 @@ void ProductPass::store(const PayloadRecord& r, const QString& code)
         item.edit();
     } else {
         item.append();
-        set(QStringLiteral("Kvdikos"), code);
+        set_field(item, QStringLiteral("Kvdikos"), code);
     }
+    return item;
+}
 
+void ProductPass::take_texts(Dataset& item, const PayloadRecord& r)
+{
     // The purchase code is the ERP user's once set.
     if (item.as_string(QStringLiteral("Kvdikos_s")).isEmpty())
-        set(QStringLiteral("Kvdikos_s"), bridge_.if_kefalaia(ExtractField(r.field(1), 2, '|')));
-    if (const QString description = k(2); !description.isEmpty())
-        set(QStringLiteral("Perigrafh"), description);
+        set_field(item, QStringLiteral("Kvdikos_s"), bridge_.if_kefalaia(ExtractField(r.field(1), 2, '|')));
+    if (const QString description = bridge_.if_kefalaia(r.field(2)); !description.isEmpty())
+        set_field(item, QStringLiteral("Perigrafh"), description);
     take_notes(item, r.field(3));
     if (const QString url = r.field(11); !url.isEmpty())
-        set(QStringLiteral("Url"), url);
+        set_field(item, QStringLiteral("Url"), url);
     if (const QString photo = r.field(10); !photo.isEmpty())
-        set(QStringLiteral("Fvtografia"), photo);
+        set_field(item, QStringLiteral("Fvtografia"), photo);
     if (const QString weight = r.field(13); !weight.isEmpty())
-        set(QStringLiteral("Baros"), ParseDecimal(weight));
-    set(QStringLiteral("modified"), QDateTime::currentDateTime());
+        set_field(item, QStringLiteral("Baros"), ParseDecimal(weight));
+    set_field(item, QStringLiteral("modified"), QDateTime::currentDateTime());
+}
 
+double ProductPass::take_vat_of(Dataset& item, const PayloadRecord& r)
+{
     // Prices come VAT-inclusive from most shops; without a rate in the record
     // the item's own rate divides them.
     double vat = item.as_float(QStringLiteral("fpaT"));
@@ -182,61 +214,67 @@ void ProductPass::store(const PayloadRecord& r, const QString& code)
             vat = ParseDecimal(field4);
             take_vat(item, vat);
         }, &dbs_[QStringLiteral("fpa")]);
+    return vat;
+}
 
-    if (config.setprice) {
-        trapped_step(dbs_, log_prices, [&] { take_prices(item, r.field(5), vat); });
-        trapped_step(dbs_, log_prices, [&] {
-            if (const QString purchase = r.field(6); !purchase.isEmpty())
-                set(QStringLiteral("Timh_s"), net_of(ParseDecimal(purchase), vat));
-        });
-    }
+void ProductPass::take_prices_of(Dataset& item, const PayloadRecord& r, double vat)
+{
+    trapped_step(dbs_, log_prices, [&] { take_prices(item, r.field(5), vat); });
+    trapped_step(dbs_, log_prices, [&] {
+        if (const QString purchase = r.field(6); !purchase.isEmpty())
+            set_field(item, QStringLiteral("Timh_s"), net_of(ParseDecimal(purchase), vat));
+    });
+}
 
+void ProductPass::take_unit(Dataset& item, const PayloadRecord& r)
+{
+    const QString& defaultmonada = bridge_.config.defaultmonada;
     trapped_step(dbs_, log_unit, [&] {
         const QString unit = bridge_.if_kefalaia(cut_to(r.field(8), monades_chars_));
         // Without a default unit configured, a record without one must not wipe the item's.
         if (unit.isEmpty()) {
-            if (!IsBlank(config.defaultmonada))
-                set(QStringLiteral("Monada"), config.defaultmonada);
+            if (!IsBlank(defaultmonada))
+                set_field(item, QStringLiteral("Monada"), defaultmonada);
         } else
-            set(QStringLiteral("Monada"),
-                find_or_add(monades_, dbs_[QStringLiteral("monades")], QStringLiteral("Monades"), unit));
+            set_field(item, QStringLiteral("Monada"),
+                      find_or_add(monades_, dbs_[QStringLiteral("monades")], QStringLiteral("Monades"), unit));
     }, &dbs_[QStringLiteral("monades")]);
+}
 
-    if (config.force_replace_categories)
-        trapped_step(dbs_, log_group, [&] {
-            const QString group = bridge_.if_kefalaia(cut_to(r.field(9), omades_chars_));
-            if (group.isEmpty())
-                return;
-            set(QStringLiteral("Omada"),
-                find_or_add(omades_, dbs_[QStringLiteral("omades")], QStringLiteral("Omada"), config.catprefix + group,
-                            [&](Dataset& omades) { omades.set_value(QStringLiteral("Kathgoria"), config.eshop_cat); }));
-        }, &dbs_[QStringLiteral("omades")]);
+void ProductPass::take_group(Dataset& item, const PayloadRecord& r)
+{
+    const BridgeConfig& config = bridge_.config;
+    trapped_step(dbs_, log_group, [&] {
+        const QString group = bridge_.if_kefalaia(cut_to(r.field(9), omades_chars_));
+        if (group.isEmpty())
+            return;
+        set_field(item, QStringLiteral("Omada"),
+                  find_or_add(omades_, dbs_[QStringLiteral("omades")], QStringLiteral("Omada"), config.catprefix + group,
+                              [&](Dataset& omades) { omades.set_value(QStringLiteral("Kathgoria"), config.eshop_cat); }));
+    }, &dbs_[QStringLiteral("omades")]);
+}
 
+void ProductPass::fill_defaults(Dataset& item, const PayloadRecord& r)
+{
     const QDate today = QDate::currentDate();
-    set(QStringLiteral("Hmeromhnia"), today);
-    set(QStringLiteral("internet"), 1);
-    fill(QStringLiteral("Eggrafh"), today);
+    set_field(item, QStringLiteral("Hmeromhnia"), today);
+    set_field(item, QStringLiteral("internet"), 1);
+    fill_field(item, QStringLiteral("Eggrafh"), today);
     for (const char* field : {"Esoda", "Ejoda", "Pvlhseis", "Diauesimothta", "posostokerdoys", "posokerdoys",
                               "minquantity", "Timh_s"})
-        fill(QLatin1String(field), 0.0);
+        fill_field(item, QLatin1String(field), 0.0);
     // Charge and service units have a colour of their own on the ERP's keyboard.
-    fill(QStringLiteral("color"),
-         dbs_.virtual_keyboard_colors[item.as_integer(QStringLiteral("Monada")) < erp_first_charge_unit ? 2 : 3]);
+    fill_field(item, QStringLiteral("color"),
+               dbs_.virtual_keyboard_colors[item.as_integer(QStringLiteral("Monada")) < erp_first_charge_unit ? 2 : 3]);
     if (const QString active = r.field(14); !active.isEmpty()) {
         // A yes/no flag; anything else would switch the item on or off by accident.
         const QString flag = active.trimmed();
         if (flag != QLatin1String("0") && flag != QLatin1String("1"))
             throw RecordError(QStringLiteral("14 active"), active, QStringLiteral("not a yes/no flag (1 or 0)"));
-        set(QStringLiteral("active"), flag.toInt());
+        set_field(item, QStringLiteral("active"), flag.toInt());
     }
-    fill(QStringLiteral("active"), 1);
-    fill(QStringLiteral("scale"), 0);
-
-    widths_.check(dbs_.EDatabase(), item);
-    dbs_.save_history(item);
-    if (item.state() == DatasetState::Browse)
-        item.edit();
-    item.post();
+    fill_field(item, QStringLiteral("active"), 1);
+    fill_field(item, QStringLiteral("scale"), 0);
 }
 
 // Field 3 holds the notes and the custom fields: a line "Name:value" fills the
@@ -252,7 +290,7 @@ void ProductPass::take_notes(Dataset& item, const QString& field3)
     for (const CustomField& f : custom_fields_) {
         for (const QString& line : lines) {
             const qsizetype colon = line.indexOf(':');
-            if (colon < 0 || ascii_lower(line.left(colon)) != f.name)
+            if (colon < 0 || AsciiLower(line.left(colon)) != f.name)
                 continue;
             const QString value = ExtractField(line, 2, ':');
             if (!value.isEmpty() && f.number >= 1 && f.number <= custom_columns)

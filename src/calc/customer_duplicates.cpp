@@ -220,6 +220,9 @@ int Calculations::delete_duplicate_pelates_from_genquery2(const QString& sxesh_)
             sql << QStringLiteral("and \"pelates\".\"Aa\" in (%1)").arg(names.join(QStringLiteral(", ")));
         }
     }
+    // The first duplicate fills what the kept customer lacks: the oldest goes
+    // first, whatever order the rows happen to lie in on disk.
+    sql << QStringLiteral("order by \"pelates\".\"Aa\"");
     genquery.execute(sql);
     if (genquery.record_count() == 0)
         return 0;

@@ -6,23 +6,15 @@
 
 #include "common/errors.h"
 #include "common/file_tools.h"
+#include "common/text_tools.h"
 
 namespace qb {
 namespace {
 
-// A-Z folded to a-z, nothing else: Greek names must match in case.
-QString fold_ascii(QStringView text)
-{
-    QString out = text.toString();
-    for (QChar& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = QChar(c.unicode() + 32);
-    return out;
-}
-
+// A-Z folded only: Greek names must match in case.
 bool starts_with_folded(const QString& line, const QString& folded_prefix)
 {
-    return line.size() >= folded_prefix.size() && fold_ascii(QStringView(line).left(folded_prefix.size())) == folded_prefix;
+    return line.size() >= folded_prefix.size() && AsciiLower(QStringView(line).left(folded_prefix.size())) == folded_prefix;
 }
 
 QStringList read_lines(const QString& path)
@@ -72,8 +64,8 @@ QString IniValue(const QString& FileName, const QString& Section, const QString&
         write_lines(FileName, {});
     QStringList lines = read_lines(FileName);
 
-    const QString header = fold_ascii(QString(QLatin1Char('[') + Section + QLatin1Char(']')));
-    const QString key_prefix = fold_ascii(QString(Key + QLatin1Char('=')));
+    const QString header = AsciiLower(QString(QLatin1Char('[') + Section + QLatin1Char(']')));
+    const QString key_prefix = AsciiLower(QString(Key + QLatin1Char('=')));
     qsizetype p = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
@@ -97,6 +89,26 @@ QString IniValue(const QString& FileName, const QString& Section, const QString&
     }
     write_lines(FileName, lines);
     return Value;
+}
+
+bool SettingToBool(const QString& text, SwitchRule rule)
+{
+    const QString t = text.trimmed();
+    const auto is = [](const QString& word, const char* expected) {
+        return word.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
+    };
+    if (rule == SwitchRule::one_or_true)
+        return t == QLatin1String("1") || t == QLatin1String("-1") || is(t, "true");
+    bool ok = false;
+    const bool number_not_zero = rule == SwitchRule::integer ? t.toLongLong(&ok) != 0 : t.toDouble(&ok) != 0;
+    if (ok)
+        return number_not_zero;
+    const QString& word = rule == SwitchRule::integer ? text : t;
+    if (is(word, "true"))
+        return true;
+    if (is(word, "false"))
+        return false;
+    throw ConversionError(QStringLiteral("not a valid boolean value"), text);
 }
 
 }  // namespace qb

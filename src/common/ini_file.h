@@ -18,4 +18,23 @@ enum grid_col { save = 0, restore = 1 };
 QString IniValue(const QString& FileName, const QString& Section, const QString& Key,
                  const QString& Value, grid_col Mode);
 
+// How the text of a switch becomes true or false. Each group of switches keeps
+// the rule its files have always been read with: a value one rule accepts the
+// other may reject, so one rule for all would change what existing files mean.
+enum class SwitchRule {
+    // The connector's own switches: an integer, true when not 0; "true" and
+    // "false" in any case, without blanks around them; anything else raises
+    // ConversionError, so the settings do not load.
+    integer,
+    // The exchange settings: any number ("0.0", "1e1"), true when not 0; "true"
+    // and "false" in any case; blanks around allowed; anything else raises
+    // ConversionError.
+    number,
+    // The data module's start-up switches: true for "1", "-1" and "true" (any
+    // case, blanks around allowed), false for anything else. They are read before
+    // the log exists, where an error could not be reported, so a bad value means off.
+    one_or_true,
+};
+bool SettingToBool(const QString& text, SwitchRule rule);
+
 }  // namespace qb

@@ -142,12 +142,27 @@ QString DecodeEntities(const QString& text)
     return out;
 }
 
+QString AsciiLower(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar& c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return out;
+}
+
+QString AsciiUpper(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar& c : out)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    return out;
+}
+
 QString UpperNoAccents(const QString& text)
 {
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = QChar(c.unicode() + 32);
+    QString out = AsciiLower(text);
     static const std::array<std::pair<const char16_t*, const char16_t*>, 12> table{{
         {u"ά", u"α"}, {u"έ", u"ε"}, {u"ή", u"η"}, {u"ί", u"ι"}, {u"ύ", u"υ"}, {u"ώ", u"ω"},
         {u"ς", u"σ"}, {u"ό", u"ο"}, {u"Ϊ", u"Ι"}, {u"ϊ", u"Ι"}, {u"ϋ", u"Υ"}, {u"Ϋ", u"Υ"},

@@ -33,6 +33,10 @@ QString ToLikePattern(const QString& text);
 QString StripPunctuation(const QString& text);
 // "<br>", "&amp;" and the few other entities shops send; quotes become "`".
 QString DecodeEntities(const QString& text);
+// A-Z to a-z, or a-z to A-Z, and no other letter: names and codes that match
+// whatever the case of their Latin letters, while Greek ones keep theirs.
+QString AsciiLower(QStringView text);
+QString AsciiUpper(QStringView text);
 // Greek capitals without accents (Αθήνα -> ΑΘΗΝΑ).
 QString UpperNoAccents(const QString& text);
 // A Latin look-alike of Greek text (Θ -> 8, Ψ -> PS).

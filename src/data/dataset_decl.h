@@ -16,7 +16,7 @@ enum class FieldType { Integer, SmallInt, Float, Date, Time, DateTime, Memo, Tex
 enum class FieldKind {
     Data,        // a column of the dataset's rows
     Lookup,      // shows result_field of the lookup_dataset row whose lookup_key equals key_field
-    Calculated,  // filled by the dataset's calculate-fields handler
+    Calculated,  // filled by the handler the calculations attach to the dataset
 };
 
 struct FieldDecl {
@@ -44,8 +44,7 @@ struct DatasetDecl {
     bool optimistic_locking = false;
     bool record_count = false;   // "record count queried"
     QString on_new_record;       // "db_inc" or empty
-    QString on_before_post;      // "pelatesBeforePost", "grammesBeforePost" or empty
-    QString on_calc_fields;      // e.g. "pelatesCalcFields" or empty
+    QString on_before_post;      // "pelatesBeforePost" or empty
     std::vector<FieldDecl> fields;  // declaration order
 };
 

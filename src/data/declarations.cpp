@@ -152,7 +152,6 @@ std::vector<DatasetDecl> build()
     {.name = "pelates", .table = "pelates",
      .sql = {R"(select first 0 * from "pelates")"},
      .on_new_record = "db_inc", .on_before_post = "pelatesBeforePost",
-     .on_calc_fields = "pelatesCalcFields",
      .fields = fields({
          hidden(col("Aa", Int)),
          col("Kvdikos", Text),
@@ -212,7 +211,6 @@ std::vector<DatasetDecl> build()
     {.name = "sxeseis", .table = "sxeseis",
      .sql = whole_table("sxeseis"),
      .on_new_record = "db_inc", .on_before_post = "pelatesBeforePost",
-     .on_calc_fields = "sxeseisCalcFields",
      .fields = fields({
          col("Aa", Int), col("Perigrafh", Text), col("accountingcode", SmallInt),
          col("accountingnumber", Text), col("modified", DateTime), col("readonly", SmallInt),
@@ -227,7 +225,6 @@ std::vector<DatasetDecl> build()
          R"(from "apouhkh")",
      },
      .on_new_record = "db_inc", .on_before_post = "pelatesBeforePost",
-     .on_calc_fields = "apouhkhCalcFields",
      .fields = fields({
          col("Kvdikos", Text), col("Perigrafh", Text), col("fpaT", Float), col("Lianikh", Float),
          hidden(col("Hmeromhnia", Date)),
@@ -355,7 +352,7 @@ std::vector<DatasetDecl> build()
          R"(where "BaseAa" = :baseaa)",
          R"(and "RelatedAa" is not null)",
      },
-     .cached_updates = true, .on_calc_fields = "relatedproductsCalcFields",
+     .cached_updates = true,
      .fields = fields({
          col("BaseAa", Int), col("RelatedAa", Int), col("Quantity", Float), col("show", SmallInt),
          col("totalsaleprice", Float), col("totalpurchaseprice", Float),
@@ -385,7 +382,6 @@ std::vector<DatasetDecl> build()
     {.name = "ekptvseisgrammes", .table = "ekptvseisgrammes",
      .sql = {R"(select * from "ekptvseisgrammes")"},
      .cached_updates = true, .on_new_record = "db_inc", .on_before_post = "pelatesBeforePost",
-     .on_calc_fields = "ekptvseisgrammesCalcFields",
      .fields = fields({
          col("Aa", Int), col("Ekptvseis", SmallInt), col("Pososto", Float), col("fixed", SmallInt),
          col("Poso", Float), col("Omada", SmallInt), col("Kathgoria", SmallInt), col("Eidos", Int),
@@ -407,7 +403,6 @@ std::vector<DatasetDecl> build()
     {.name = "pvlhseis", .table = "pvlhseis",
      .sql = {R"(select first 0 * from "pvlhseis")"},
      .cached_updates = true, .on_new_record = "db_inc", .on_before_post = "pelatesBeforePost",
-     .on_calc_fields = "pvlhseisCalcFields",
      .fields = fields({
          col("Seira", Text), col("Ariumospar", Int), col("Hmeromhnia", DateTime),
          col("Parastatiko", Int), col("Kvdikospelath", Int), col("Plhrvmh", Int),
@@ -467,7 +462,6 @@ std::vector<DatasetDecl> build()
      },
      .cached_updates = true, .record_count = true,
      .on_new_record = "db_inc", .on_before_post = "grammesBeforePost",
-     .on_calc_fields = "grammesCalcFields",
      .fields = fields({
          col("Posothta", Float), col("Timh", Float), col("fpa_", Float), col("Ekptvsh", Float),
          col("Eidos", Int), col("Aapar", Int), col("Monada", Int), col("PerigrafhEidoys", Text),
@@ -487,7 +481,7 @@ std::vector<DatasetDecl> build()
      })},
     {.name = "kinhseis", .table = "kinhseis",
      .sql = {R"(select first 0 * from "kinhseis")"},
-     .cached_updates = true, .on_calc_fields = "kinhseisCalcFields",
+     .cached_updates = true,
      .fields = fields({
          col("Grammh", Int), col("Uesh", Text), col("Sxetiko", Int), col("Baros", Float),
          col("Embado", Float), col("Ogkos", Float), col("Merida", Text, 20),
@@ -502,7 +496,7 @@ std::vector<DatasetDecl> build()
      })},
     {.name = "eidhpar", .table = "eidhpar",
      .sql = {R"(select * from "eidhpar" order by "Tameio","Parastatiko")"},
-     .on_new_record = "db_inc", .on_calc_fields = "eidhparCalcFields",
+     .on_new_record = "db_inc",
      .fields = fields({
          col("Aa", Int), col("Koino", Int), col("parallhlo", Int), col("Parastatiko", Text),
          col("Seira", Text), col("Ariumos", Int), col("Tameio", Int), col("Xrevstiko", Int),
@@ -539,7 +533,7 @@ std::vector<DatasetDecl> build()
          R"(where   ("order">-1 or "order" is null))",
          R"(order by "order" asc)",
      },
-     .on_new_record = "db_inc", .on_calc_fields = "tameiaCalcFields",
+     .on_new_record = "db_inc",
      .fields = fields({
          col("Aa", Int), col("Tameio", Text), col("sxetiko", Int), col("ekdosh", SmallInt),
          col("order", SmallInt),
@@ -583,7 +577,7 @@ std::vector<DatasetDecl> build()
      })},
     // Invoice analysis rows: the analysis writes the SQL text each time it runs.
     {.name = "times",
-     .read_only = true, .on_calc_fields = "timesCalcFields",
+     .read_only = true,
      .fields = fields({
          col("Hmeromhnia", DateTime), col("epvnymia", Text), col("seira", Text),
          col("ariumospar", Int), col("timh", Float), col("posothta", Float),
@@ -599,7 +593,7 @@ std::vector<DatasetDecl> build()
      })},
     {.name = "biblio", .table = "biblio",
      .sql = whole_table("biblio"),
-     .on_new_record = "db_inc", .on_calc_fields = "biblioCalcFields",
+     .on_new_record = "db_inc",
      .fields = fields({
          col("Aa", Int), col("Esoda1", Float), col("Esoda2", Float), col("Ejoda1", Float),
          col("Ejoda2", Float), col("Hmeromhnia", Date),

@@ -20,11 +20,6 @@
 namespace qb {
 namespace {
 
-// The ERP's built-in defaults for its start-up keys; they are settings, written
-// into "settings.ini" on first use like every other default.
-const QString default_db_user = QStringLiteral("SYSDBA");
-const QString default_db_password = QStringLiteral("bluehorse");
-
 // Where Firebird's embedded engine lives when the server-core package is installed.
 const QStringList engine_plugins{
     QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0/plugins/libEngine12.so"),
@@ -32,10 +27,10 @@ const QStringList engine_plugins{
     QStringLiteral("/opt/firebird/plugins/libEngine12.so"),
 };
 
+// The data module's switches keep their lenient rule: a bad value means off.
 bool ini_true(const QString& value)
 {
-    const QString v = value.trimmed().toLower();
-    return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("-1");
+    return SettingToBool(value, SwitchRule::one_or_true);
 }
 
 // "$00DFF2D0" is hexadecimal, anything else a decimal integer (as written back).
@@ -60,6 +55,121 @@ qint64 packed_stamp(const QDateTime& t)
 const QString class_name = QStringLiteral("EFbError");
 
 }  // namespace
+
+// ---- the data module's keys ----------------------------------------------------
+
+// Where a key is kept: the program's "settings.ini" or the user's, read from the
+// file itself (before the database is open, or where it always was) or through
+// the settings store (a database table when "fileini" is 0).
+enum class KeyStore { program_file, program, user_file, user };
+// A default that depends on where the program runs.
+enum class KeyDefault { text, program_folder, resource, system_currency, system_decimal_separator };
+
+struct DataModuleKey {
+    KeyStore store;
+    const char* section;
+    const char* name;
+    const char* fallback;  // the text, or the path for program_folder and resource
+    KeyDefault kind = KeyDefault::text;
+};
+
+namespace {
+namespace key {
+
+// Every key the data module reads, with its default. The window and keyboard
+// colours are their own table (read_colours).
+constexpr DataModuleKey fileini{KeyStore::program_file, "General", "fileini", "1"};
+constexpr DataModuleKey logs{KeyStore::program_file, "General", "Logs", "1"};
+constexpr DataModuleKey language{KeyStore::program_file, "General", "language", "el"};
+constexpr DataModuleKey db_username{KeyStore::program_file, "DB", "username", "SYSDBA"};
+constexpr DataModuleKey db_password{KeyStore::program_file, "DB", "password", "bluehorse"};
+constexpr DataModuleKey db_port{KeyStore::program_file, "DB", "port", "3050"};
+constexpr DataModuleKey db_path{KeyStore::program_file, "DB", "path", "dbs/main.fdb", KeyDefault::program_folder};
+constexpr DataModuleKey db_force{KeyStore::program_file, "DB", "force", "0"};
+constexpr DataModuleKey db_host{KeyStore::program_file, "DB", "host", ""};
+constexpr DataModuleKey sqlmonitor{KeyStore::program_file, "DB", "sqlmonitor", "0"};
+constexpr DataModuleKey db_library{KeyStore::program_file, "DB", "library", ""};
+constexpr DataModuleKey currency_symbol{KeyStore::program, "General", "currencysymbol", "", KeyDefault::system_currency};
+constexpr DataModuleKey currency_separator{KeyStore::program, "General", "currencyseparator", "",
+                                           KeyDefault::system_decimal_separator};
+constexpr DataModuleKey decimals_m{KeyStore::program, "General", "Dekadika_m", "2"};
+constexpr DataModuleKey decimals_s{KeyStore::program, "General", "Dekadika_s", "2"};
+constexpr DataModuleKey decimals_f{KeyStore::program, "General", "Dekadika_f", "0"};
+constexpr DataModuleKey decimals_p{KeyStore::program, "General", "Dekadika_p", "0"};
+constexpr DataModuleKey record_history{KeyStore::program, "General", "record_history", "1"};
+constexpr DataModuleKey theme{KeyStore::user_file, "General", "theme", ""};
+constexpr DataModuleKey font_size{KeyStore::user, "General", "eikoniko_fontsize", "10"};
+constexpr DataModuleKey font_name{KeyStore::user, "General", "eikoniko_fontname", "Arial"};
+constexpr DataModuleKey font_charset{KeyStore::user, "General", "eikoniko_fontcharset", "1"};
+constexpr DataModuleKey font_color{KeyStore::user, "General", "eikoniko_color", "$000000"};
+constexpr DataModuleKey bgcolor{KeyStore::program, "General", "bgcolor", "$FFFFFF"};
+constexpr DataModuleKey logo{KeyStore::program, "General", "Logo", "images/tarnell.jpg", KeyDefault::resource};
+constexpr DataModuleKey auto_keyboard{KeyStore::user, "General", "auto_keyboard", "0"};
+
+}  // namespace key
+
+// The start-up switches, read from the file before the database is open.
+struct StartSettings {
+    bool fileini;
+    bool logs;
+    QString language;
+};
+
+// Where the database is and how to log in to it ("DB").
+struct ConnectionSettings {
+    QString username;
+    QString password;
+    int port;
+    QString path;
+    QString force;  // "1": the central database; "2": it, after the connection is lost
+    QString host;
+    bool sqlmonitor;
+    QString library;
+};
+
+// Money and quantities as the ERP shows them, and the change history switch.
+struct NumberSettings {
+    QString currency_symbol;
+    QString currency_separator;
+    int decimals_m, decimals_s, decimals_f, decimals_p;
+    bool record_history;
+};
+
+// How many decimals: clamped to what a display mask can hold.
+int decimals_value(const QString& text)
+{
+    return std::clamp(text.trimmed().toInt(), 0, 255);
+}
+
+}  // namespace
+
+QString Tdbs::setting(const DataModuleKey& k)
+{
+    QString fallback = QString::fromUtf8(k.fallback);
+    switch (k.kind) {
+    case KeyDefault::text:
+        break;
+    case KeyDefault::program_folder:
+        fallback = cur + fallback;
+        break;
+    case KeyDefault::resource:
+        fallback = resource_file(fallback);
+        break;
+    case KeyDefault::system_currency:
+        fallback = RegionalFormat::from_system_locale().currency_string;
+        break;
+    case KeyDefault::system_decimal_separator:
+        fallback = QString(RegionalFormat::from_system_locale().decimal_separator);
+        break;
+    }
+    const bool users = k.store == KeyStore::user_file || k.store == KeyStore::user;
+    const QString file = users ? tempcur + QStringLiteral("settings.ini") : settings_file();
+    const QString section = QLatin1String(k.section);
+    const QString name = QLatin1String(k.name);
+    if (k.store == KeyStore::program_file || k.store == KeyStore::user_file)
+        return IniValue(file, section, name, fallback, restore);
+    return newINI(file, section, name, fallback, restore);
+}
 
 QString exception_class_name(const std::exception& e)
 {
@@ -215,21 +325,20 @@ void Tdbs::prepare_connection()
     }
 
     // 3.-6. Keys of settings.ini.
-    const QString ini = settings_file();
-    fileini = ini_true(IniValue(ini, QStringLiteral("General"), QStringLiteral("fileini"), QStringLiteral("1"), restore));
-    if (ini_true(IniValue(ini, QStringLiteral("General"), QStringLiteral("Logs"), QStringLiteral("1"), restore))) {
+    const StartSettings start{ini_true(setting(key::fileini)), ini_true(setting(key::logs)), setting(key::language)};
+    fileini = start.fileini;
+    if (start.logs) {
         LogDisk.Active = true;
         log_active_ = true;
         LogDisk.instance = RunningInstanceCount(false);
         LogDisk.Loaded();
     }
-    lang_id = IniValue(ini, QStringLiteral("General"), QStringLiteral("language"), QStringLiteral("el"), restore).left(2);
+    lang_id = start.language.left(2);
     read_connection_settings();
 }
 
 void Tdbs::connect_and_load()
 {
-    const QString ini = settings_file();
     RegionalFormat regional;
 
     // 14.-16. The connection.
@@ -254,41 +363,40 @@ void Tdbs::connect_and_load()
     }
 
     // 18.-20. Regional settings and decimals from the ERP's settings.
-    const RegionalFormat system = RegionalFormat::from_system_locale();
+    const NumberSettings numbers{setting(key::currency_symbol),
+                                 setting(key::currency_separator),
+                                 decimals_value(setting(key::decimals_m)),
+                                 decimals_value(setting(key::decimals_s)),
+                                 decimals_value(setting(key::decimals_f)),
+                                 decimals_value(setting(key::decimals_p)),
+                                 ini_true(setting(key::record_history))};
     regional = RegionalFormat::current();
     regional.thousand_separator = QChar();
-    regional.currency_string = newINI(ini, QStringLiteral("General"), QStringLiteral("currencysymbol"),
-                                      system.currency_string, restore);
-    const QString separator = newINI(ini, QStringLiteral("General"), QStringLiteral("currencyseparator"),
-                                     QString(system.decimal_separator), restore);
-    if (!separator.isEmpty())
-        regional.decimal_separator = separator.at(0);  // an empty setting keeps the system's
+    regional.currency_string = numbers.currency_symbol;
+    if (!numbers.currency_separator.isEmpty())
+        regional.decimal_separator = numbers.currency_separator.at(0);  // an empty setting keeps the system's
     RegionalFormat::set_current(regional);
     const QString zeros = QStringLiteral("0000000000");
-    auto decimals = [&](const char* key, const char* fallback, int& count, QString& mask) {
-        count = std::clamp(newINI(ini, QStringLiteral("General"), QLatin1String(key), QLatin1String(fallback), restore)
-                               .trimmed().toInt(), 0, 255);
+    const auto decimals = [&](int value, int& count, QString& mask) {
+        count = value;
         mask = zeros.left(count);
     };
-    decimals("Dekadika_m", "2", dekadikan_m, dekadika_m);
-    decimals("Dekadika_s", "2", dekadikan_s, dekadika_s);
-    decimals("Dekadika_f", "0", dekadikan_f, dekadika_f);
-    decimals("Dekadika_p", "0", dekadikan_p, dekadika_p);
-    record_history = ini_true(newINI(ini, QStringLiteral("General"), QStringLiteral("record_history"),
-                                     QStringLiteral("1"), restore));
+    decimals(numbers.decimals_m, dekadikan_m, dekadika_m);
+    decimals(numbers.decimals_s, dekadikan_s, dekadika_s);
+    decimals(numbers.decimals_f, dekadikan_f, dekadika_f);
+    decimals(numbers.decimals_p, dekadikan_p, dekadika_p);
+    record_history = numbers.record_history;
     val1 = val2 = -1;
 
     // 21.-22. Theme and display font.
-    const QString user_ini = tempcur + QStringLiteral("settings.ini");
-    const QString theme = IniValue(user_ini, QStringLiteral("General"), QStringLiteral("theme"), QString(), restore);
+    const QString theme = setting(key::theme);
     const QString style_sheet = resource_file(QStringLiteral("images/") + theme + QStringLiteral(".qss"));
     theme_enabled = !IsBlank(theme) && QFileInfo::exists(style_sheet);
     theme_style_sheet = theme_enabled ? style_sheet : QString();
-    font_.size = newINI(user_ini, QStringLiteral("General"), QStringLiteral("eikoniko_fontsize"), QStringLiteral("10"), restore).toInt();
-    font_.name = newINI(user_ini, QStringLiteral("General"), QStringLiteral("eikoniko_fontname"), QStringLiteral("Arial"), restore);
-    font_.charset = newINI(user_ini, QStringLiteral("General"), QStringLiteral("eikoniko_fontcharset"), QStringLiteral("1"), restore).toInt();
-    font_.color = colour_value(newINI(user_ini, QStringLiteral("General"), QStringLiteral("eikoniko_color"),
-                                      QStringLiteral("$000000"), restore), 0);
+    font_.size = setting(key::font_size).toInt();
+    font_.name = setting(key::font_name);
+    font_.charset = setting(key::font_charset).toInt();
+    font_.color = colour_value(setting(key::font_color), 0);
 
     // 23.-27. Statistics, start-up datasets, sort orders, language files.
     run_index_statistics();
@@ -310,22 +418,28 @@ void Tdbs::connect_and_load()
     // 28.-33. Login, colours.
     login();
     if (!theme_enabled)
-        bgcolor = colour_value(newINI(ini, QStringLiteral("General"), QStringLiteral("bgcolor"), QStringLiteral("$FFFFFF"), restore),
-                               0xFFFFFF);
-    logo_formas = newINI(ini, QStringLiteral("General"), QStringLiteral("Logo"), resource_file(QStringLiteral("images/tarnell.jpg")), restore);
-    auto_keyboard = ini_true(newINI(user_ini, QStringLiteral("General"), QStringLiteral("auto_keyboard"), QStringLiteral("0"), restore));
+        bgcolor = colour_value(setting(key::bgcolor), 0xFFFFFF);
+    logo_formas = setting(key::logo);
+    auto_keyboard = ini_true(setting(key::auto_keyboard));
     read_colours();
     started_ = true;
 }
 
 void Tdbs::read_connection_settings()
 {
-    const QString ini = settings_file();
-    const QString db = QStringLiteral("DB");
-    QString db_user = IniValue(ini, db, QStringLiteral("username"), default_db_user, restore);
-    db_password_ = IniValue(ini, db, QStringLiteral("password"), default_db_password, restore);
-    const int default_port = static_cast<quint16>(IniValue(ini, db, QStringLiteral("port"), QStringLiteral("3050"), restore).toInt());
-    const QString central = IniValue(ini, db, QStringLiteral("path"), cur + QStringLiteral("dbs/main.fdb"), restore);
+    // Read together: the company record below is another file.
+    const ConnectionSettings c{setting(key::db_username),
+                               setting(key::db_password),
+                               static_cast<quint16>(setting(key::db_port).toInt()),
+                               setting(key::db_path),
+                               setting(key::db_force),
+                               setting(key::db_host),
+                               ini_true(setting(key::sqlmonitor)),
+                               setting(key::db_library)};
+    QString db_user = c.username;
+    db_password_ = c.password;
+    const int default_port = c.port;
+    const QString central = c.path;
     QString where = central;
 
     // 7.-8. The company record chosen at the ERP's log-in.
@@ -348,10 +462,9 @@ void Tdbs::read_connection_settings()
     }
 
     // 9.-10. "force" = 1 opens the central database; so does a location that does not exist.
-    const QString force = IniValue(ini, db, QStringLiteral("force"), QStringLiteral("0"), restore);
-    if (force == QLatin1String("1"))
+    if (c.force == QLatin1String("1"))
         where.clear();
-    const QString host_setting = IniValue(ini, db, QStringLiteral("host"), QString(), restore);
+    const QString& host_setting = c.host;
     const bool names_server = !parse_location(where, host_setting, default_port).host.isEmpty();
     const bool accepted = !IsBlank(where) && (QFileInfo(where).isFile() || where.contains('\\') || names_server);
     if (!accepted) {
@@ -359,13 +472,13 @@ void Tdbs::read_connection_settings()
             notifier_->warning(QStringLiteral("Η επιλεγμένη χρήση/εταιρία δεν υπάρχει.\rΘα ανοίξει η κεντρική βάση."));
         where = central;
         if (IsBlank(db_user))
-            db_user = default_db_user;
+            db_user = QLatin1String(key::db_username.fallback);
         if (IsBlank(db_password_))
-            db_password_ = default_db_password;
+            db_password_ = QLatin1String(key::db_password.fallback);
     }
 
     // 11. The SQL monitor: statement texts with their placeholders, never values.
-    if (ini_true(IniValue(ini, db, QStringLiteral("sqlmonitor"), QStringLiteral("0"), restore))) {
+    if (c.sqlmonitor) {
         database_.monitor = [this](const QString& sql, std::chrono::microseconds took) {
             log(user_ + QStringLiteral("|SQL|") + sql + QStringLiteral(" [%1 ms]").arg(took.count() / 1000.0, 0, 'f', 3)
                 + QStringLiteral("|1101"));
@@ -383,7 +496,7 @@ void Tdbs::read_connection_settings()
     params.user = db_user;
     params.password = db_password_;
     params.charset = QStringLiteral("UTF8");
-    params.client_library = IniValue(ini, db, QStringLiteral("library"), QString(), restore);
+    params.client_library = c.library;
     database_.set_params(params);
 
     // 13. A usable client library, or the language's error page and the end.
@@ -571,10 +684,10 @@ void Tdbs::EDatabaseError(const fb::Error& error, const QString& component, cons
     const QString closing = QStringLiteral("\r\rΗ εφαρμογή θα κλείσει.");
     if (error.unreachable()) {
         const int code = started_ ? exit_connection_lost : exit_startup_failed;
-        const QString ini = settings_file();
-        if (IniValue(ini, QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("0"), restore) == QLatin1String("2")) {
+        if (setting(key::db_force) == QLatin1String("2")) {
             // The next start opens the central database instead.
-            IniValue(ini, QStringLiteral("DB"), QStringLiteral("force"), QStringLiteral("1"), save);
+            IniValue(settings_file(), QLatin1String(key::db_force.section), QLatin1String(key::db_force.name),
+                     QStringLiteral("1"), save);
             request_end(code);
             return;
         }

@@ -45,6 +45,8 @@ struct DbLocation {
 // The class name a log line gives an error ("EFbError", "EConvertError" ...).
 QString exception_class_name(const std::exception& e);
 
+struct DataModuleKey;
+
 class Tdbs : public DatasetDirectory {
 public:
     explicit Tdbs(const StartOptions& options);
@@ -171,6 +173,8 @@ private:
     void read_colours();
     void load_lookup_values();
     QString settings_file() const { return cur + QStringLiteral("settings.ini"); }
+    // One key of the data module's table of keys (tdbs.cpp), with its default.
+    QString setting(const DataModuleKey& key);
     QString ini_profile_file(QString file);
     QString table_logical_name(const QString& filename_) const;
 

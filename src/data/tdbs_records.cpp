@@ -160,8 +160,6 @@ void Tdbs::delete_settings_doubles()
         });
         genquery.next();
     }
-    // The cached rows now stand for rows that may be gone: read them again,
-    // keeping the changes that are still to be written.
 }
 
 // ---- numbering and look-ups ---------------------------------------------------------
@@ -187,9 +185,7 @@ bool Tdbs::instead_locate(Dataset& pinakas, const QString& kleidi, const QString
     QString second_line;
     if (kleidi.toLower() == QLatin1String("kvdikos")) {
         // Codes match whatever the case of their Latin letters.
-        for (QChar& c : value)
-            if (c >= 'a' && c <= 'z')
-                c = QChar(c.unicode() - 32);
+        value = AsciiUpper(value);
         second_line = QStringLiteral("where upper(") + quote_identifier(kleidi) + QStringLiteral(")=:value");
     } else {
         second_line = QStringLiteral("where ") + quote_identifier(kleidi) + QStringLiteral("=:value");

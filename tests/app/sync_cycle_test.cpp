@@ -27,19 +27,10 @@
 #include "data/schema.h"
 #include "data/tdbs.h"
 #include "shop_process.h"
+#include "support/scripted_notifier.h"
 
 namespace qb {
 namespace {
-
-class QuietNotifier : public Notifier {
-public:
-    QStringList shown;
-    void information(const QString& t) override { shown << t; }
-    void warning(const QString& t) override { shown << t; }
-    bool question(const QString&) override { return false; }
-    std::optional<int> ended;
-    void end_process(int code) override { ended = code; }
-};
 
 const char* order_header = "ID;ΠΕΛΑΤΗΣ;ΜΕΤΑΦΟΡΙΚΑ;ΑΝΤΙΚΑΤΑΒΟΛΗ;ΕΚΠΤΩΣΗ;ΗΜΕΡΟΜΗΝΙΑ;ΣΧΟΛΙΟ;ΧΡΗΣΤΗΣ;VOUCHER;ΚΑΤΑΣΤΑΣΗ;ΠΑΡΑΛΗΠΤΗΣ";
 const char* line_header = "ΚΩΔΙΚΟΣ;ΠΕΡΙΓΡΑΦΗ1;ΠΕΡΙΓΡΑΦΗ2;ΠΕΡΙΓΡΑΦΗ3;ΠΟΣΟΤΗΤΑ;ΜΟΝΑΔΑ;ΤΙΜΗ;ΦΠΑ;ΕΚΠΤΩΣΗ;ΑΠΟ;ΕΩΣ;ΘΕΣΗ;ΠΑΡΑΓΓΕΛΙΑ";
@@ -48,7 +39,7 @@ class Cycle : public ::testing::Test {
 protected:
     QTemporaryDir home, appdata;
     test::ShopProcess shop;
-    QuietNotifier notifier;
+    test::ScriptedNotifier notifier;
     std::unique_ptr<Tdbs> dbs;
     std::unique_ptr<Calculations> calc;
     std::unique_ptr<Tbridge_eidwn> bridge;
@@ -58,6 +49,7 @@ protected:
     void SetUp() override
     {
         qputenv("APPDATA", appdata.path().toUtf8());
+        notifier.answer = false;
         QDir().mkpath(home.filePath("dbs"));
         fb::ConnectParams params;
         params.path = home.filePath("dbs/main.fdb");

@@ -1,77 +1,90 @@
 #include "bridge_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "common/text_tools.h"
+#include "calc/display_fields.h"
 #include "data/schema.h"
 
 namespace qb::test {
 namespace {
 
-struct SharedModule {
+// The demo database, made once for the run; every test starts from a copy.
+const QString& template_database()
+{
+    static QTemporaryDir folder;
+    static const QString path = [] {
+        fb::ConnectParams params;
+        params.path = folder.filePath(QStringLiteral("main.fdb"));
+        create_erp_database(params, true).detach();
+        return params.path;
+    }();
+    return path;
+}
+
+struct TestModule {
+    const ::testing::TestInfo* test = nullptr;
     QTemporaryDir home;
     QTemporaryDir appdata;
     ScriptedNotifier notifier;
     std::unique_ptr<Tdbs> dbs;
+    std::unique_ptr<DisplayFields> display;  // goes before the data module
 };
 
-std::unique_ptr<SharedModule>& shared()
+std::unique_ptr<TestModule>& current()
 {
-    static std::unique_ptr<SharedModule> module;
+    static std::unique_ptr<TestModule> module;
     return module;
 }
 
-// Closes the data module before the application and the database engine go away.
-class CloseSharedModule : public ::testing::Environment {
-public:
-    void TearDown() override { shared().reset(); }
+// The module goes with its test, after the test's own objects and before the
+// application and the database engine.
+class DropModuleAfterEachTest : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { current().reset(); }
 };
 
-[[maybe_unused]] ::testing::Environment* const close_shared_module =
-    ::testing::AddGlobalTestEnvironment(new CloseSharedModule);
+[[maybe_unused]] const bool drop_module_after_each_test = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DropModuleAfterEachTest);
+    return true;
+}();
 
 }  // namespace
 
-Tdbs& shared_dbs()
+Tdbs& test_dbs()
 {
-    std::unique_ptr<SharedModule>& m = shared();
-    if (!m) {
-        m = std::make_unique<SharedModule>();
-        qputenv("APPDATA", m->appdata.path().toUtf8());
-        QDir().mkpath(m->home.filePath(QStringLiteral("dbs")));
-        fb::ConnectParams params;
-        params.path = m->home.filePath(QStringLiteral("dbs/main.fdb"));
-        create_erp_database(params, true).detach();
-        StartOptions options;
-        options.home = m->home.path();
-        options.user = QStringLiteral("john");
-        options.notifier = &m->notifier;
-        m->dbs = std::make_unique<Tdbs>(options);
-        // The display name is the calculations layer's; this is its rule for customers.
-        (*m->dbs)[QStringLiteral("pelates")].on_calc_fields = [](Dataset& d) {
-            const QString company = d.as_string(QStringLiteral("Epvnymia"));
-            const QString first = d.as_string(QStringLiteral("Onoma"));
-            const QString last = d.as_string(QStringLiteral("Epiueto"));
-            const QString person = IsBlank(first) ? last : first + ' ' + last;
-            d.set_value(QStringLiteral("epvnymia_nea"), IsBlank(company) ? person : company);
-        };
-        m->dbs->DataModuleCreate();
-    }
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::unique_ptr<TestModule>& m = current();
+    if (m && m->test == test)
+        return *m->dbs;
+    m.reset();
+    m = std::make_unique<TestModule>();
+    m->test = test;
+    qputenv("APPDATA", m->appdata.path().toUtf8());
+    QDir().mkpath(m->home.filePath(QStringLiteral("dbs")));
+    if (!QFile::copy(template_database(), m->home.filePath(QStringLiteral("dbs/main.fdb"))))
+        throw std::runtime_error("the test database cannot be copied");
+    StartOptions options;
+    options.home = m->home.path();
+    options.user = QStringLiteral("john");
+    options.notifier = &m->notifier;
+    m->dbs = std::make_unique<Tdbs>(options);
+    m->display = std::make_unique<DisplayFields>(*m->dbs);
+    m->dbs->DataModuleCreate();
     return *m->dbs;
 }
 
 qsizetype log_mark()
 {
-    return shared_dbs().LogDisk.lines().size();
+    return test_dbs().LogDisk.lines().size();
 }
 
 QStringList log_lines_since(qsizetype mark)
 {
-    return shared_dbs().LogDisk.lines().mid(mark);
+    return test_dbs().LogDisk.lines().mid(mark);
 }
 
 }  // namespace qb::test

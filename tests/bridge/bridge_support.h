@@ -1,7 +1,7 @@
 #pragma once
-// What the engine tests share: one data module over a program folder with the
-// demo database, made once for the run (making a database costs seconds), and
-// a view that records what the engine showed.
+// What the engine tests share: a data module of their own over a program
+// folder with a copy of the demo database (made once for the run: making a
+// database costs seconds), and a view that records what the engine showed.
 
 #include <QStringList>
 
@@ -11,10 +11,11 @@
 
 namespace qb::test {
 
-// The data module of the test run, started on first use. Its customers show
-// their display name as the calculations layer gives it (company name, else
-// first name and surname).
-Tdbs& shared_dbs();
+// The data module of the running test, started on its first use in the test
+// and closed when the test ends, so no test sees what another left. Its
+// datasets show the calculations layer's display fields (a customer's display
+// name: company name, else first name and surname).
+Tdbs& test_dbs();
 // Log lines written since the mark.
 qsizetype log_mark();
 QStringList log_lines_since(qsizetype mark);

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "bridge/bridge_eidwn.h"
 #include "bridge_support.h"
 #include "common/errors.h"
@@ -16,7 +18,7 @@ namespace {
 
 class Configuration : public ::testing::Test {
 protected:
-    Tdbs& dbs = shared_dbs();
+    Tdbs& dbs = test_dbs();
     RecordingView view;
     Tbridge_eidwn bridge{dbs, nullptr, &view};
 
@@ -61,6 +63,24 @@ TEST_F(Configuration, MissingKeysReadTheirDefaultsAndFillTheFile)
         EXPECT_TRUE(written.contains(QString::fromUtf8(line) + "\r\n")) << line;
     EXPECT_EQ(bridge.display_formats.price, "0." + dbs.dekadika_m);
     EXPECT_EQ(bridge.display_formats.quantity, "0." + dbs.dekadika_p);
+}
+
+// A configuration that was never read (the headless runner's before activation)
+// holds the defaults that reading an empty file gives.
+TEST_F(Configuration, AnUnreadConfigurationHoldsTheDefaults)
+{
+    bridge.FormCreate();
+    activate();
+    const auto values = [](const BridgeConfig& c) {
+        return std::tuple(c.orderlist, c.selectedorder, c.confirmorder, c.cancelorder, c.modifiedcustomers,
+                          c.customersconfirm, c.modifiedproducts, c.productsconfirm, c.productavailability,
+                          c.quantityvariable, c.deletetmp, c.status_field, c.catprefix, c.sxeshpel, c.eshop_cat,
+                          c.internetvarconnect, c.grabtype, c.dirtype, c.tax_obl, c.vat_obl, c.eshop_loyalties,
+                          c.rooms_cat, c.hotel_doc, c.custwidth, c.kefalaia, c.setprice, c.deleteduplicates,
+                          c.only_in_related, c.force_replace_notes, c.force_replace_categories, c.ekswmefpa,
+                          c.one_order);
+    };
+    EXPECT_TRUE(values(BridgeConfig()) == values(bridge.config));
 }
 
 TEST_F(Configuration, OneOrderModeWhenTheLinesUrlEndsWithAnEqualsSign)
@@ -110,33 +130,31 @@ TEST_F(Configuration, FlagsAndNumbersAreConvertedStrictly)
     EXPECT_FALSE(fresh.close_timer_active());  // the window stays open
 }
 
-TEST_F(Configuration, CommandButtonsArePackedFromTheLeft)
+// Where the buttons stand is the window's business (tests/bridge/ui).
+TEST_F(Configuration, OrderCommandsFollowTheConfiguredUrls)
 {
     struct Case {
         const char* deletetmp;
         const char* cancelorder;
         const char* confirmorder;
-        CommandButtons want;
+        OrderCommands want;
     };
     const Case cases[] = {
-        {"http://r", "http://c", "http://o", {{true, 4}, {true, 113}, {true, 222}}},
-        {"", "", "http://o", {{false, 4}, {false, 4}, {true, 4}}},
-        {"", "http://c", "http://o", {{false, 4}, {true, 4}, {true, 113}}},
-        {"http://r", "", "http://o", {{true, 4}, {false, 113}, {true, 113}}},
-        {"http://r", " ", "", {{true, 4}, {false, 113}, {false, 113}}},
+        {"http://r", "http://c", "http://o", {true, true, true}},
+        {"", "", "http://o", {false, false, true}},
+        {"", "http://c", "http://o", {false, true, true}},
+        {"http://r", "", "http://o", {true, false, true}},
+        {"http://r", " ", "", {true, false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1|%2|%3").arg(c.deletetmp, c.cancelorder, c.confirmorder).toStdString());
         bridge.config.deletetmp = QString::fromUtf8(c.deletetmp);
         bridge.config.cancelorder = QString::fromUtf8(c.cancelorder);
         bridge.config.confirmorder = QString::fromUtf8(c.confirmorder);
-        const CommandButtons b = bridge.command_buttons();
-        EXPECT_EQ(b.BitBtn4.visible, c.want.BitBtn4.visible);
-        EXPECT_EQ(b.BitBtn4.left, c.want.BitBtn4.left);
-        EXPECT_EQ(b.BitBtn3.visible, c.want.BitBtn3.visible);
-        EXPECT_EQ(b.BitBtn3.left, c.want.BitBtn3.left);
-        EXPECT_EQ(b.BitBtn1.visible, c.want.BitBtn1.visible);
-        EXPECT_EQ(b.BitBtn1.left, c.want.BitBtn1.left);
+        const OrderCommands offered = bridge.order_commands();
+        EXPECT_EQ(offered.reset, c.want.reset);
+        EXPECT_EQ(offered.cancel, c.want.cancel);
+        EXPECT_EQ(offered.complete, c.want.complete);
     }
 }
 
@@ -145,7 +163,7 @@ TEST_F(Configuration, ReadOncePerShowingThenClosedHalfASecondLater)
     set("orderlist", "http://first");
     activate();
     set("orderlist", "http://second");
-    bridge.Splitter2Moved(240);
+    bridge.store_order_grid_width(240);
     bridge.FormActivate();  // a second activation of the same showing
     EXPECT_EQ(bridge.config.orderlist, "http://first");
     EXPECT_EQ(bridge.config.custwidth, 120);

@@ -15,7 +15,7 @@ class Fetch : public ::testing::Test {
 protected:
     ShopProcess shop;
     RecordingView view;
-    Tbridge_eidwn bridge{shared_dbs(), nullptr, &view};
+    Tbridge_eidwn bridge{test_dbs(), nullptr, &view};
     const QString caption = QStringLiteral("Λήψη παραγγελιών από το διαδίκτυο");
 
     void SetUp() override { ASSERT_TRUE(shop.running()); }
@@ -52,7 +52,7 @@ TEST_F(Fetch, EveryKindOfPageBecomesLines)
         shop.rules({*c.type ? QStringLiteral("/%1 type=%2").arg(QString::fromUtf8(c.file), QString::fromUtf8(c.type))
                             : QStringLiteral("# none")});
         bridge.fetch_lines(caption, shop.url('/' + QString::fromUtf8(c.file)), true);
-        EXPECT_EQ(bridge.ListBox2, c.lines);
+        EXPECT_EQ(bridge.page_lines, c.lines);
     }
 }
 
@@ -76,14 +76,14 @@ TEST_F(Fetch, FailedPagesAreNotReadAndLoggedWithoutTheirKeys)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bridge.fetch_lines(caption, shop.url("/good.txt"), true);
-        ASSERT_EQ(bridge.ListBox2.size(), 2);
+        ASSERT_EQ(bridge.page_lines.size(), 2);
         const qsizetype mark = log_mark();
         QElapsedTimer clock;
         clock.start();
         bridge.fetch_lines(caption, shop.url(QString::fromUtf8(c.path)), true);
         EXPECT_LT(clock.elapsed(), 2500);
         // The previous page is gone: nothing of it is read again.
-        EXPECT_EQ(bridge.ListBox2, QStringList());
+        EXPECT_EQ(bridge.page_lines, QStringList());
         const QStringList logged = log_lines_since(mark);
         ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
         EXPECT_TRUE(logged[0].endsWith(caption + ": " + shop.url(QString::fromUtf8(c.path)).replace("s3cret", "***")
@@ -94,7 +94,7 @@ TEST_F(Fetch, FailedPagesAreNotReadAndLoggedWithoutTheirKeys)
     }
     // A load given up on does not disturb the next one.
     bridge.fetch_lines(caption, shop.url("/good.txt"), true);
-    EXPECT_EQ(bridge.ListBox2, (QStringList{"h;a;b;c", "1;2;3;4"}));
+    EXPECT_EQ(bridge.page_lines, (QStringList{"h;a;b;c", "1;2;3;4"}));
 }
 
 TEST_F(Fetch, WaitEndsWithTheLoadAndKeepsEventsFlowing)

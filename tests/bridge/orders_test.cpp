@@ -31,6 +31,18 @@ const QByteArray lines_1002 =
     "BK-001;;;;1;ΤΕΜ;18;6;0;;;1;1002\r\n"  // no description: not a line
     "BK-001;Βιβλίο;;;1;ΤΕΜ;18;6;0;;;1;1002\r\n";
 
+// The current folder for a scope, restored however the scope ends.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const QString& path) : saved_(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~CurrentFolder() { QDir::setCurrent(saved_); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    QString saved_;
+};
+
 QStringList column(const Dataset& table, const char* field)
 {
     QStringList values;
@@ -41,7 +53,7 @@ QStringList column(const Dataset& table, const char* field)
 
 class Orders : public ::testing::Test {
 protected:
-    Tdbs& dbs = shared_dbs();
+    Tdbs& dbs = test_dbs();
     ShopProcess shop;
     RecordingView view;
     Tbridge_eidwn bridge{dbs, nullptr, &view};
@@ -338,7 +350,7 @@ TEST_F(Orders, ImportOfOneOrderWritesItsLinesAndSummary)
                                       "ME-045;ΜΕΛΙ ΘΥΜΑΡΙΣΙΟ;ΔΩΡΟ;;1;ΤΕΜ;9,8;;0;;;00123\r\n"
                                       "SHIP;ΚΟΣΤΟΣ ΜΕΤΑΦΟΡΙΚΩΝ;;;1;ΧΡΕΩΣΗ;3,5;24;0;;;00123\r\n"
                                       "PAYCOST;ΚΟΣΤΟΣ ΤΡΟΠΟΥ ΠΛΗΡΩΜΗΣ;;;1;ΧΡΕΩΣΗ;0;24;0;;;00123\r\n"));
-    EXPECT_EQ(bridge.threadbox, QStringList{"C0001;00123;Παράδοση` πρωί;user1;C0003;"});
+    EXPECT_EQ(bridge.import_lines, QStringList{"C0001;00123;Παράδοση` πρωί;user1;C0003;"});
     const QStringList logged = log_lines_since(mark);
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].contains("|e-shop|;;;;;;;;;;;; EL-001;ΕΛΑΙΟΛΑΔΟ 1L;;;2;ΤΕΜ;12,9;13;0;01/03/2019 10:00:00;;00123; ME-045;"))
@@ -372,7 +384,7 @@ TEST_F(Orders, ImportOfSelectedOrdersEndsEveryLineWithASeparator)
                                       "BK-001;ΒΙΒΛΙΟ;;;1;ΤΕΜ;18;6;0;;;1002;\r\n"
                                       "DISCOUNT;ΕΚΠΤΩΣΗ;;;1;ΧΡΕΩΣΗ;-2,5;24;0;;;1002;\r\n"));
     // The summary is of the order the import ended on.
-    EXPECT_EQ(bridge.threadbox, QStringList{"C0002;00123,1002;a?b;c?d;;"});
+    EXPECT_EQ(bridge.import_lines, QStringList{"C0002;00123,1002;a?b;c?d;;"});
 }
 
 TEST_F(Orders, ImportInFolderModeLeavesTheCustomerCodeInTheDefaultFile)
@@ -388,19 +400,18 @@ TEST_F(Orders, ImportInFolderModeLeavesTheCustomerCodeInTheDefaultFile)
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
     settings.write(kept.join("\r\n").toUtf8());
     settings.close();
-    const QString saved_folder = QDir::currentPath();
-    QDir::setCurrent(out.path());
-
     shop.put("orders/c0002_77.txt", header + "EL-005;Ελαιόλαδο 5L;;;1;ΤΕΜ;54;;0;;;1;\r\nΣΥΝΟΛΟ;;;;\r\n");
     bridge.config.dirtype = 0;
     bridge.config.grabtype = 2;
     bridge.config.orderlist = shop.url("/orders/");
-    bridge.load_data_from_net();
-    bridge.open_selected();
-    bridge.insert_doc();
-    QDir::setCurrent(saved_folder);
+    {
+        const CurrentFolder working_folder(out.path());
+        bridge.load_data_from_net();
+        bridge.open_selected();
+        bridge.insert_doc();
+    }
 
-    EXPECT_EQ(bridge.threadbox, QStringList{"C0002"});
+    EXPECT_EQ(bridge.import_lines, QStringList{"C0002"});
     QFile written(out.filePath("list_.txt"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("\xEF\xBB\xBF;;;;;;;;;;;\r\nEL-005;ΕΛΑΙΟΛΑΔΟ 5L;;;1;ΤΕΜ;54;0;0;;;\r\n"));

@@ -411,6 +411,26 @@ TEST_F(DuplicateSearch, TheIndexDecidesAsTheSearchOverTheWholeTable)
     EXPECT_GT(statements.filter("\"pelates\".\"Aa\" in (").size(), 50);
 }
 
+// The first duplicate fills what the kept customer lacks. Which one is first
+// must not depend on where the rows lie on disk: the oldest customer goes first,
+// with the index and without it.
+TEST_F(DuplicateSearch, TheOldestDuplicateIsMergedFirst)
+{
+    for (bool with_index : {false, true}) {
+        SCOPED_TRACE(with_index ? "with the index" : "over the whole table");
+        const Fields younger{{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Onoma", "ΝΙΚΟΣ"}, {"Eidosp", 3}};
+        const Fields older{{"Epiueto", "λαμπρου"}, {"Onoma", "ΓΙΩΡΓΟΣ"}, {"Eidosp", 3}};
+        insert({902, "YOUNGER", younger});  // stored first, so first on disk
+        insert({901, "OLDER", older});
+        insert({903, "KEPT", {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Eidosp", 3}}});
+        if (with_index)
+            calc->open_duplicate_index();
+        EXPECT_EQ(decision(903, QString()), std::pair(2, QStringLiteral("OLDER|KEPT\rYOUNGER|KEPT\r")));
+        calc->close_duplicate_index();
+        start_again();
+    }
+}
+
 // A page's worth of changes with the index kept from the first customer to the
 // last: new customers, customers whose names change, and every merge's deletes
 // are seen by the searches that follow, just as the table search sees them.

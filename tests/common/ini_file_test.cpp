@@ -143,5 +143,42 @@ TEST_F(IniFile, WritesThroughASymbolicLink)
     EXPECT_EQ(f.readAll(), bom + "[S]\r\nk=v\r\n");
 }
 
+// The three switch rules side by side: where they part, each keeps what its files have always meant.
+TEST(SwitchRules, EachGroupKeepsItsRule)
+{
+    enum Result { off, on, error };
+    struct Case {
+        const char* text;
+        Result integer, number, one_or_true;
+    };
+    const Case cases[] = {
+        {"1", on, on, on},
+        {"-1", on, on, on},
+        {"0", off, off, off},
+        {" 1 ", on, on, on},
+        {"2", on, on, off},
+        {"TRUE", on, on, on},
+        {"False", off, off, off},
+        {" true ", error, on, on},
+        {"0.0", error, off, off},
+        {"1.5", error, on, off},
+        {"yes", error, error, off},
+        {"", error, error, off},
+    };
+    const auto result = [](const char* text, SwitchRule rule) {
+        try {
+            return SettingToBool(QString::fromUtf8(text), rule) ? on : off;
+        } catch (const ConversionError&) {
+            return error;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(result(c.text, SwitchRule::integer), c.integer);
+        EXPECT_EQ(result(c.text, SwitchRule::number), c.number);
+        EXPECT_EQ(result(c.text, SwitchRule::one_or_true), c.one_or_true);
+    }
+}
+
 }  // namespace
 }  // namespace qb

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace qb {
 namespace {
 
@@ -77,6 +79,22 @@ TEST(DecodeEntities, ReplacesTheKnownEntitiesOnly)
     for (const auto& [in, out] : cases) {
         SCOPED_TRACE(in);
         EXPECT_EQ(DecodeEntities(QString::fromUtf8(in)), QString::fromUtf8(out));
+    }
+}
+
+TEST(AsciiCase, OnlyLatinLettersChange)
+{
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"Abc-XYZ 09", "abc-xyz 09", "ABC-XYZ 09"},
+        {"Αθήνα ΑΘΗΝΑ", "Αθήνα ΑΘΗΝΑ", "Αθήνα ΑΘΗΝΑ"},
+        {"Info@Shop.GR", "info@shop.gr", "INFO@SHOP.GR"},
+        {"ÄÖü ß", "ÄÖü ß", "ÄÖü ß"},
+        {"", "", ""},
+    };
+    for (const auto& [in, lower, upper] : cases) {
+        SCOPED_TRACE(in);
+        EXPECT_EQ(AsciiLower(QString::fromUtf8(in)), QString::fromUtf8(lower));
+        EXPECT_EQ(AsciiUpper(QString::fromUtf8(in)), QString::fromUtf8(upper));
     }
 }
 

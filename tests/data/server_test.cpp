@@ -9,6 +9,7 @@
 
 #include "common/ini_file.h"
 #include "data/database.h"
+#include "support/scripted_notifier.h"
 #include "data/fb/fb.h"
 #include "data/schema.h"
 #include "data/tdbs.h"
@@ -75,13 +76,8 @@ TEST_F(FirebirdServer, TheDataModuleStartsAgainstTheServer)
     IniValue(settings, "DB", "path", QStringLiteral("%1/%2:%3").arg(params.host).arg(params.port).arg(params.path), save);
     IniValue(settings, "DB", "password", params.password, save);
 
-    struct Quiet : Notifier {
-        QStringList shown;
-        void information(const QString& t) override { shown << t; }
-        void warning(const QString& t) override { shown << t; }
-        bool question(const QString&) override { return false; }
-        void end_process(int) override { shown << "end"; }
-    } notifier;
+    test::ScriptedNotifier notifier;
+    notifier.answer = false;
     StartOptions options;
     options.home = home.path();
     options.user = "john";
@@ -90,6 +86,7 @@ TEST_F(FirebirdServer, TheDataModuleStartsAgainstTheServer)
         Tdbs dbs(options);
         dbs.DataModuleCreate();
         EXPECT_TRUE(notifier.shown.isEmpty()) << notifier.shown.join('\n').toStdString();
+        EXPECT_FALSE(notifier.ended);
         EXPECT_EQ(dbs.location.host, params.host);
         EXPECT_EQ(dbs.location.port, params.port);
         EXPECT_GT(dbs["eidhpar"].record_count(), 0);

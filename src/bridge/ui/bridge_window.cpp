@@ -1,5 +1,7 @@
 #include "bridge/ui/bridge_window.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -170,7 +172,7 @@ void BridgeWindow::build()
     orderlines->setMinimumWidth(3);
     Splitter2->setStretchFactor(1, 1);
     connect(Splitter2, &QSplitter::splitterMoved, this,
-            [this] { guarded(QStringLiteral("Splitter2Moved"), [this] { bridge_.Splitter2Moved(orderlistgrid->width()); }); });
+            [this] { guarded(QStringLiteral("Splitter2Moved"), [this] { bridge_.store_order_grid_width(orderlistgrid->width()); }); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -331,14 +333,16 @@ void BridgeWindow::size_columns(QTableView* grid)
 
 void BridgeWindow::lay_out_buttons()
 {
-    const CommandButtons b = bridge_.command_buttons();
-    auto place = [](QPushButton* button, const CommandButton& where) {
-        button->setVisible(where.visible);
-        button->move(where.left, button_top);
-    };
-    place(BitBtn4, b.BitBtn4);
-    place(BitBtn3, b.BitBtn3);
-    place(BitBtn1, b.BitBtn1);
+    // The offered commands packed from the left, a hidden button where the next one would stand.
+    const OrderCommands offered = bridge_.order_commands();
+    int left = 4;
+    for (const auto& [button, shown] : {std::pair{BitBtn4, offered.reset}, std::pair{BitBtn3, offered.cancel},
+                                        std::pair{BitBtn1, offered.complete}}) {
+        button->setVisible(shown);
+        button->move(left, button_top);
+        if (shown)
+            left += command_width;
+    }
 }
 
 void BridgeWindow::place_right_buttons()
@@ -534,7 +538,7 @@ void BridgeWindow::BitBtn2Click()
         imported = true;
     });
     if (imported)
-        dbs_.notifier().information(QStringLiteral("Η εισαγωγή ολοκληρώθηκε.\n") + bridge_.threadbox.join(QLatin1Char('\n')));
+        dbs_.notifier().information(QStringLiteral("Η εισαγωγή ολοκληρώθηκε.\n") + bridge_.import_lines.join(QLatin1Char('\n')));
 }
 
 void BridgeWindow::Action1Execute()

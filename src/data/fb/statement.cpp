@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "data/fb/fb.h"
@@ -250,6 +251,171 @@ ISC_QUAD write_blob(IAttachment* attachment, ITransaction* transaction, const QB
     return id;
 }
 
+// ---- binding a parameter: one function per SQL type
+
+// A value on its way into the input message.
+struct Parameter {
+    const Field& field;
+    int index;
+    const QVariant& value;
+    unsigned char* data;
+
+    Error cannot(const QString& why = {}) const
+    {
+        return Error(QStringLiteral("Parameter %1 (%2): cannot take %3%4")
+                         .arg(index + 1)
+                         .arg(type_name(field), QString::fromLatin1(value.typeName()),
+                              why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    }
+};
+
+void bind_text(const Parameter& p)
+{
+    const Field& f = p.field;
+    QByteArray bytes;
+    if (p.value.typeId() == QMetaType::QByteArray) {
+        bytes = p.value.toByteArray();
+    } else if (p.value.canConvert<QString>()) {
+        QString text = p.value.toString();
+        if (f.charset != charset_octets) {
+            // Blanks past the column's width go, as they do from a literal; the
+            // server would otherwise store them beyond the declared length.
+            const qsizetype capacity = f.length / bytes_per_char(f.charset);
+            qsizetype chars = character_count(text);
+            qsizetype end = text.size();
+            while (chars > capacity && end > 0 && text[end - 1] == QLatin1Char(' ')) {
+                --end;
+                --chars;
+            }
+            text.truncate(end);
+        }
+        bytes = text.toUtf8();
+    } else {
+        throw p.cannot();
+    }
+    if (static_cast<unsigned>(bytes.size()) > f.length)
+        throw Error(QStringLiteral("Parameter %1 (%2): a value of %3 bytes does not fit (%4 characters)")
+                        .arg(p.index + 1)
+                        .arg(type_name(f))
+                        .arg(bytes.size())
+                        .arg(f.length / bytes_per_char(f.charset)));
+    if (f.type == SQL_VARYING) {
+        store<unsigned short>(p.data, static_cast<unsigned short>(bytes.size()));
+        std::memcpy(p.data + sizeof(unsigned short), bytes.constData(), bytes.size());
+    } else {
+        std::memcpy(p.data, bytes.constData(), bytes.size());
+        std::memset(p.data + bytes.size(), f.charset == charset_octets ? 0 : ' ', f.length - bytes.size());
+    }
+}
+
+// SMALLINT, INTEGER and BIGINT, with NUMERIC and DECIMAL stored in them.
+void bind_integer(const Parameter& p)
+{
+    const Field& f = p.field;
+    const QVariant& value = p.value;
+    const int shift = -f.scale;  // digits after the point
+    qint64 n = 0;
+    if (is_integral(value)) {
+        if (value.typeId() == QMetaType::ULongLong && value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            throw p.cannot(QStringLiteral("out of range"));
+        n = value.toLongLong();
+        for (int i = 0; i < shift; ++i)
+            if (__builtin_mul_overflow(n, 10, &n))
+                throw p.cannot(QStringLiteral("out of range"));
+    } else if (is_floating(value)) {
+        const double scaled = std::round(value.toDouble() * power_of_ten(shift));
+        if (!std::isfinite(scaled) || scaled < -9.2e18 || scaled > 9.2e18)
+            throw p.cannot(QStringLiteral("out of range"));
+        n = static_cast<qint64>(scaled);
+    } else {
+        throw p.cannot();
+    }
+    if (f.type == SQL_SHORT) {
+        if (n < std::numeric_limits<short>::min() || n > std::numeric_limits<short>::max())
+            throw p.cannot(QStringLiteral("out of range"));
+        store<short>(p.data, static_cast<short>(n));
+    } else if (f.type == SQL_LONG) {
+        if (n < std::numeric_limits<ISC_LONG>::min() || n > std::numeric_limits<ISC_LONG>::max())
+            throw p.cannot(QStringLiteral("out of range"));
+        store<ISC_LONG>(p.data, static_cast<ISC_LONG>(n));
+    } else {
+        store<ISC_INT64>(p.data, n);
+    }
+}
+
+void bind_floating(const Parameter& p)
+{
+    if (!is_integral(p.value) && !is_floating(p.value))
+        throw p.cannot();
+    if (p.field.type == SQL_FLOAT)
+        store<float>(p.data, static_cast<float>(p.value.toDouble()));
+    else
+        store<double>(p.data, p.value.toDouble());
+}
+
+void bind_date_time(const Parameter& p)
+{
+    const Field& f = p.field;
+    QDate date;
+    QTime time(0, 0);
+    switch (p.value.typeId()) {
+    case QMetaType::QDate:
+        date = p.value.toDate();
+        break;
+    case QMetaType::QTime:
+        time = p.value.toTime();
+        break;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = p.value.toDateTime();
+        date = dt.date();
+        time = dt.time();
+        break;
+    }
+    default:
+        throw p.cannot();
+    }
+    const bool needs_date = f.type != SQL_TYPE_TIME;
+    const bool needs_time = f.type != SQL_TYPE_DATE;
+    if (needs_date && (!date.isValid() || date.year() < 1 || date.year() > 9999))
+        throw p.cannot(QStringLiteral("no valid date"));
+    if (needs_time && !time.isValid())
+        throw p.cannot(QStringLiteral("no valid time"));
+    IUtil* util = detail::util();
+    // ISC_TIME counts ten-thousandths of a second.
+    const auto encode_time = [&] { return util->encodeTime(time.hour(), time.minute(), time.second(), time.msec() * 10); };
+    const auto encode_date = [&] { return util->encodeDate(date.year(), date.month(), date.day()); };
+    if (f.type == SQL_TYPE_DATE)
+        store<ISC_DATE>(p.data, encode_date());
+    else if (f.type == SQL_TYPE_TIME)
+        store<ISC_TIME>(p.data, encode_time());
+    else
+        store<ISC_TIMESTAMP>(p.data, ISC_TIMESTAMP{encode_date(), encode_time()});
+}
+
+// The blob is written first; the message carries its id.
+void bind_blob(const Parameter& p, const std::function<ISC_QUAD(const QByteArray&)>& write)
+{
+    QByteArray bytes;
+    if (p.value.typeId() == QMetaType::QByteArray)
+        bytes = p.value.toByteArray();
+    else if (p.value.canConvert<QString>())
+        bytes = p.value.toString().toUtf8();
+    else
+        throw p.cannot();
+    try {
+        store<ISC_QUAD>(p.data, write(bytes));
+    } catch (const FbException& e) {
+        rethrow(e);
+    }
+}
+
+void bind_boolean(const Parameter& p)
+{
+    if (!is_integral(p.value))
+        throw p.cannot();
+    store<FB_BOOLEAN>(p.data, p.value.toLongLong() != 0 ? FB_TRUE : FB_FALSE);
+}
+
 }  // namespace
 
 // ---- Statement::Impl
@@ -322,168 +488,45 @@ struct Statement::Impl {
 void Statement::Impl::bind(int index, const QVariant& value)
 {
     const Field& f = in_fields[index];
-    unsigned char* data = in_buf.data() + f.offset;
     unsigned char* null_flag = in_buf.data() + f.null_offset;
     if (value.isNull()) {
         store<short>(null_flag, -1);
         return;
     }
-
-    const auto cannot = [&](const QString& why = {}) {
-        return Error(QStringLiteral("Parameter %1 (%2): cannot take %3%4")
-                         .arg(index + 1)
-                         .arg(type_name(f), QString::fromLatin1(value.typeName()),
-                              why.isEmpty() ? QString() : QStringLiteral(": ") + why));
-    };
-
+    const Parameter p{f, index, value, in_buf.data() + f.offset};
     switch (f.type) {
     case SQL_TEXT:
-    case SQL_VARYING: {
-        QByteArray bytes;
-        if (value.typeId() == QMetaType::QByteArray) {
-            bytes = value.toByteArray();
-        } else if (value.canConvert<QString>()) {
-            QString text = value.toString();
-            if (f.charset != charset_octets) {
-                // Blanks past the column's width go, as they do from a literal; the
-                // server would otherwise store them beyond the declared length.
-                const qsizetype capacity = f.length / bytes_per_char(f.charset);
-                qsizetype chars = character_count(text);
-                qsizetype end = text.size();
-                while (chars > capacity && end > 0 && text[end - 1] == QLatin1Char(' ')) {
-                    --end;
-                    --chars;
-                }
-                text.truncate(end);
-            }
-            bytes = text.toUtf8();
-        } else {
-            throw cannot();
-        }
-        if (static_cast<unsigned>(bytes.size()) > f.length)
-            throw Error(QStringLiteral("Parameter %1 (%2): a value of %3 bytes does not fit (%4 characters)")
-                            .arg(index + 1)
-                            .arg(type_name(f))
-                            .arg(bytes.size())
-                            .arg(f.length / bytes_per_char(f.charset)));
-        if (f.type == SQL_VARYING) {
-            store<unsigned short>(data, static_cast<unsigned short>(bytes.size()));
-            std::memcpy(data + sizeof(unsigned short), bytes.constData(), bytes.size());
-        } else {
-            std::memcpy(data, bytes.constData(), bytes.size());
-            std::memset(data + bytes.size(), f.charset == charset_octets ? 0 : ' ', f.length - bytes.size());
-        }
+    case SQL_VARYING:
+        bind_text(p);
         break;
-    }
     case SQL_SHORT:
     case SQL_LONG:
-    case SQL_INT64: {
-        const int shift = -f.scale;  // digits after the point
-        qint64 n = 0;
-        if (is_integral(value)) {
-            if (value.typeId() == QMetaType::ULongLong && value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
-                throw cannot(QStringLiteral("out of range"));
-            n = value.toLongLong();
-            for (int i = 0; i < shift; ++i)
-                if (__builtin_mul_overflow(n, 10, &n))
-                    throw cannot(QStringLiteral("out of range"));
-        } else if (is_floating(value)) {
-            const double scaled = std::round(value.toDouble() * power_of_ten(shift));
-            if (!std::isfinite(scaled) || scaled < -9.2e18 || scaled > 9.2e18)
-                throw cannot(QStringLiteral("out of range"));
-            n = static_cast<qint64>(scaled);
-        } else {
-            throw cannot();
-        }
-        if (f.type == SQL_SHORT) {
-            if (n < std::numeric_limits<short>::min() || n > std::numeric_limits<short>::max())
-                throw cannot(QStringLiteral("out of range"));
-            store<short>(data, static_cast<short>(n));
-        } else if (f.type == SQL_LONG) {
-            if (n < std::numeric_limits<ISC_LONG>::min() || n > std::numeric_limits<ISC_LONG>::max())
-                throw cannot(QStringLiteral("out of range"));
-            store<ISC_LONG>(data, static_cast<ISC_LONG>(n));
-        } else {
-            store<ISC_INT64>(data, n);
-        }
+    case SQL_INT64:
+        bind_integer(p);
         break;
-    }
     case SQL_FLOAT:
     case SQL_DOUBLE:
     case SQL_D_FLOAT:
-        if (!is_integral(value) && !is_floating(value))
-            throw cannot();
-        if (f.type == SQL_FLOAT)
-            store<float>(data, static_cast<float>(value.toDouble()));
-        else
-            store<double>(data, value.toDouble());
+        bind_floating(p);
         break;
     case SQL_TYPE_DATE:
     case SQL_TYPE_TIME:
-    case SQL_TIMESTAMP: {
-        QDate date;
-        QTime time(0, 0);
-        switch (value.typeId()) {
-        case QMetaType::QDate:
-            date = value.toDate();
-            break;
-        case QMetaType::QTime:
-            time = value.toTime();
-            break;
-        case QMetaType::QDateTime: {
-            const QDateTime dt = value.toDateTime();
-            date = dt.date();
-            time = dt.time();
-            break;
-        }
-        default:
-            throw cannot();
-        }
-        const bool needs_date = f.type != SQL_TYPE_TIME;
-        const bool needs_time = f.type != SQL_TYPE_DATE;
-        if (needs_date && (!date.isValid() || date.year() < 1 || date.year() > 9999))
-            throw cannot(QStringLiteral("no valid date"));
-        if (needs_time && !time.isValid())
-            throw cannot(QStringLiteral("no valid time"));
-        IUtil* util = detail::util();
-        // ISC_TIME counts ten-thousandths of a second.
-        const auto encode_time = [&] {
-            return util->encodeTime(time.hour(), time.minute(), time.second(), time.msec() * 10);
-        };
-        const auto encode_date = [&] { return util->encodeDate(date.year(), date.month(), date.day()); };
-        if (f.type == SQL_TYPE_DATE)
-            store<ISC_DATE>(data, encode_date());
-        else if (f.type == SQL_TYPE_TIME)
-            store<ISC_TIME>(data, encode_time());
-        else
-            store<ISC_TIMESTAMP>(data, ISC_TIMESTAMP{encode_date(), encode_time()});
+    case SQL_TIMESTAMP:
+        bind_date_time(p);
         break;
-    }
-    case SQL_BLOB: {
-        QByteArray bytes;
-        if (value.typeId() == QMetaType::QByteArray)
-            bytes = value.toByteArray();
-        else if (value.canConvert<QString>())
-            bytes = value.toString().toUtf8();
-        else
-            throw cannot();
-        try {
-            store<ISC_QUAD>(data, write_blob(transaction->attachment().handle(), active_transaction(), bytes));
-        } catch (const FbException& e) {
-            rethrow(e);
-        }
+    case SQL_BLOB:
+        bind_blob(p, [&](const QByteArray& bytes) {
+            return write_blob(transaction->attachment().handle(), active_transaction(), bytes);
+        });
         break;
-    }
     case SQL_BOOLEAN:
-        if (!is_integral(value))
-            throw cannot();
-        store<FB_BOOLEAN>(data, value.toLongLong() != 0 ? FB_TRUE : FB_FALSE);
+        bind_boolean(p);
         break;
     case SQL_NULL:
         // "? is null": only the null flag travels.
         break;
     default:
-        throw cannot(QStringLiteral("unsupported type"));
+        throw p.cannot(QStringLiteral("unsupported type"));
     }
     store<short>(null_flag, 0);
 }

@@ -55,7 +55,8 @@ class BridgeWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir home;
+    QTemporaryDir database_template;   // the demo database, made once
+    std::unique_ptr<QTemporaryDir> home;  // each test's own program folder
     QTemporaryDir appdata;
     GuiNotifier notifier;
     std::unique_ptr<Tdbs> dbs;
@@ -123,7 +124,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void grids_show_the_orders_with_titles_and_formats();
     void command_buttons_follow_the_configured_urls();
@@ -143,19 +143,26 @@ private slots:
 
 void BridgeWindowTest::initTestCase()
 {
-    QString reason;
     qputenv("APPDATA", appdata.path().toUtf8());
-    QDir().mkpath(home.filePath("dbs"));
     fb::ConnectParams params;
-    params.path = home.filePath("dbs/main.fdb");
+    params.path = database_template.filePath("main.fdb");
     create_erp_database(params, true).detach();
-    // The default template, where the program looks for it.
-    QDir().mkpath(home.filePath("forms/templates"));
-    QVERIFY(QFile::copy(source_dir + "/forms/templates/sales_eshop_orders_list_el.html",
-                        home.filePath("forms/templates/sales_eshop_orders_list_el.html")));
     notifier.quiet = true;
+}
+
+void BridgeWindowTest::init()
+{
+    // Every test starts from the demo database in a program folder of its own:
+    // none sees what another left.
+    home = std::make_unique<QTemporaryDir>();
+    QDir().mkpath(home->filePath("dbs"));
+    QVERIFY(QFile::copy(database_template.filePath("main.fdb"), home->filePath("dbs/main.fdb")));
+    // The default template, where the program looks for it.
+    QDir().mkpath(home->filePath("forms/templates"));
+    QVERIFY(QFile::copy(source_dir + "/forms/templates/sales_eshop_orders_list_el.html",
+                        home->filePath("forms/templates/sales_eshop_orders_list_el.html")));
     StartOptions options;
-    options.home = home.path();
+    options.home = home->path();
     options.user = QStringLiteral("john");
     options.notifier = &notifier;
     dbs = std::make_unique<Tdbs>(options);
@@ -166,10 +173,7 @@ void BridgeWindowTest::initTestCase()
     format.short_date_format = "dd/mm/yyyy";
     format.long_time_format = "hh:nn:ss";
     RegionalFormat::set_current(format);
-}
 
-void BridgeWindowTest::init()
-{
     shop = std::make_unique<test::ShopProcess>();
     QVERIFY(shop->running());
     shop->put("orders.txt", demo_page("orders.txt"));
@@ -180,7 +184,6 @@ void BridgeWindowTest::init()
                  "/confirm.php* confirm=order file=ok.txt type=text/plain",
                  "/cancel.php* confirm=id file=ok.txt type=text/plain",
                  "/reset.php reset=1 file=ok.txt type=text/plain"});
-    QFile::remove(dbs->cur + "bridge.ini");
     bridge_setting("orderlist", shop->url("/orders.txt"));
     bridge_setting("selectedorder", shop->url("/lines.txt"));
     bridge_setting("dirtype", "1");
@@ -199,13 +202,11 @@ void BridgeWindowTest::cleanup()
     window.reset();
     bridge.reset();
     shop.reset();
-}
-
-void BridgeWindowTest::cleanupTestCase()
-{
     calc.reset();
     dbs.reset();
+    home.reset();
 }
+
 
 void BridgeWindowTest::grids_show_the_orders_with_titles_and_formats()
 {
@@ -531,7 +532,7 @@ void BridgeWindowTest::print_without_selection_or_template_changes_nothing()
     QCOMPARE(previews, 0);
 
     // A template that cannot be read or parsed: a clear message, the list as it was.
-    const QString own = home.filePath("forms/sales_eshop_orders_list_el.html");
+    const QString own = home->filePath("forms/sales_eshop_orders_list_el.html");
     for (const QByteArray& broken : {QByteArray("{{#online_orders}} never closed"), QByteArray()}) {
         QFile::remove(own);
         if (!broken.isEmpty()) {
@@ -539,7 +540,7 @@ void BridgeWindowTest::print_without_selection_or_template_changes_nothing()
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(broken);
         } else {
-            QFile::rename(home.filePath("forms/templates/sales_eshop_orders_list_el.html"), own + ".away");
+            QFile::rename(home->filePath("forms/templates/sales_eshop_orders_list_el.html"), own + ".away");
         }
         notifier.said.clear();
         click_row(0);
@@ -549,7 +550,7 @@ void BridgeWindowTest::print_without_selection_or_template_changes_nothing()
         QVERIFY2(notifier.said[0].contains("πρότυπο εκτύπωσης"), qPrintable(notifier.said[0]));
         QCOMPARE(window->orders_model()->rowCount(), 12);
     }
-    QFile::rename(own + ".away", home.filePath("forms/templates/sales_eshop_orders_list_el.html"));
+    QFile::rename(own + ".away", home->filePath("forms/templates/sales_eshop_orders_list_el.html"));
     QFile::remove(own);
 }
 
