@@ -613,16 +613,13 @@ void SyncCycle::confirm_to_shop(const QString& reference)
 void SyncCycle::write_stock_figures()
 {
     Dataset& grammes = dbs_[QStringLiteral("grammes")];
-    // One window for every attempt of the unit.
-    const QDateTime from = dbs_.firstdatetime();
-    const QDateTime until = QDateTime::currentDateTime();
     // The order's items are analysed and written in one unit of work; the shop
     // hears the new figures after the commit, so that no item row stays locked
     // while a page loads.
     QList<std::pair<QString, QString>> figures;  // item code, its URL
     dbs_.EDatabase().unit_of_work([&] {
         figures.clear();
-        AnalysedItems analysed(calc_, from, until);
+        AnalysedItems analysed(calc_, dbs_.firstdatetime(), QDateTime::currentDateTime());
         for (grammes.first(); !grammes.eof(); grammes.next()) {
             const QVariant eidos = grammes.value(QStringLiteral("Eidos"));
             if (eidos.isNull() || eidos.toInt() < 0)
