@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
-#include <tuple>
+#include <utility>
 
 #include "app/connector_settings.h"
 #include "app/outbox.h"
@@ -43,22 +43,65 @@ constexpr int conflict_retries = 20;
 // between its lines changes its figures. Every line still writes and sends them.
 class AnalysedItems {
 public:
-    explicit AnalysedItems(Calculations& calc) : calc_(calc) {}
-    // Leaves the item's figures in the analysis members, as an analysis does.
-    void analyse(const QVariant& eidos)
+    AnalysedItems(Calculations& calc, QDateTime from, QDateTime until)
+        : calc_(calc), from_(std::move(from)), until_(std::move(until))
+    {
+    }
+    ItemFigures analyse(const QVariant& eidos)
     {
         const qint64 item = eidos.toLongLong();
-        if (const auto known = figures_.constFind(item); known != figures_.cend()) {
-            std::tie(calc_.summ_synolo_poso, calc_.pvlhseis_pos, calc_.agores_pos, calc_.c_pvlhseis, calc_.c_agores) = *known;
-            return;
-        }
-        calc_.calc_analysh_timologivn(eidos.toString(), -1, -1, QString());
-        figures_.insert(item, {calc_.summ_synolo_poso, calc_.pvlhseis_pos, calc_.agores_pos, calc_.c_pvlhseis, calc_.c_agores});
+        if (const auto known = figures_.constFind(item); known != figures_.cend())
+            return *known;
+        const ItemFigures figures = calc_.calc_analysh_timologivn(eidos.toString(), from_, until_);
+        figures_.insert(item, figures);
+        return figures;
     }
 
 private:
     Calculations& calc_;
-    QHash<qint64, std::tuple<double, double, double, double, double>> figures_;
+    const QDateTime from_, until_;
+    QHash<qint64, ItemFigures> figures_;
+};
+
+// A confirmation queued by an attempt of the order's unit of work that did not
+// commit (or was followed by one that queued none) is taken out again, unless
+// one of the same order was already waiting before this import.
+class QueuedConfirmation {
+public:
+    QueuedConfirmation(Outbox& outbox, const QString& key)
+        : outbox_(outbox), key_(key), waiting_before_(outbox.find(Outbox::Kind::Confirmation, key).has_value())
+    {
+    }
+    QueuedConfirmation(const QueuedConfirmation&) = delete;
+    QueuedConfirmation& operator=(const QueuedConfirmation&) = delete;
+    ~QueuedConfirmation()
+    {
+        if (waiting_before_ || !queued_ || (committed_ && !reference_.isEmpty()))
+            return;
+        try {
+            outbox_.remove(Outbox::Kind::Confirmation, key_);
+        } catch (...) {
+            // Left in the file: the next cycle finds no document and drops it.
+        }
+    }
+    void attempt_started() { reference_.clear(); }
+    // What an attempt queued: the reference, empty when none.
+    void queued(const QString& reference)
+    {
+        reference_ = reference;
+        queued_ = queued_ || !reference.isEmpty();
+    }
+    void committed() { committed_ = true; }
+    // Of the confirmation the committed attempt queued; empty when none.
+    const QString& reference() const { return reference_; }
+
+private:
+    Outbox& outbox_;
+    const QString key_;
+    const bool waiting_before_;
+    QString reference_;
+    bool queued_ = false;  // some attempt queued one
+    bool committed_ = false;
 };
 
 // Location codes of the cycle's log lines.
@@ -122,6 +165,7 @@ CycleReport SyncCycle::get_documents()
 
     dbs_.clear_end_request();  // a service goes on after a lost database: this cycle connects again
     delivered_ = 0;
+    places_.reset();  // the operator may have changed them between cycles
     outbox_->begin_round();
     run_passes(report);
     if (progress)
@@ -225,11 +269,12 @@ void SyncCycle::walk_orders(CycleReport& report)
 
     int position = 1;
     for (netdb.first(); !netdb.eof(); netdb.next()) {
-        const QString orderid = netdb.as_string(QStringLiteral("orderid"));
+        OnlineOrder order = read_online_order(netdb, bridge_.config.dirtype, bridge_.config.grabtype);
+        const QString& orderid = order.orderid;
         if (IsBlank(orderid)) {
             ++report.skipped;
         } else {
-            const Dataset::Bookmark order = netdb.bookmark();
+            const Dataset::Bookmark row = netdb.bookmark();
             auto fail = [&](const QString& error) {
                 report.failed.append({orderid, error});
                 dbs_.log(dbs_.user_ + QStringLiteral("|get_documents|order ") + orderid + QStringLiteral(": ") + error
@@ -237,7 +282,7 @@ void SyncCycle::walk_orders(CycleReport& report)
             };
             bool lost = false;
             try {
-                switch (import_order(report)) {
+                switch (import_order(order, report)) {
                 case Outcome::Imported: ++report.imported; break;
                 case Outcome::Reimported: ++report.reimported; break;
                 case Outcome::Skipped: ++report.skipped; break;
@@ -259,7 +304,7 @@ void SyncCycle::walk_orders(CycleReport& report)
                 report.fatal = report.failed.last().error;
                 break;  // the database is gone: the rest waits for the next cycle
             }
-            netdb.goto_bookmark(order);  // the order's work may have moved the order table
+            netdb.goto_bookmark(row);  // the order's work may have moved the order table
             if (dbs_.end_requested()) {
                 // An error asked the program to end (told to the operator): no more orders.
                 if (report.fatal.isEmpty())
@@ -278,7 +323,7 @@ void SyncCycle::walk_orders(CycleReport& report)
     }
 }
 
-void SyncCycle::choose_document_type(const QString& comment)
+QVariant SyncCycle::choose_document_type(const QString& comment)
 {
     // Type 2 wins when both texts match; with neither the previous order's type stays.
     Dataset& eidhpar = dbs_[QStringLiteral("eidhpar")];
@@ -286,6 +331,9 @@ void SyncCycle::choose_document_type(const QString& comment)
         eidhpar.locate(QStringLiteral("Aa"), id_setting(settings_.document_id1, "document_id1"));
     if (mentions(comment, settings_.document_text2))
         eidhpar.locate(QStringLiteral("Aa"), id_setting(settings_.document_id2, "document_id2"));
+    if (eidhpar.is_empty())
+        throw std::runtime_error("there is no document type to import the order as");
+    return eidhpar.value(QStringLiteral("Aa"));
 }
 
 bool SyncCycle::find_document(const QVariant& type, const QString& sxetika)
@@ -299,6 +347,27 @@ bool SyncCycle::find_document(const QVariant& type, const QString& sxetika)
     return pvlhseis.record_count() > 0;
 }
 
+// The lines, before the unit of work: no page is loaded while the document
+// type's row is locked, and a conflict retry writes from the same lines. None
+// when the order can be imported.
+std::optional<SyncCycle::Outcome> SyncCycle::take_lines(OnlineOrder& order, CycleReport& report)
+{
+    bridge_.open_selected();
+    if (bridge_.lines_failed) {
+        report.shop_unreachable = true;
+        return wait_for_lines(order.orderid, QStringLiteral("the page could not be loaded"));
+    }
+    if (const auto problem = bridge_.line_problems.constFind(order.orderid); problem != bridge_.line_problems.constEnd()) {
+        // Logged when the lines were read; the order is not imported without that line.
+        report.failed.append({order.orderid, problem->text()});
+        return Outcome::Failed;
+    }
+    if (bridge_.product_lines == 0)
+        return wait_for_lines(order.orderid, QStringLiteral("the shop lists no product lines for it"));
+    order.lines = read_order_lines(bridge_.netgrammes);
+    return std::nullopt;
+}
+
 SyncCycle::Outcome SyncCycle::wait_for_lines(const QString& orderid, const QString& reason)
 {
     bridge_.warn_once(QStringLiteral("order %1 waits for its lines: %2: %3; it is imported in a later cycle")
@@ -307,236 +376,205 @@ SyncCycle::Outcome SyncCycle::wait_for_lines(const QString& orderid, const QStri
     return Outcome::Waiting;
 }
 
-SyncCycle::Outcome SyncCycle::import_order(CycleReport& report)
+SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& report)
 {
-    Dataset& netdb = bridge_.netdb;
-    Dataset& eidhpar = dbs_[QStringLiteral("eidhpar")];
-    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
-    Dataset& pelates = dbs_[QStringLiteral("pelates")];
-    const QString orderid = netdb.as_string(QStringLiteral("orderid"));
-    const QString comment = netdb.as_string(QStringLiteral("comment"));
-    // An order file names its customer only in its file name.
-    const QString custid = bridge_.config.dirtype == 0 ? bridge_.kwdikos(orderid)
-                                                       : netdb.as_string(QStringLiteral("custid"));
-    const QString shippingcustid = netdb.as_string(QStringLiteral("shippingcustid"));
-    const QVariant dateorder = netdb.value(QStringLiteral("dateorder"));
-    const int list_line = netdb.as_integer(QStringLiteral("line"));
-    const QString sxetika = bridge_.config.internetvarconnect + orderid;
-
-    choose_document_type(comment);
-    if (eidhpar.is_empty())
-        throw std::runtime_error("there is no document type to import the order as");
-    const QVariant type = eidhpar.value(QStringLiteral("Aa"));
-
+    const QVariant type = choose_document_type(order.comment);
+    const QString sxetika = bridge_.config.internetvarconnect + order.orderid;
     // An imported order is left alone without asking the shop for its lines.
     if (find_document(type, sxetika) && !settings_.modify_old)
         return Outcome::Skipped;
-
-    // The lines, before the unit of work: no page is loaded while the document
-    // type's row is locked, and a conflict retry writes from the same lines.
-    bridge_.open_selected();
-    if (bridge_.lines_failed) {
-        report.shop_unreachable = true;
-        return wait_for_lines(orderid, QStringLiteral("the page could not be loaded"));
-    }
-    if (const auto problem = bridge_.line_problems.constFind(orderid); problem != bridge_.line_problems.constEnd()) {
-        // Logged when the lines were read; the order is not imported without that line.
-        report.failed.append({orderid, problem->text()});
-        return Outcome::Failed;
-    }
-    if (bridge_.product_lines == 0)
-        return wait_for_lines(orderid, QStringLiteral("the shop lists no product lines for it"));
+    if (const std::optional<Outcome> not_now = take_lines(order, report))
+        return *not_now;
 
     Outcome outcome = Outcome::Imported;
-    QString reference;  // of the confirmation the committed attempt queued; empty when none
-    bool queued = false;  // some attempt of the unit queued one
-    // A confirmation queued by an attempt that did not commit (or was followed by
-    // one that queued none) is taken out again, unless one of the same order was
-    // already waiting before this import.
-    struct Unqueue {
-        Outbox& outbox;
-        const QString& key;
-        const QString& reference;
-        const bool& queued;
-        bool keep;
-        bool committed = false;
-        ~Unqueue()
-        {
-            if (keep || !queued || (committed && !reference.isEmpty()))
-                return;
-            try {
-                outbox.remove(Outbox::Kind::Confirmation, key);
-            } catch (...) {
-                // Left in the file: the next cycle finds no document and drops it.
-            }
-        }
-    } unqueue{*outbox_, sxetika, reference, queued,
-              outbox_->find(Outbox::Kind::Confirmation, sxetika).has_value()};
+    QueuedConfirmation confirmation(*outbox_, sxetika);
     dbs_.EDatabase().unit_of_work([&] {
-        reference.clear();
-        outcome = Outcome::Imported;
-        // The type's row stays locked until the order is committed: another
-        // workstation importing the same type waits here, then finds the document.
-        dbs_.EDatabase().exec(QStringLiteral("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\" where \"Aa\"=?"), {type},
-                              QStringLiteral("genquery"));
-        if (!find_document(type, sxetika)) {
-            pvlhseis.append();
-        } else if (settings_.modify_old) {
-            pvlhseis.first();
-            pvlhseis.edit();
-            outcome = Outcome::Reimported;
-        } else {
-            outcome = Outcome::Skipped;
+        confirmation.attempt_started();
+        outcome = start_document(type, sxetika);
+        if (outcome == Outcome::Skipped)
             return;
-        }
-
-        pvlhseis.set_value(QStringLiteral("Sxetika"), sxetika);
-        // An order without a customer code has no customer: never the one the
-        // customers query held for an earlier order.
-        QVariant customer = 0;
-        if (!IsBlank(custid) && dbs_.instead_locate(pelates, QStringLiteral("Kvdikos"), custid))
-            customer = pelates.value(QStringLiteral("Aa"));
-        pvlhseis.set_value(QStringLiteral("Kvdikospelath"), customer);
-        if (!IsBlank(shippingcustid)) {
-            QVariant delivery = 0;
-            if (dbs_.instead_locate(pelates, QStringLiteral("Kvdikos"), shippingcustid))
-                delivery = pelates.value(QStringLiteral("Aa"));
-            pvlhseis.set_value(QStringLiteral("Paradosh"), delivery);
-        }
-        pvlhseis.set_value(QStringLiteral("Hmeromhnia"), dateorder);
-        pvlhseis.set_value(QStringLiteral("Parastatiko"), type);
-        for (int n = 0; n < 4; ++n)
-            if (mentions(comment, settings_.payment_text[n]))
-                pvlhseis.set_value(QStringLiteral("Plhrvmh"),
-                                   id_setting(settings_.payment_id[n], "payment_id"));
-        if (mentions(comment, settings_.shipping_text1))
-            pvlhseis.set_value(QStringLiteral("Tropos"), id_setting(settings_.shipping_id1, "shipping_id1"));
-        if (mentions(comment, settings_.shipping_text2))
-            pvlhseis.set_value(QStringLiteral("Tropos"), id_setting(settings_.shipping_id2, "shipping_id2"));
-        const QString user_settings = dbs_.tempcur + QStringLiteral("settings.ini");
-        if (!settings_.empty_shipping)
-            pvlhseis.set_value(QStringLiteral("Apostolh"),
-                               dbs_.newINI(user_settings, QStringLiteral("pvlhseis"), QStringLiteral("landplace"),
-                                           QStringLiteral("ΕΔΡΑ ΤΟΥΣ"), restore));
-        pvlhseis.set_value(QStringLiteral("Fortvsh"),
-                           dbs_.newINI(user_settings, QStringLiteral("pvlhseis"), QStringLiteral("loadplace"),
-                                       QStringLiteral("ΕΔΡΑ ΜΑΣ"), restore));
-        try {
-            widths_.check(dbs_.EDatabase(), pvlhseis);
-        } catch (RecordError& e) {
-            e.page = bridge_.order_list_page;
-            e.line = list_line;
-            throw;
-        }
-        if (pvlhseis.is_null(QStringLiteral("Ariumospar"))) {
-            // Read and advance the counter in one statement, under the row lock.
-            dbs_.EDatabase().with_transaction([&](fb::Transaction& tr) {
-                dbs_.EDatabase().run(tr,
-                                     QStringLiteral("update \"eidhpar\" set \"Ariumos\"=coalesce(\"Ariumos\", 0)+1 "
-                                                    "where \"Aa\"=? returning \"Ariumos\", \"Seira\""),
-                                     {type},
-                                     [&](fb::Statement& st) {
-                                         pvlhseis.set_value(QStringLiteral("Ariumospar"), st.value(0).toLongLong() - 1);
-                                         pvlhseis.set_value(QStringLiteral("Seira"), st.value(1));
-                                     },
-                                     QStringLiteral("genquery"));
-            });
-        }
-        pvlhseis.post();
-
-        const QVariant document = pvlhseis.value(QStringLiteral("Aa"));
-        dbs_.EDatabase().exec(QStringLiteral("delete from \"grammes\" where \"Aapar\"=?"), {document},
-                              QStringLiteral("genquery"));
-        Dataset& grammes = dbs_[QStringLiteral("grammes")];
-        grammes.set_param(QStringLiteral("aapar"), document);
-        grammes.execute({QStringLiteral("select * from \"grammes\""), QStringLiteral("where \"grammes\".\"Aapar\"=:aapar")});
-        // The movements of earlier orders' lines are of no use here, and every
-        // line looks its own movement up among those held.
-        Dataset& kinhseis = dbs_[QStringLiteral("kinhseis")];
-        kinhseis.close();
-        kinhseis.open();
-
-        write_lines();
-        store_totals();
+        write_header(order, type, sxetika);
+        write_lines(dbs_[QStringLiteral("pvlhseis")].value(QStringLiteral("Aa")), order.lines);
+        store_totals(type);
         // Queued before the commit: whatever happens after it, the shop hears of it.
-        reference = queue_confirmation();
-        queued = queued || !reference.isEmpty();
+        confirmation.queued(queue_confirmation());
     }, conflict_retries);
-    unqueue.committed = true;
+    confirmation.committed();
 
-    if (outcome == Outcome::Skipped)
-        return outcome;
-    report.documents << QStringLiteral("%1 %2 %3  %4")
-                            .arg(eidhpar.as_string(QStringLiteral("Parastatiko")), pvlhseis.as_string(QStringLiteral("Seira")),
-                                 pvlhseis.as_string(QStringLiteral("Ariumospar")), orderid);
-    // Committed: now the shop may be told, and the stock figures follow.
-    confirm_to_shop(reference);
-    write_stock_figures();
+    if (outcome != Outcome::Skipped)
+        complete_order(order, confirmation.reference(), report);
     return outcome;
 }
 
-void SyncCycle::write_lines()
+SyncCycle::Outcome SyncCycle::start_document(const QVariant& type, const QString& sxetika)
 {
-    Dataset& grammes = dbs_[QStringLiteral("grammes")];
-    Dataset& kinhseis = dbs_[QStringLiteral("kinhseis")];
+    // The type's row stays locked until the order is committed: another
+    // workstation importing the same type waits here, then finds the document.
+    dbs_.EDatabase().exec(QStringLiteral("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\" where \"Aa\"=?"), {type},
+                          QStringLiteral("genquery"));
     Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
-    Dataset& genquery = dbs_[QStringLiteral("genquery")];
-    Dataset& lines = bridge_.netgrammes;
-    int position = 0;
-    for (lines.first(); !lines.eof(); lines.next()) {
-        ++position;
-        const QString productid = lines.as_string(QStringLiteral("productid"));
-        const QVariant vat = lines.value(QStringLiteral("vat"));
-        grammes.append();
-        grammes.set_value(QStringLiteral("Aapar"), pvlhseis.value(QStringLiteral("Aa")));
-        // A code longer than the item codes can be is no item's code.
-        bool item = false;
-        const int code_width = widths_.width(dbs_.EDatabase(), QStringLiteral("apouhkh"), QStringLiteral("Kvdikos"));
-        if (code_width == 0 || productid.size() <= code_width) {
-            genquery.set_param(QStringLiteral("code"), productid);
-            genquery.execute({QStringLiteral("select * from \"apouhkh\" where \"Kvdikos\"=:code")});
-            item = genquery.record_count() > 0;
-        }
-        grammes.set_value(QStringLiteral("fpa_"), vat);
-        if (item) {
-            if (vat.isNull())
-                grammes.set_value(QStringLiteral("fpa_"), genquery.value(QStringLiteral("fpaT")));
-            grammes.set_value(QStringLiteral("Eidos"), genquery.value(QStringLiteral("Aa")));
-            grammes.set_value(QStringLiteral("Monada"), genquery.value(QStringLiteral("Monada")));
-        } else if (!IsBlank(settings_.defaultmonada)) {
-            grammes.set_value(QStringLiteral("Monada"), settings_.defaultmonada);
-        }
-        grammes.set_value(QStringLiteral("KvdikosEidoys"), UpperNoAccents(productid));
-        grammes.set_value(QStringLiteral("PerigrafhEidoys"), UpperNoAccents(lines.as_string(QStringLiteral("description1"))));
-        grammes.set_value(QStringLiteral("Posothta"), lines.value(QStringLiteral("quantity")));
+    if (!find_document(type, sxetika)) {
+        pvlhseis.append();
+        return Outcome::Imported;
+    }
+    if (!settings_.modify_old)
+        return Outcome::Skipped;
+    pvlhseis.first();
+    pvlhseis.edit();
+    return Outcome::Reimported;
+}
 
-        // The movement is stored before its line, whose values read it.
-        add_kinhsh(dbs_);
-        kinhseis.set_value(QStringLiteral("Baros"), item ? genquery.value(QStringLiteral("Baros")) : QVariant());
-        kinhseis.post();
+const DocumentPlaces& SyncCycle::document_places()
+{
+    const bool with_landplace = !settings_.empty_shipping;
+    if (!places_ || (with_landplace && !places_->landplace_read)) {
+        DocumentPlaces places;
+        places.load(dbs_, with_landplace);
+        places_ = places;
+    }
+    return *places_;
+}
 
-        const double price = lines.as_float(QStringLiteral("price"));
-        const double vat_rate = lines.as_float(QStringLiteral("vat"));
-        grammes.set_value(QStringLiteral("Timh"), bridge_.config.ekswmefpa ? price * 100 / (vat_rate + 100) : price);
-        grammes.set_value(QStringLiteral("Ekptvsh"), 0);
-        grammes.set_value(QStringLiteral("order"), position * 10);
-        try {
-            widths_.check(dbs_.EDatabase(), grammes);
-        } catch (RecordError& e) {
-            e.page = bridge_.lines_page;
-            e.line = lines.as_integer(QStringLiteral("line"));
-            throw;
-        }
-        grammes.post();
+void SyncCycle::write_header(const OnlineOrder& order, const QVariant& type, const QString& sxetika)
+{
+    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
+    pvlhseis.set_value(QStringLiteral("Sxetika"), sxetika);
+    // An order without a customer code has no customer: never the one the
+    // customers query held for an earlier order.
+    pvlhseis.set_value(QStringLiteral("Kvdikospelath"), customer_id(order.custid));
+    if (!IsBlank(order.shippingcustid))
+        pvlhseis.set_value(QStringLiteral("Paradosh"), customer_id(order.shippingcustid));
+    pvlhseis.set_value(QStringLiteral("Hmeromhnia"), order.dateorder.isValid() ? QVariant(order.dateorder) : QVariant());
+    pvlhseis.set_value(QStringLiteral("Parastatiko"), type);
+    choose_methods(order.comment);
+    const DocumentPlaces& places = document_places();
+    if (!settings_.empty_shipping)
+        pvlhseis.set_value(QStringLiteral("Apostolh"), places.landplace);
+    pvlhseis.set_value(QStringLiteral("Fortvsh"), places.loadplace);
+    check_widths(pvlhseis, bridge_.order_list_page, order.list_line);
+    if (pvlhseis.is_null(QStringLiteral("Ariumospar")))
+        number_document(type);
+    pvlhseis.post();
+}
+
+// A value wider than its column fails the order, named with its line on the shop's page.
+void SyncCycle::check_widths(const Dataset& row, const QString& page, int line)
+{
+    try {
+        widths_.check(dbs_.EDatabase(), row);
+    } catch (RecordError& e) {
+        e.page = page;
+        e.line = line;
+        throw;
     }
 }
 
-void SyncCycle::store_totals()
+// The serial of the customer with this code; 0 for none.
+QVariant SyncCycle::customer_id(const QString& code)
+{
+    Dataset& pelates = dbs_[QStringLiteral("pelates")];
+    if (!IsBlank(code) && dbs_.instead_locate(pelates, QStringLiteral("Kvdikos"), code))
+        return pelates.value(QStringLiteral("Aa"));
+    return 0;
+}
+
+// Payment and shipping method by the texts the comment contains; a later row wins.
+void SyncCycle::choose_methods(const QString& comment)
+{
+    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
+    for (int n = 0; n < 4; ++n)
+        if (mentions(comment, settings_.payment_text[n]))
+            pvlhseis.set_value(QStringLiteral("Plhrvmh"), id_setting(settings_.payment_id[n], "payment_id"));
+    if (mentions(comment, settings_.shipping_text1))
+        pvlhseis.set_value(QStringLiteral("Tropos"), id_setting(settings_.shipping_id1, "shipping_id1"));
+    if (mentions(comment, settings_.shipping_text2))
+        pvlhseis.set_value(QStringLiteral("Tropos"), id_setting(settings_.shipping_id2, "shipping_id2"));
+}
+
+// Reads and advances the type's counter in one statement, under the row lock.
+void SyncCycle::number_document(const QVariant& type)
+{
+    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
+    dbs_.EDatabase().with_transaction([&](fb::Transaction& tr) {
+        dbs_.EDatabase().run(tr,
+                             QStringLiteral("update \"eidhpar\" set \"Ariumos\"=coalesce(\"Ariumos\", 0)+1 "
+                                            "where \"Aa\"=? returning \"Ariumos\", \"Seira\""),
+                             {type},
+                             [&](fb::Statement& st) {
+                                 pvlhseis.set_value(QStringLiteral("Ariumospar"), st.value(0).toLongLong() - 1);
+                                 pvlhseis.set_value(QStringLiteral("Seira"), st.value(1));
+                             },
+                             QStringLiteral("genquery"));
+    });
+}
+
+// The document's lines become the order's: a document imported again loses the old ones.
+void SyncCycle::write_lines(const QVariant& document, const std::vector<OnlineOrderLine>& lines)
+{
+    dbs_.EDatabase().exec(QStringLiteral("delete from \"grammes\" where \"Aapar\"=?"), {document},
+                          QStringLiteral("genquery"));
+    Dataset& grammes = dbs_[QStringLiteral("grammes")];
+    grammes.set_param(QStringLiteral("aapar"), document);
+    grammes.execute({QStringLiteral("select * from \"grammes\""), QStringLiteral("where \"grammes\".\"Aapar\"=:aapar")});
+    // The movements of earlier orders' lines are of no use here, and every
+    // line looks its own movement up among those held.
+    Dataset& kinhseis = dbs_[QStringLiteral("kinhseis")];
+    kinhseis.close();
+    kinhseis.open();
+    int position = 0;
+    for (const OnlineOrderLine& line : lines)
+        write_line(document, line, ++position);
+}
+
+void SyncCycle::write_line(const QVariant& document, const OnlineOrderLine& line, int position)
+{
+    Dataset& grammes = dbs_[QStringLiteral("grammes")];
+    Dataset& kinhseis = dbs_[QStringLiteral("kinhseis")];
+    Dataset& genquery = dbs_[QStringLiteral("genquery")];
+    const QVariant vat = line.vat ? QVariant(*line.vat) : QVariant();
+    grammes.append();
+    grammes.set_value(QStringLiteral("Aapar"), document);
+    // A code longer than the item codes can be is no item's code.
+    bool item = false;
+    const int code_width = widths_.width(dbs_.EDatabase(), QStringLiteral("apouhkh"), QStringLiteral("Kvdikos"));
+    if (code_width == 0 || line.productid.size() <= code_width) {
+        genquery.set_param(QStringLiteral("code"), line.productid);
+        genquery.execute({QStringLiteral("select * from \"apouhkh\" where \"Kvdikos\"=:code")});
+        item = genquery.record_count() > 0;
+    }
+    grammes.set_value(QStringLiteral("fpa_"), vat);
+    if (item) {
+        if (!line.vat)
+            grammes.set_value(QStringLiteral("fpa_"), genquery.value(QStringLiteral("fpaT")));
+        grammes.set_value(QStringLiteral("Eidos"), genquery.value(QStringLiteral("Aa")));
+        grammes.set_value(QStringLiteral("Monada"), genquery.value(QStringLiteral("Monada")));
+    } else if (!IsBlank(settings_.defaultmonada)) {
+        grammes.set_value(QStringLiteral("Monada"), settings_.defaultmonada);
+    }
+    grammes.set_value(QStringLiteral("KvdikosEidoys"), UpperNoAccents(line.productid));
+    grammes.set_value(QStringLiteral("PerigrafhEidoys"), UpperNoAccents(line.description));
+    grammes.set_value(QStringLiteral("Posothta"), line.quantity ? QVariant(*line.quantity) : QVariant());
+
+    // The movement is stored before its line, whose values read it.
+    add_kinhsh(dbs_);
+    kinhseis.set_value(QStringLiteral("Baros"), item ? genquery.value(QStringLiteral("Baros")) : QVariant());
+    kinhseis.post();
+
+    const double vat_rate = line.vat.value_or(0);
+    grammes.set_value(QStringLiteral("Timh"),
+                      bridge_.config.ekswmefpa ? line.price * 100 / (vat_rate + 100) : line.price);
+    grammes.set_value(QStringLiteral("Ekptvsh"), 0);
+    grammes.set_value(QStringLiteral("order"), position * 10);
+    check_widths(grammes, bridge_.lines_page, line.line);
+    grammes.post();
+}
+
+void SyncCycle::store_totals(const QVariant& type)
 {
     Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
     calc_.calc_synolo(true);
     pvlhseis.edit();
-    pvlhseis.set_value(QStringLiteral("Parastatiko"), dbs_[QStringLiteral("eidhpar")].value(QStringLiteral("Aa")));
+    pvlhseis.set_value(QStringLiteral("Parastatiko"), type);
     pvlhseis.post();
 }
 
@@ -551,6 +589,19 @@ QString SyncCycle::queue_confirmation()
                                          pvlhseis.as_string(QStringLiteral("Parastatiko")), sxetika, prefix);
     outbox_->put(Outbox::Kind::Confirmation, sxetika, url);
     return sxetika;
+}
+
+// Committed: the report names the document, the shop may be told, and the
+// stock figures of the order's items follow.
+void SyncCycle::complete_order(const OnlineOrder& order, const QString& reference, CycleReport& report)
+{
+    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
+    report.documents << QStringLiteral("%1 %2 %3  %4")
+                            .arg(dbs_[QStringLiteral("eidhpar")].as_string(QStringLiteral("Parastatiko")),
+                                 pvlhseis.as_string(QStringLiteral("Seira")),
+                                 pvlhseis.as_string(QStringLiteral("Ariumospar")), order.orderid);
+    confirm_to_shop(reference);
+    write_stock_figures();
 }
 
 void SyncCycle::confirm_to_shop(const QString& reference)
@@ -568,23 +619,21 @@ void SyncCycle::write_stock_figures()
     QList<std::pair<QString, QString>> figures;  // item code, its URL
     dbs_.EDatabase().unit_of_work([&] {
         figures.clear();
-        calc_.apo = dbs_.firstdatetime();
-        calc_.ews = QDateTime::currentDateTime();
-        AnalysedItems analysed(calc_);
+        AnalysedItems analysed(calc_, dbs_.firstdatetime(), QDateTime::currentDateTime());
         for (grammes.first(); !grammes.eof(); grammes.next()) {
             const QVariant eidos = grammes.value(QStringLiteral("Eidos"));
             if (eidos.isNull() || eidos.toInt() < 0)
                 continue;
-            analysed.analyse(eidos);
+            const ItemFigures item = analysed.analyse(eidos);
             dbs_.EDatabase().exec(QStringLiteral("update \"apouhkh\" set \"apouhkh\".\"Diauesimothta\"=?, "
                                                  "\"apouhkh\".\"Pvlhseis\"=?, \"apouhkh\".\"Esoda\"=?, "
                                                  "\"apouhkh\".\"Ejoda\"=? where \"Aa\" =?"),
-                                  {calc_.summ_synolo_poso, calc_.pvlhseis_pos, calc_.c_pvlhseis, calc_.c_agores, eidos},
+                                  {item.summ_synolo_poso, item.pvlhseis_pos, item.c_pvlhseis, item.c_agores, eidos},
                                   QStringLiteral("genquery"));
             if (!IsBlank(bridge_.config.productavailability)) {
                 const QString code = grammes.as_string(QStringLiteral("KvdikosEidoys"));
                 figures.append({code, bridge_.config.productavailability + code + bridge_.config.quantityvariable
-                                          + GeneralNumberText(calc_.summ_synolo_poso,
+                                          + GeneralNumberText(item.summ_synolo_poso,
                                                               RegionalFormat::current().decimal_separator)});
             }
         }

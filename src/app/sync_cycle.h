@@ -11,10 +11,11 @@
 // that fails is rolled back, logged and reported, and the cycle goes on with the
 // next one; a database that is gone ends the cycle.
 //
-// An order's lines are loaded before its unit of work starts (the unit only
-// writes, and a conflict retry writes again from the same lines). An order whose
-// lines could not be loaded, or for which the shop lists no product lines, gets
-// no document: it waits for a later cycle.
+// An order is read once into a value (online_order.h) and its steps take their
+// inputs as arguments. Its lines are loaded before its unit of work starts (the
+// unit only writes, and a conflict retry writes again from the same lines). An
+// order whose lines could not be loaded, or for which the shop lists no product
+// lines, gets no document: it waits for a later cycle.
 //
 // What the shop must hear goes through the outbox (outbox.h): a confirmation is
 // queued inside the order's unit of work, before its commit, and sent after it;
@@ -22,9 +23,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
+#include "app/document_places.h"
+#include "app/online_order.h"
 #include "bridge/pass_support.h"
 
 namespace qb {
@@ -33,6 +39,7 @@ class Tdbs;
 class Tbridge_eidwn;
 class Calculations;
 class Outbox;
+class Dataset;
 struct ConnectorSettings;
 
 struct CycleReport {
@@ -81,17 +88,28 @@ private:
     enum class Outcome { Imported, Reimported, Skipped, Waiting, Failed };
     void run_passes(CycleReport& report);
     void walk_orders(CycleReport& report);
-    Outcome import_order(CycleReport& report);
-    void choose_document_type(const QString& comment);
+    Outcome import_order(OnlineOrder& order, CycleReport& report);
+    // The steps of an order's import, in the order they run.
+    QVariant choose_document_type(const QString& comment);
     bool find_document(const QVariant& type, const QString& sxetika);
+    std::optional<Outcome> take_lines(OnlineOrder& order, CycleReport& report);
     Outcome wait_for_lines(const QString& orderid, const QString& reason);
-    void write_lines();
-    void store_totals();
+    Outcome start_document(const QVariant& type, const QString& sxetika);
+    void write_header(const OnlineOrder& order, const QVariant& type, const QString& sxetika);
+    void check_widths(const Dataset& row, const QString& page, int line);
+    QVariant customer_id(const QString& code);
+    void choose_methods(const QString& comment);
+    void number_document(const QVariant& type);
+    void write_lines(const QVariant& document, const std::vector<OnlineOrderLine>& lines);
+    void write_line(const QVariant& document, const OnlineOrderLine& line, int position);
+    void store_totals(const QVariant& type);
     QString queue_confirmation();
+    void complete_order(const OnlineOrder& order, const QString& reference, CycleReport& report);
     void confirm_to_shop(const QString& reference);
     void write_stock_figures();
     void send_outbox(CycleReport& report);
     bool has_document(const QString& reference);
+    const DocumentPlaces& document_places();
 
     Tdbs& dbs_;
     Tbridge_eidwn& bridge_;
@@ -101,6 +119,7 @@ private:
     ColumnWidths widths_;
     std::unique_ptr<Outbox> outbox_;
     int delivered_ = 0;
+    std::optional<DocumentPlaces> places_;  // read by the cycle's first order that needs them
 };
 
 // The confirmation URL of a document: the markers filled (any letter case),

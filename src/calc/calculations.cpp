@@ -22,6 +22,28 @@ QVariant text_or_empty(const QString& text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
+// The totals as the document's row stores them, in the order they are written.
+const std::pair<double DocumentTotals::*, const char*> total_fields[] = {
+    {&DocumentTotals::synolofpa_, "synolofpa_"},
+    {&DocumentTotals::loipes_, "loipes_"},
+    {&DocumentTotals::synolonpe_, "synolonpe_"},
+    {&DocumentTotals::synolo_, "synolo_"},
+    {&DocumentTotals::synoloposothtas_, "synoloposothtas_"},
+    {&DocumentTotals::synolikopososto, "synolikopososto"},
+    {&DocumentTotals::ogkos_syn, "ogkos_syn"},
+    {&DocumentTotals::embado_syn, "embado_syn"},
+    {&DocumentTotals::baros_syn, "baros_syn"},
+    {&DocumentTotals::ajia_syn, "ajia_syn"},
+};
+
+DocumentTotals stored_totals(const Dataset& pvlhseis)
+{
+    DocumentTotals totals;
+    for (const auto& [member, field] : total_fields)
+        totals.*member = pvlhseis.as_float(QLatin1String(field));
+    return totals;
+}
+
 }  // namespace
 
 Calculations::Calculations(Tdbs& dbs) : display(dbs), dbs_(dbs)
@@ -186,7 +208,7 @@ double Calculations::fpa_pelath(double arxiko, int foros_)
 
 // ---- document totals ------------------------------------------------------------
 
-bool Calculations::calc_synolo(bool forced_update)
+std::optional<DocumentTotals> Calculations::calc_synolo(bool forced_update)
 {
     Dataset& grammes = dbs_[QStringLiteral("grammes")];
     Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
@@ -199,12 +221,22 @@ bool Calculations::calc_synolo(bool forced_update)
         pvlhseis.set_value(QStringLiteral("synolofpa_"), 0.0);
         pvlhseis.set_value(QStringLiteral("synolo_"), 0.0);
         pvlhseis.set_value(QStringLiteral("synoloposothtas_"), 0.0);
-        return true;
+        return stored_totals(pvlhseis);
     }
     if (!prv_grammhedit)
-        return false;
+        return std::nullopt;
     prv_grammhedit = false;
 
+    const DocumentTotals totals = sum_lines();
+    pvlhseis.edit();
+    for (const auto& [member, field] : total_fields)
+        pvlhseis.set_value(QLatin1String(field), totals.*member);
+    return totals;
+}
+
+DocumentTotals Calculations::sum_lines()
+{
+    Dataset& grammes = dbs_[QStringLiteral("grammes")];
     // A line being typed is stored by the walk and a new empty one started after
     // it, so that the user goes on where they were.
     const bool inserting = grammes.state() == DatasetState::Insert;
@@ -215,8 +247,7 @@ bool Calculations::calc_synolo(bool forced_update)
     // Product combinations: document types that print only the combination's
     // header (2) or only its parts (3) count only those lines.
     const int related = dbs_[QStringLiteral("eidhpar")].as_integer(QStringLiteral("related_products"));
-    double net = 0, gross = 0, quantity = 0, charges = 0, before_discount = 0;
-    double ogkos = 0, embado = 0, baros = 0, ajia = 0;
+    DocumentTotals t;
     for (grammes.first(); !grammes.eof(); grammes.next()) {
         // The line's values as they stand now: price mode and movements may have
         // changed since it was read.
@@ -230,19 +261,20 @@ bool Calculations::calc_synolo(bool forced_update)
         const double synolo = grammes.as_float(QStringLiteral("synolo_"));
         const double posothta = grammes.as_float(QStringLiteral("Posothta"));
         const int monada = grammes.as_integer(QStringLiteral("Monada"));
-        gross += grammes.as_float(QStringLiteral("synolomefpa_"));
-        net += synolo;
+        t.synolo_ += grammes.as_float(QStringLiteral("synolomefpa_"));
+        t.synolofpa_ += synolo;
         // Lines in charge units (shipping, payment costs) are charges, not quantities.
         if (monada < erp_first_charge_unit)
-            quantity += posothta;
+            t.synoloposothtas_ += posothta;
         else
-            charges += synolo;
-        before_discount += posothta * grammes.as_float(QStringLiteral("Timh"));
-        ogkos += grammes.as_float(QStringLiteral("ogkos_pos"));
-        embado += grammes.as_float(QStringLiteral("embado_pos"));
-        baros += grammes.as_float(QStringLiteral("baros_pos"));
-        ajia += grammes.as_float(QStringLiteral("ajia_pos"));
+            t.loipes_ += synolo;
+        t.synolonpe_ += posothta * grammes.as_float(QStringLiteral("Timh"));
+        t.ogkos_syn += grammes.as_float(QStringLiteral("ogkos_pos"));
+        t.embado_syn += grammes.as_float(QStringLiteral("embado_pos"));
+        t.baros_syn += grammes.as_float(QStringLiteral("baros_pos"));
+        t.ajia_syn += grammes.as_float(QStringLiteral("ajia_pos"));
     }
+    t.synolikopososto = t.synolonpe_ != 0 ? 100 - (100 * t.synolofpa_) / t.synolonpe_ : 0.0;
 
     if (mark != 0)
         grammes.goto_bookmark(mark);
@@ -250,20 +282,7 @@ bool Calculations::calc_synolo(bool forced_update)
         grammes.move_to(place - 1);
     if (inserting)
         grammes.append();
-
-    pvlhseis.edit();
-    pvlhseis.set_value(QStringLiteral("synolofpa_"), net);
-    pvlhseis.set_value(QStringLiteral("loipes_"), charges);
-    pvlhseis.set_value(QStringLiteral("synolonpe_"), before_discount);
-    pvlhseis.set_value(QStringLiteral("synolo_"), gross);
-    pvlhseis.set_value(QStringLiteral("synoloposothtas_"), quantity);
-    pvlhseis.set_value(QStringLiteral("synolikopososto"),
-                       before_discount != 0 ? 100 - (100 * net) / before_discount : 0.0);
-    pvlhseis.set_value(QStringLiteral("ogkos_syn"), ogkos);
-    pvlhseis.set_value(QStringLiteral("embado_syn"), embado);
-    pvlhseis.set_value(QStringLiteral("baros_syn"), baros);
-    pvlhseis.set_value(QStringLiteral("ajia_syn"), ajia);
-    return true;
+    return t;
 }
 
 }  // namespace qb

@@ -4,8 +4,9 @@
 // stored, a document's totals, the item analysis behind the stock figures, and
 // a customer's balance. Constructed on the data module, it attaches its handlers
 // to the datasets' events (and the display fields' handlers through
-// DisplayFields); the results of the analysis and the balance stay in the public
-// members until the next call, where the synchronisation reads them.
+// DisplayFields). The document totals and the item analysis return their
+// figures; the analysis and the balance also leave theirs in the public members
+// until the next call, for the windows that show them.
 //
 // Amounts are doubles and nothing here is rounded: the decimal settings shape
 // only how numbers are shown.
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,29 @@ namespace qb {
 
 class Dataset;
 class Tdbs;
+
+// A document's sums over its lines, as its row stores them.
+struct DocumentTotals {
+    double synolofpa_ = 0;        // net value
+    double loipes_ = 0;           // charges (lines in charge units)
+    double synolonpe_ = 0;        // value before discounts
+    double synolo_ = 0;           // value with VAT
+    double synoloposothtas_ = 0;  // quantity, charges left out
+    double synolikopososto = 0;   // overall discount, percent
+    double ogkos_syn = 0;
+    double embado_syn = 0;
+    double baros_syn = 0;
+    double ajia_syn = 0;
+};
+
+// One item's quantities and values over a window of days.
+struct ItemFigures {
+    double agores_pos = 0;        // purchased quantity
+    double pvlhseis_pos = 0;      // sold quantity
+    double c_agores = 0;          // purchase value without VAT
+    double c_pvlhseis = 0;        // sales value without VAT
+    double summ_synolo_poso = 0;  // quantity available: agores_pos - pvlhseis_pos
+};
 
 class Calculations {
 public:
@@ -48,15 +73,18 @@ public:
 
     // ---- document totals ----
     // Sums the lines of grammes into the current pvlhseis row and leaves it in edit
-    // mode; false when no line was stored since the last sums and nothing forces them.
-    bool calc_synolo(bool forced_update);
+    // mode, returning the totals the row then holds (a blank one as 0); none when
+    // no line was stored since the last sums and nothing forces them.
+    std::optional<DocumentTotals> calc_synolo(bool forced_update);
 
     // ---- item analysis ----
     // Quantities and values of one item over every dated document line between
-    // apo and ews (whole days). eis, xrhsths_ and pelaths_ are always -1, -1 and
-    // empty in this system and narrow nothing. The lines themselves are read into
-    // times only while a view observes it.
-    void calc_analysh_timologivn(const QString& bashaa, int eis, int xrhsths_, const QString& pelaths_);
+    // from and until (whole days); the figures are also left in the members below.
+    // The lines themselves are read into times only while a view observes it.
+    ItemFigures calc_analysh_timologivn(const QString& bashaa, const QDateTime& from, const QDateTime& until);
+    // The same over the window in apo and ews, as a window sets them. eis,
+    // xrhsths_ and pelaths_ are always -1, -1 and empty in this system and narrow nothing.
+    ItemFigures calc_analysh_timologivn(const QString& bashaa, int eis, int xrhsths_, const QString& pelaths_);
 
     // ---- customer balances ----
     // Debits minus credits of a customer from the first document up to ews_,
@@ -88,7 +116,7 @@ public:
     // documents of a run.
     int old_order_num = 0;
 
-    // The analysis window, set by the caller, and its results.
+    // The analysis window of the member form, set by a window, and the last results.
     QDateTime apo;
     QDateTime ews;
     double agores_pos = 0;        // purchased quantity
@@ -108,7 +136,9 @@ public:
     DisplayFields display;
 
 private:
-    void sum_detail_rows(const Dataset& times);
+    static ItemFigures sum_detail_rows(const Dataset& times);
+    DocumentTotals sum_lines();
+    void keep(const ItemFigures& figures);
     std::vector<DuplicateCandidates::Condition> upper_cased(
         const std::vector<std::pair<DuplicateCandidates::Column, QString>>& conditions);
 

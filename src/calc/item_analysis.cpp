@@ -131,35 +131,53 @@ QVariant day_of(const QDateTime& moment)
 
 }  // namespace
 
-void Calculations::calc_analysh_timologivn(const QString& bashaa, int /*eis*/, int /*xrhsths_*/,
-                                           const QString& /*pelaths_*/)
+ItemFigures Calculations::calc_analysh_timologivn(const QString& bashaa, int /*eis*/, int /*xrhsths_*/,
+                                                  const QString& /*pelaths_*/)
 {
+    return calc_analysh_timologivn(bashaa, apo, ews);
+}
+
+ItemFigures Calculations::calc_analysh_timologivn(const QString& bashaa, const QDateTime& from, const QDateTime& until)
+{
+    // An analysis that fails leaves no earlier item's availability behind.
     summ_synolo_poso = 0;
     const qint64 item = item_serial(bashaa);
     const auto bind = [&](Dataset& query) {
         query.set_param(QStringLiteral("bashaa"), item);
-        query.set_param(QStringLiteral("apo"), day_of(apo));
-        query.set_param(QStringLiteral("ews"), day_of(ews));
+        query.set_param(QStringLiteral("apo"), day_of(from));
+        query.set_param(QStringLiteral("ews"), day_of(until));
     };
 
+    ItemFigures figures;
     Dataset& times = dbs_[QStringLiteral("times")];
     if (times.observed()) {
         times.sort_by(QStringLiteral("Hmeromhnia"));  // the lines in date order
         bind(times);
         times.execute(detail_query);
-        sum_detail_rows(times);
+        figures = sum_detail_rows(times);
     } else {
         // Nobody shows the lines; an earlier item's must not wait there for a view.
         times.close();
         Dataset& genquery = dbs_[QStringLiteral("genquery")];
         bind(genquery);
         genquery.execute(aggregate_query());
-        agores_pos = genquery.as_float(QStringLiteral("agores_pos"));
-        pvlhseis_pos = genquery.as_float(QStringLiteral("pvlhseis_pos"));
-        c_agores = genquery.as_float(QStringLiteral("c_agores"));
-        c_pvlhseis = genquery.as_float(QStringLiteral("c_pvlhseis"));
+        figures.agores_pos = genquery.as_float(QStringLiteral("agores_pos"));
+        figures.pvlhseis_pos = genquery.as_float(QStringLiteral("pvlhseis_pos"));
+        figures.c_agores = genquery.as_float(QStringLiteral("c_agores"));
+        figures.c_pvlhseis = genquery.as_float(QStringLiteral("c_pvlhseis"));
     }
-    summ_synolo_poso = agores_pos - pvlhseis_pos;
+    figures.summ_synolo_poso = figures.agores_pos - figures.pvlhseis_pos;
+    keep(figures);
+    return figures;
+}
+
+void Calculations::keep(const ItemFigures& figures)
+{
+    agores_pos = figures.agores_pos;
+    pvlhseis_pos = figures.pvlhseis_pos;
+    c_agores = figures.c_agores;
+    c_pvlhseis = figures.c_pvlhseis;
+    summ_synolo_poso = figures.summ_synolo_poso;
 }
 
 // The aggregate's sums over the rows of its derived table. They are added in the
@@ -167,7 +185,7 @@ void Calculations::calc_analysh_timologivn(const QString& bashaa, int /*eis*/, i
 // every figure comes out to the last bit the same. A sign rule that meets an
 // empty kind or price mode does not hold (as in SQL), and an empty quantity or
 // value adds nothing (as SUM skips it).
-void Calculations::sum_detail_rows(const Dataset& times)
+ItemFigures Calculations::sum_detail_rows(const Dataset& times)
 {
     const int kind_field = times.field_index(QStringLiteral("Xrevstiko"));
     const int mode_field = times.field_index(QStringLiteral("Emf_timvn"));
@@ -178,7 +196,7 @@ void Calculations::sum_detail_rows(const Dataset& times)
         if (!v.isNull())
             sum += v.toDouble();
     };
-    pvlhseis_pos = agores_pos = c_agores = c_pvlhseis = 0;
+    ItemFigures f;
     for (int row = 0; row < times.stored_count(); ++row) {
         const std::optional<int> x = int_of(times.stored_value(row, kind_field));
         const std::optional<int> m = int_of(times.stored_value(row, mode_field));
@@ -187,14 +205,15 @@ void Calculations::sum_detail_rows(const Dataset& times)
         const QVariant quantity = times.stored_value(row, quantity_field);
         const QVariant value = times.stored_value(row, value_field);
         if ((x == 0 && credit) || (x == 1 && not_credit))
-            add(pvlhseis_pos, quantity);
+            add(f.pvlhseis_pos, quantity);
         if ((x == 0 && not_credit) || (x == 1 && credit))
-            add(agores_pos, quantity);
+            add(f.agores_pos, quantity);
         if ((ordinary && purchase_kind) || (credit && sales_kind))
-            add(c_agores, value);
+            add(f.c_agores, value);
         if ((ordinary && sales_kind) || (credit && purchase_kind))
-            add(c_pvlhseis, value);
+            add(f.c_pvlhseis, value);
     }
+    return f;
 }
 
 }  // namespace qb

@@ -290,6 +290,47 @@ TEST_F(Cycle, AnImportedOrderIsSkippedOrImportedAgainKeepingItsNumber)
     EXPECT_EQ(lines[0][0].toString(), "EL-005");
 }
 
+// The places of loading and delivery come from the user's settings file, read
+// once per cycle for all its orders; the next cycle reads them again. The place
+// of delivery is not asked for (which would write its key) while it stays empty.
+TEST_F(Cycle, DocumentPlacesComeFromTheSettingsOfTheCycle)
+{
+    const QString user_settings = home.filePath("personal/john/settings.ini");
+    const auto places_of = [&](int orderid) {
+        const auto doc = rows("select \"Fortvsh\", \"Apostolh\" from \"pvlhseis\" where \"Sxetika\" = ?",
+                              {"^" + QString::number(orderid)});
+        return doc.empty() ? std::pair<QVariant, QVariant>() : std::pair{doc[0][0], doc[0][1]};
+    };
+    const auto file_has = [&](const QByteArray& key) {
+        QFile f(user_settings);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("\n" + key + "=");
+    };
+    put_orders({3001});
+    start();
+    SyncCycle cycle(*dbs, *bridge, *calc, settings);  // one object, as the program keeps it
+    ASSERT_EQ(cycle.get_documents().imported, 1);
+    EXPECT_EQ(places_of(3001).first.toString(), QStringLiteral("ΕΔΡΑ ΜΑΣ"));
+    EXPECT_TRUE(places_of(3001).second.isNull());
+    EXPECT_TRUE(file_has("loadplace"));
+    EXPECT_FALSE(file_has("landplace"));
+
+    settings.empty_shipping = false;
+    IniValue(user_settings, "pvlhseis", "loadplace", "ΑΠΟΘΗΚΗ Β", save);
+    put_orders({3002, 3003});
+    ASSERT_EQ(cycle.get_documents().imported, 2);
+    for (const int orderid : {3002, 3003}) {
+        SCOPED_TRACE(orderid);
+        EXPECT_EQ(places_of(orderid).first.toString(), QStringLiteral("ΑΠΟΘΗΚΗ Β"));
+        EXPECT_EQ(places_of(orderid).second.toString(), QStringLiteral("ΕΔΡΑ ΤΟΥΣ"));
+    }
+    EXPECT_TRUE(file_has("landplace"));
+
+    IniValue(user_settings, "pvlhseis", "landplace", "ΚΑΤΑΣΤΗΜΑ", save);
+    put_orders({3004});
+    ASSERT_EQ(cycle.get_documents().imported, 1);
+    EXPECT_EQ(places_of(3004).second.toString(), QStringLiteral("ΚΑΤΑΣΤΗΜΑ"));
+}
+
 TEST_F(Cycle, AFailingOrderLeavesNoTraceAndTheOthersGoOn)
 {
     // No ";" in it: the payload has no escaping, a ";" would start a new field.

@@ -202,6 +202,42 @@ TEST_F(DocumentTotals, ADocumentWithoutLines)
     expect_number(p, QStringLiteral("loipes_"), 5);
 }
 
+// What calc_synolo returns is what the row then holds (a blank figure as 0):
+// without lines (only three figures cleared, the others as they were) and with them.
+TEST_F(DocumentTotals, TheReturnedTotalsAreTheRowsFigures)
+{
+    const auto expect_row = [&](const qb::DocumentTotals& t) {
+        const std::pair<double, const char*> figures[] = {
+            {t.synolofpa_, "synolofpa_"}, {t.loipes_, "loipes_"}, {t.synolonpe_, "synolonpe_"},
+            {t.synolo_, "synolo_"}, {t.synoloposothtas_, "synoloposothtas_"},
+            {t.synolikopososto, "synolikopososto"}, {t.ogkos_syn, "ogkos_syn"}, {t.embado_syn, "embado_syn"},
+            {t.baros_syn, "baros_syn"}, {t.ajia_syn, "ajia_syn"},
+        };
+        for (const auto& [value, field] : figures) {
+            SCOPED_TRACE(field);
+            EXPECT_DOUBLE_EQ(ds("pvlhseis").as_float(QLatin1String(field)), value);
+        }
+    };
+    dbs->EDatabase().exec(QStringLiteral("update \"pvlhseis\" set \"synolo_\"=9, \"synolofpa_\"=8, "
+                                         "\"synoloposothtas_\"=7, \"synolonpe_\"=6, \"loipes_\"=5 where \"Aa\"=?"),
+                          {document});
+    load_document();
+    const std::optional<qb::DocumentTotals> without_lines = calc->calc_synolo(true);
+    ASSERT_TRUE(without_lines);
+    EXPECT_EQ(without_lines->synolofpa_, 0);
+    EXPECT_EQ(without_lines->synolonpe_, 6);
+    expect_row(*without_lines);
+    ds("pvlhseis").post();
+
+    line(QStringLiteral("EL-001"), 3, 10, 10);
+    line(QStringLiteral("SHIP"), 1, 5, 0, 24, erp_first_charge_unit);
+    const std::optional<qb::DocumentTotals> with_lines = calc->calc_synolo(false);
+    ASSERT_TRUE(with_lines);
+    EXPECT_DOUBLE_EQ(with_lines->synolofpa_, 32);
+    EXPECT_DOUBLE_EQ(with_lines->loipes_, 5);
+    expect_row(*with_lines);
+}
+
 TEST_F(DocumentTotals, TheLineBeingTypedIsStoredAndANewOneStarted)
 {
     line(QStringLiteral("EL-001"), 1, 10);
