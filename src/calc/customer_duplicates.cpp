@@ -28,15 +28,6 @@ constexpr int log_store_failed = 5824;
 // plain way, over the whole table.
 constexpr std::size_t max_listed_candidates = 64;
 
-QString ascii_lower(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = QChar(c.unicode() + 32);
-    return out;
-}
-
 // As the ERP searches: an empty text occurs nowhere.
 bool occurs_in(const QString& part, const QString& whole)
 {
@@ -80,13 +71,13 @@ QVariant merged_value(Rule rule, const QString& kept, const QString& other, cons
             return kept + ',' + other;
         return {};
     case Rule::ExtendEmail: {
-        const QString k = ascii_lower(kept), o = ascii_lower(other);
+        const QString k = AsciiLower(kept), o = AsciiLower(other);
         if (k != o && !occurs_in(k, o) && !IsBlank(other) && kept.contains('@'))
             return kept + ',' + other;
         return {};
     }
     case Rule::ExtendNotes: {
-        const QString k = ascii_lower(kept), o = ascii_lower(other);
+        const QString k = AsciiLower(kept), o = AsciiLower(other);
         if (k != o && !occurs_in(k, o) && !IsBlank(other) && other.size() > 3)
             return kept + '\r' + other;
         return {};
