@@ -320,6 +320,12 @@ void Tquillbay::put_away()
 void Tquillbay::minimize_timerTimer()
 {
     minimize_timer->stop();
+    // Not from under a dialog of its own (the first showing of the order review
+    // runs modally): a window manager restores the parent when the dialog goes.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        minimize_timer->start();
+        return;
+    }
     put_away();
 }
 

@@ -4,6 +4,7 @@
 // report that keeps the program running.
 
 #include <QApplication>
+#include <QDialog>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -242,6 +243,22 @@ private slots:
         window->N4Click();
         QVERIFY(window->closing());
         QVERIFY(!window->isVisible());
+    }
+
+    // The second after the first showing puts the window away, but never from
+    // under an open dialog of its own: it waits for the dialog to go.
+    void putAwayWaitsForAnOpenDialog()
+    {
+        start();
+        window->show();
+        QDialog dialog(window.get());
+        dialog.setModal(true);
+        dialog.show();
+        QTest::qWait(1300);
+        QVERIFY(window->isVisible() && !window->isMinimized());
+        QVERIFY(window->findChild<QTimer*>("minimize_timer")->isActive());
+        dialog.close();
+        QTRY_VERIFY_WITH_TIMEOUT(window->isMinimized() || !window->isVisible(), 3000);
     }
 
     void theFirstActivationRunsOnce()

@@ -253,7 +253,8 @@ wait_for 200 main_window_iconic || fail "without a tray the window was not minim
 window=$(main_window)
 kill -0 "$app" 2>/dev/null || fail "the program ended without a tray"
 # Its close button minimises it too: the program stays reachable.
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowmap "$window"
+# --sync waits for the activation for ever when the window manager declines it.
+timeout 10 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowmap "$window"
 wait_for 50 is_viewable "$window" || fail "the minimised window could not be restored"
 xdotool key --window "$window" alt+F4
 wait_for 50 is_iconic "$window" || fail "the close button did not minimise the window"
@@ -262,6 +263,7 @@ grep -rqs "no system tray" "$APPDATA" || fail "the log does not say that no tray
 # docs_time 2: the timer runs the cycle on its own.
 wait_for 600 confirmed_at_least 12 || fail "the timer did not import the orders ($(confirmations))"
 kill "$app"
+wait_for 300 bash -c "! kill -0 $app" || fail "the program did not end on SIGTERM"
 wait "$app" 2>/dev/null
 [[ $(documents) -eq 12 ]] || fail "expected 12 documents after the timer, found $(documents)"
 
