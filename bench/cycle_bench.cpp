@@ -174,6 +174,12 @@ double run_cycle(const QString& home, int orders, Figures& f)
         dbs.EDatabase().monitor = nullptr;
         std::vector<std::pair<QString, Cost>> sorted(costs.keyValueBegin(), costs.keyValueEnd());
         std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second.ms > b.second.ms; });
+        Cost all;
+        for (const auto& [sql, c] : sorted) {
+            all.ms += c.ms;
+            all.runs += c.runs;
+        }
+        std::printf("  %8.1f ms %6d runs  (every statement)\n", all.ms, all.runs);
         for (std::size_t i = 0; i < sorted.size() && i < 10; ++i)
             std::printf("  %8.1f ms %6d runs  %s\n", sorted[i].second.ms, sorted[i].second.runs, qPrintable(sorted[i].first));
     }

@@ -142,6 +142,49 @@ Outbox::Answer Outbox::offer(Kind kind, const QString& key, const QString& url)
     return answer;
 }
 
+QList<Outbox::Answer> Outbox::offer_together(const QList<Entry>& entries)
+{
+    QList<Answer> answers;
+    if (stalled() || (!send_together && !send)) {
+        answers.fill(Answer::Deferred, entries.size());
+    } else if (!send_together) {
+        for (const Entry& e : entries)
+            answers << attempt(e);
+    } else {
+        answers = send_together(entries);
+        while (answers.size() < entries.size())
+            answers << Answer::Failed;  // not heard of: kept
+        const auto timeouts = answers.count(Answer::TimedOut);
+        timeouts_in_a_row_ = timeouts == answers.size() ? timeouts_in_a_row_ + static_cast<int>(timeouts) : 0;
+    }
+    const QList<Entry> before = entries_;
+    bool changed = false;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const qsizetype at = index_of(entries[i].kind, entries[i].key);
+        if (answers[i] == Answer::Delivered) {
+            if (at >= 0) {
+                entries_.removeAt(at);  // out of date now
+                changed = true;
+            }
+        } else if (at >= 0) {
+            changed = changed || entries_[at].url != entries[i].url;
+            entries_[at].url = entries[i].url;
+        } else {
+            entries_.append(entries[i]);
+            changed = true;
+        }
+    }
+    if (changed) {
+        try {
+            save();
+        } catch (...) {
+            entries_ = before;  // what the file holds
+            throw;
+        }
+    }
+    return answers;
+}
+
 void Outbox::save() const
 {
     if (entries_.isEmpty()) {

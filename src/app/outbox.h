@@ -50,6 +50,8 @@ public:
 
     // Loads an entry's URL and says how the shop answered (Delivered, Failed or TimedOut).
     std::function<Answer(const Entry& entry)> send;
+    // Loads the entries' URLs side by side; the answers in the order of the entries.
+    std::function<QList<Answer>(const QList<Entry>& entries)> send_together;
     // A new round (a cycle): the count of time-outs in a row starts again.
     void begin_round() { timeouts_in_a_row_ = 0; }
     // Sends the waiting entry of that kind and key, removing it when the shop took
@@ -60,6 +62,13 @@ public:
     // of the same kind and key) only when the shop did not take it, and a waiting
     // older one is removed when it did. No disk write when all goes well.
     Answer offer(Kind kind, const QString& key, const QString& url);
+    // offer() for several new entries at once, sent side by side
+    // through send_together (one after another through send when it is not set).
+    // The outbox file is written once for them all, and only when one was not
+    // taken or an older one of the same key is now out of date. Nothing is tried
+    // once the round has stalled. An answer to any of them breaks a row of
+    // time-outs; when none is answered, each time-out counts.
+    QList<Answer> offer_together(const QList<Entry>& entries);
     bool stalled() const { return timeouts_in_a_row_ >= stall_limit; }
     static constexpr int stall_limit = 2;
 

@@ -104,6 +104,9 @@ private:
     bool committed_ = false;
 };
 
+// Stock figures sent side by side: the connections the network layer keeps to one host.
+constexpr qsizetype figures_together = 6;
+
 // Location codes of the cycle's log lines.
 constexpr int log_outbox_waiting = 4405;
 constexpr int log_outbox_dropped = 4406;
@@ -146,6 +149,23 @@ SyncCycle::SyncCycle(Tdbs& dbs, Tbridge_eidwn& bridge, Calculations& calc, const
         if (success)
             ++delivered_;
         return success ? Outbox::Answer::Delivered : Outbox::Answer::Failed;
+    };
+    outbox_->send_together = [this](const QList<Outbox::Entry>& entries) {
+        QStringList urls;
+        for (const Outbox::Entry& entry : entries)
+            urls << entry.url;
+        QList<Outbox::Answer> answers;
+        for (const PageResult& page : bridge_.load_together(urls, QStringLiteral("stock figure"))) {
+            if (!page.finished) {
+                answers << Outbox::Answer::TimedOut;
+            } else if (!page.failed() && page.http_status >= 200 && page.http_status < 300) {
+                ++delivered_;
+                answers << Outbox::Answer::Delivered;
+            } else {
+                answers << Outbox::Answer::Failed;
+            }
+        }
+        return answers;
     };
 }
 
@@ -219,7 +239,7 @@ void SyncCycle::run_passes(CycleReport& report)
 bool SyncCycle::has_document(const QString& reference)
 {
     bool found = false;
-    dbs_.EDatabase().with_transaction([&](fb::Transaction& tr) {
+    dbs_.EDatabase().reading([&](fb::Transaction& tr) {
         dbs_.EDatabase().run(tr, QStringLiteral("select first 1 1 from \"pvlhseis\" where \"Sxetika\"=?"), {reference},
                              [&](fb::Statement&) { found = true; }, QStringLiteral("genquery"));
     });
@@ -616,7 +636,7 @@ void SyncCycle::write_stock_figures()
     // The order's items are analysed and written in one unit of work; the shop
     // hears the new figures after the commit, so that no item row stays locked
     // while a page loads.
-    QList<std::pair<QString, QString>> figures;  // item code, its URL
+    QList<Outbox::Entry> figures;  // by item code
     dbs_.EDatabase().unit_of_work([&] {
         figures.clear();
         AnalysedItems analysed(calc_, dbs_.firstdatetime(), QDateTime::currentDateTime());
@@ -632,14 +652,18 @@ void SyncCycle::write_stock_figures()
                                   QStringLiteral("genquery"));
             if (!IsBlank(bridge_.config.productavailability)) {
                 const QString code = grammes.as_string(QStringLiteral("KvdikosEidoys"));
-                figures.append({code, bridge_.config.productavailability + code + bridge_.config.quantityvariable
-                                          + GeneralNumberText(item.summ_synolo_poso,
-                                                              RegionalFormat::current().decimal_separator)});
+                figures.append({Outbox::Kind::StockFigure, code,
+                                 bridge_.config.productavailability + code + bridge_.config.quantityvariable
+                                     + GeneralNumberText(item.summ_synolo_poso,
+                                                         RegionalFormat::current().decimal_separator)});
             }
         }
     }, conflict_retries);
-    for (const auto& [code, url] : figures)
-        outbox_->offer(Outbox::Kind::StockFigure, code, url);
+    // Side by side, a few at a time: as many as the network keeps connections to
+    // the shop, each few given the whole time one page may take. Figures of one
+    // order only: one item's figure of a later order must never overtake it.
+    for (qsizetype first = 0; first < figures.size(); first += figures_together)
+        outbox_->offer_together(figures.mid(first, figures_together));
 }
 
 }  // namespace qb

@@ -164,26 +164,44 @@ bool Tbridge_eidwn::wait_ie()
     return loaded;
 }
 
+std::vector<PageResult> Tbridge_eidwn::load_together(const QStringList& urls, const QString& step)
+{
+    QStringList targets;
+    for (const QString& url : urls)
+        targets << URLEncode(url);
+    view_->show_wait(step, 0, 0);
+    std::vector<PageResult> pages =
+        fetcher_->load_together(targets, wait_rounds, wait_round_ms, [this] { view_->process_events(); });
+    for (qsizetype i = 0; i < targets.size(); ++i)
+        log_failed_load(pages[static_cast<std::size_t>(i)], targets[i], step);
+    view_->hide_wait();
+    return pages;
+}
+
 // A page that times out or fails is an empty page, as always; the log says so.
 void Tbridge_eidwn::log_failed_load()
 {
-    if (load_reported_)
-        return;
-    const PageResult& page = fetcher_->page();
+    if (!load_reported_)
+        load_reported_ = log_failed_load(fetcher_->page(), load_url_, load_step_);
+}
+
+// True when the page failed (and was logged).
+bool Tbridge_eidwn::log_failed_load(const PageResult& page, const QString& url, const QString& step_name)
+{
     QString reason;
     if (!page.finished)
         reason = QStringLiteral("no answer within %1 s").arg(wait_rounds * wait_round_ms / 1000.0);
     else if (page.failed())
         reason = page.error;
     else
-        return;
-    load_reported_ = true;
-    const QString step = load_step_.isEmpty() ? QStringLiteral("page") : load_step_;
+        return false;
+    const QString step = step_name.isEmpty() ? QStringLiteral("page") : step_name;
     ++failed_loads;
     last_failure = step + QStringLiteral(": ") + reason;
-    log_line(step + QStringLiteral(": ") + MaskUrlForLog(load_url_) + QStringLiteral(": ") + reason
+    log_line(step + QStringLiteral(": ") + MaskUrlForLog(url) + QStringLiteral(": ") + reason
                  + QStringLiteral(", nothing on it was read"),
              log_page_failed);
+    return true;
 }
 
 bool Tbridge_eidwn::page_failed() const

@@ -169,6 +169,10 @@ public:
     void navigate(const QString& url, bool encode = true, const QString& step = QString());
     // Waits for the load to end: true when it did, false after wait_rounds rounds.
     bool wait_ie();
+    // Loads the urls (encoded first) side by side and waits for them all, as long
+    // as wait_ie() waits for one; each that fails or times out is logged, step
+    // naming the work. The pages come in the order of urls.
+    std::vector<PageResult> load_together(const QStringList& urls, const QString& step);
     // The page of the last load, with how it ended.
     const PageResult& last_page() const { return fetcher_->page(); }
     // Loads that failed or timed out so far, and how the last of them failed
@@ -274,6 +278,7 @@ private:
     void run_order_command(const std::function<QString()>& url_of_current_order, const QString& step);
     void close_now(bool ok);
     void log_failed_load();
+    bool log_failed_load(const PageResult& page, const QString& url, const QString& step);
     bool page_failed() const;
     QString page_error() const;
     // Why the record at index has more fields than the header line; empty when it has not.

@@ -10,6 +10,24 @@
 #include "bridge/page_text.h"
 
 namespace qb {
+namespace {
+
+// What an ended load gives: its status, and its page text or why it failed.
+void read_answer(QNetworkReply& reply, PageResult& page)
+{
+    page.http_status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply.error() != QNetworkReply::NoError) {
+        page.error = page.http_status > 0 ? QStringLiteral("HTTP %1").arg(page.http_status) : reply.errorString();
+    } else if (page.http_status >= 400) {
+        page.error = QStringLiteral("HTTP %1").arg(page.http_status);
+    } else {
+        page.text_utf8 =
+            PageTextUtf8OfResponse(reply.readAll(), reply.header(QNetworkRequest::ContentTypeHeader).toByteArray());
+    }
+    page.finished = true;
+}
+
+}  // namespace
 
 NetPageFetcher::NetPageFetcher() : manager_(std::make_unique<QNetworkAccessManager>())
 {
@@ -36,6 +54,14 @@ void NetPageFetcher::navigate(const QString& url)
         });
         return;
     }
+    reply_ = get(url);
+    QNetworkReply* reply = reply_;
+    QObject::connect(reply, &QNetworkReply::finished, manager_.get(),
+                     [this, reply, generation] { finish(reply, generation); });
+}
+
+QNetworkReply* NetPageFetcher::get(const QString& url)
+{
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -45,10 +71,7 @@ void NetPageFetcher::navigate(const QString& url)
     // (brotli) body of a redirect answer, which a shop may well send.
     request.setRawHeader("Accept-Encoding", "identity");
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("quillbay"));
-    reply_ = manager_->get(request);
-    QNetworkReply* reply = reply_;
-    QObject::connect(reply, &QNetworkReply::finished, manager_.get(),
-                     [this, reply, generation] { finish(reply, generation); });
+    return manager_->get(request);
 }
 
 void NetPageFetcher::finish(QNetworkReply* reply, quint64 generation)
@@ -57,15 +80,7 @@ void NetPageFetcher::finish(QNetworkReply* reply, quint64 generation)
     if (generation != generation_ || reply != reply_)
         return;
     reply_ = nullptr;
-    page_.http_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError) {
-        page_.error = page_.http_status > 0 ? QStringLiteral("HTTP %1").arg(page_.http_status) : reply->errorString();
-    } else if (page_.http_status >= 400) {
-        page_.error = QStringLiteral("HTTP %1").arg(page_.http_status);
-    } else {
-        page_.text_utf8 = PageTextUtf8OfResponse(reply->readAll(),
-                                                 reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
-    }
+    read_answer(*reply, page_);
     complete();
 }
 
@@ -88,6 +103,49 @@ void NetPageFetcher::idle(int ms)
     idle_loop_ = &loop;
     loop.exec();
     idle_loop_ = outer;
+}
+
+std::vector<PageResult> NetPageFetcher::load_together(const QStringList& urls, int rounds, int round_ms,
+                                                      const std::function<void()>& between_rounds)
+{
+    std::vector<PageResult> results(static_cast<std::size_t>(urls.size()));
+    std::vector<QNetworkReply*> replies;
+    int running = 0;
+    QEventLoop* loop = nullptr;  // the round being waited, ended early when the last load ends
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        const QString trimmed = urls[i].trimmed();
+        if (trimmed.isEmpty() || trimmed.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0) {
+            results[static_cast<std::size_t>(i)].finished = true;  // the empty page
+            replies.push_back(nullptr);
+            continue;
+        }
+        QNetworkReply* reply = get(urls[i]);
+        replies.push_back(reply);
+        ++running;
+        QObject::connect(reply, &QNetworkReply::finished, manager_.get(), [&, reply, i] {
+            read_answer(*reply, results[static_cast<std::size_t>(i)]);
+            if (--running == 0 && loop)
+                loop->quit();
+        });
+    }
+    for (int round = 0; running > 0 && round < rounds; ++round) {
+        QEventLoop wait;
+        QTimer::singleShot(round_ms, &wait, &QEventLoop::quit);
+        loop = &wait;
+        wait.exec();
+        loop = nullptr;
+        if (between_rounds)
+            between_rounds();
+    }
+    for (QNetworkReply* reply : replies) {
+        if (!reply)
+            continue;
+        reply->disconnect(manager_.get());
+        if (!reply->isFinished())
+            reply->abort();  // given up: its result stays unfinished
+        reply->deleteLater();
+    }
+    return results;
 }
 
 void NetPageFetcher::stop()

@@ -22,10 +22,15 @@ public:
     void idle(int ms) override;
     void stop() override;
     const PageResult& page() const override { return page_; }
+    // The loads run side by side, as many at a time as the network layer keeps
+    // connections to one host; the page in view is left as it was.
+    std::vector<PageResult> load_together(const QStringList& urls, int rounds, int round_ms,
+                                          const std::function<void()>& between_rounds) override;
 
 private:
     void finish(QNetworkReply* reply, quint64 generation);
     void complete();
+    QNetworkReply* get(const QString& url);
 
     std::unique_ptr<QNetworkAccessManager> manager_;
     QNetworkReply* reply_ = nullptr;

@@ -5,9 +5,11 @@
 // how it failed travels with it as a value for the log.
 
 #include <functional>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace qb {
 
@@ -35,6 +37,15 @@ public:
     virtual void stop() = 0;
     // The page as it stands now.
     virtual const PageResult& page() const = 0;
+
+    // Loads every url at once, each with a plain GET as navigate() sends it, and
+    // waits for them all: pending events run in rounds of round_ms, with
+    // between_rounds called after each, for at most rounds rounds; a load still
+    // running then is given up (its result is not finished). Results come in the
+    // order of urls. This fetcher's own loads run one after another, through
+    // navigate(), so the page in view is the last of them afterwards.
+    virtual std::vector<PageResult> load_together(const QStringList& urls, int rounds, int round_ms,
+                                                  const std::function<void()>& between_rounds);
 
     // Told once when the load started by the last navigate() has ended.
     std::function<void()> on_document_complete;

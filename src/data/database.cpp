@@ -89,7 +89,8 @@ void Database::report(const fb::Error& error)
         on_error(error, failed_component_, failed_sql_);
 }
 
-void Database::with_transaction(const std::function<void(fb::Transaction&)>& work, const QString& component)
+void Database::with_transaction(const std::function<void(fb::Transaction&)>& work, const QString& component,
+                                fb::Transaction::Mode mode)
 {
     if (unit_) {
         work(*unit_);  // the unit reports and retries as a whole
@@ -98,7 +99,7 @@ void Database::with_transaction(const std::function<void(fb::Transaction&)>& wor
     for (int attempt = 0;; ++attempt) {
         forget_failure();
         try {
-            fb::Transaction tr(attachment());
+            fb::Transaction tr(attachment(), mode);
             work(tr);
             tr.commit();
             return;

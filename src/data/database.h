@@ -44,7 +44,14 @@ public:
     // fails because the connection was lost is run once more on a new connection
     // when it ran outside a unit; inside a unit the whole unit is repeated by
     // unit_of_work().
-    void with_transaction(const std::function<void(fb::Transaction&)>& work, const QString& component = {});
+    void with_transaction(const std::function<void(fb::Transaction&)>& work, const QString& component = {},
+                          fb::Transaction::Mode mode = fb::Transaction::Mode::ReadWrite);
+    // The same for work that only reads: outside a unit its transaction is read-only,
+    // which the database ends without writing anything to disk.
+    void reading(const std::function<void(fb::Transaction&)>& work, const QString& component = {})
+    {
+        with_transaction(work, component, fb::Transaction::Mode::ReadOnly);
+    }
     // Runs work as one unit of work. When the connection is lost during it, the
     // unit is rolled back, the connection re-established and the unit run once more.
     // When another transaction holds a row the unit needs (two workstations numbering

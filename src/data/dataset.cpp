@@ -291,7 +291,7 @@ void Dataset::load_rows()
             describe(database_->columns_of(tr, sql.text));
         }
     };
-    database_->with_transaction(read, name());
+    database_->reading(read, name());
 }
 
 // ---- the view: filter, sort, position ----------------------------------------

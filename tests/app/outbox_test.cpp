@@ -94,5 +94,67 @@ TEST(Outbox, TwoTimeOutsInARowDeferTheRestOfTheRound)
     EXPECT_EQ(box.size(), 4);
 }
 
+// Figures sent side by side end as if each had been offered: taken ones leave
+// no entry (and make an older one of their key out of date), the others wait.
+// A batch that went unanswered counts each of its time-outs; one answer in it
+// breaks the row.
+TEST(Outbox, FiguresOfferedTogetherEndAsIfOfferedOneByOne)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("outbox.json");
+    Outbox box(file);
+    QList<Answer> script;
+    QList<QStringList> batches;
+    box.send_together = [&](const QList<Outbox::Entry>& entries) {
+        QStringList keys;
+        for (const Outbox::Entry& e : entries)
+            keys << e.key;
+        batches << keys;
+        return script.mid(0, entries.size());
+    };
+    const auto figures = [](std::initializer_list<const char*> keys) {
+        QList<Outbox::Entry> list;
+        for (const char* key : keys)
+            list << Outbox::Entry{Kind::StockFigure, key, QStringLiteral("http://shop/s?code=%1&qty=%2").arg(key).arg(list.size())};
+        return list;
+    };
+    box.put(Kind::StockFigure, "A", "http://shop/s?code=A&qty=old");
+    box.put(Kind::StockFigure, "B", "http://shop/s?code=B&qty=old");
+
+    box.begin_round();
+    script = {Answer::Delivered, Answer::Failed, Answer::TimedOut};
+    EXPECT_EQ(box.offer_together(figures({"A", "B", "C"})), script);
+    EXPECT_FALSE(box.find(Kind::StockFigure, "A"));
+    EXPECT_EQ(box.find(Kind::StockFigure, "B")->url, "http://shop/s?code=B&qty=1");  // the newer figure waits
+    EXPECT_EQ(box.find(Kind::StockFigure, "C")->url, "http://shop/s?code=C&qty=2");
+    EXPECT_FALSE(box.stalled());  // the shop answered
+
+    // An item on two lines of one order: the figure is taken once, nothing waits for it.
+    script = {Answer::Failed, Answer::Delivered};
+    box.offer_together(figures({"C", "C"}));
+    EXPECT_FALSE(box.find(Kind::StockFigure, "C"));
+
+    Outbox again(file);
+    again.load();
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again.entries()[0].key, "B");
+
+    // Two unanswered figures in one batch stall the round: nothing more is tried.
+    script = {Answer::TimedOut, Answer::TimedOut};
+    box.offer_together(figures({"D", "E"}));
+    EXPECT_TRUE(box.stalled());
+    batches.clear();
+    EXPECT_EQ(box.offer_together(figures({"F"})), QList<Answer>{Answer::Deferred});
+    EXPECT_EQ(box.deliver(Kind::StockFigure, "B"), Answer::Deferred);
+    EXPECT_TRUE(batches.isEmpty());
+    EXPECT_EQ(box.size(), 4);  // B, D, E, F: nothing lost
+
+    // A sender that answers for fewer entries than it was given: the rest wait.
+    box.begin_round();
+    script = {Answer::Delivered};
+    EXPECT_EQ(box.offer_together(figures({"G", "H"})), (QList<Answer>{Answer::Delivered, Answer::Failed}));
+    EXPECT_TRUE(box.find(Kind::StockFigure, "H"));
+}
+
 }  // namespace
 }  // namespace qb

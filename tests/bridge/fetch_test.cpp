@@ -113,6 +113,47 @@ TEST_F(Fetch, WaitEndsWithTheLoadAndKeepsEventsFlowing)
     EXPECT_TRUE(bridge.wait_ie());
 }
 
+// Pages loaded side by side: each gives its own outcome, in the order asked; a
+// page that never finishes is given up on without holding up the rest, and each
+// failure is logged once. The page in view is left alone.
+TEST_F(Fetch, PagesLoadedTogetherKeepTheirOrderAndTheirOwnOutcome)
+{
+    shop.put("a.txt", QByteArray("A"));
+    shop.put("b.txt", QByteArray("B"));
+    shop.rules({"/slow.php delay=5000 file=a.txt", "/error.php status=500 file=b.txt", "/late* delay=700 file=b.txt"});
+    bridge.wait_round_ms = 15;  // 101 rounds: about 1.5 s for them all
+    bridge.fetch_lines(caption, shop.url("/a.txt"), true);
+    const qsizetype mark = log_mark();
+    const int events_before = view.events;
+    const std::vector<PageResult> pages = bridge.load_together(
+        {shop.url("/a.txt"), shop.url("/slow.php?key=s3cret"), shop.url("/late1.php?Αθήνα 1"), shop.url("/error.php"),
+         shop.url("/missing.php"), shop.url("/late2.php"), shop.url("/late3.php")},
+        QStringLiteral("stock figure"));
+    ASSERT_EQ(pages.size(), 7u);
+    EXPECT_EQ(pages[0].text(), "A");
+    EXPECT_FALSE(pages[1].finished);
+    // Three pages of 0.7 s each within 1.5 s: loaded side by side, not one after another.
+    for (std::size_t i : {2u, 5u, 6u}) {
+        EXPECT_TRUE(pages[i].finished && !pages[i].failed()) << i << ' ' << pages[i].error.toStdString();
+        EXPECT_EQ(pages[i].text(), "B");
+    }
+    EXPECT_EQ(pages[3].error, "HTTP 500");
+    EXPECT_EQ(pages[4].error, "HTTP 404");
+    EXPECT_GT(view.events, events_before + 5);  // events kept flowing while it waited
+
+    const QStringList logged = log_lines_since(mark);
+    ASSERT_EQ(logged.size(), 3) << logged.join('\n').toStdString();
+    EXPECT_TRUE(logged[0].endsWith("stock figure: " + shop.url("/slow.php?key=***")
+                                   + ": no answer within 1.515 s, nothing on it was read|879"))
+        << logged[0].toStdString();
+    EXPECT_TRUE(logged[1].contains("/error.php: HTTP 500")) << logged[1].toStdString();
+    EXPECT_TRUE(logged[2].contains("/missing.php: HTTP 404")) << logged[2].toStdString();
+    EXPECT_TRUE(shop.requests().contains("/late1.php?%CE%91%CE%B8%CE%AE%CE%BD%CE%B1%201"));  // encoded as navigate() does
+    // The page in view is still the one loaded before.
+    EXPECT_EQ(bridge.last_page().text(), "A");
+    EXPECT_EQ(bridge.page_lines, QStringList{"A"});
+}
+
 TEST_F(Fetch, PagesAreAskedForEncodedAndNeverFromACache)
 {
     shop.put("lines.php", QByteArray("first"));
