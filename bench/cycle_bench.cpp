@@ -2,18 +2,26 @@
 // items) from the test shop on loopback into an embedded database that already
 // holds a history of document lines, beside a floor: the same database work as
 // plain prepared statements (per order one transaction with the document, the
-// counter, the lines, the movements and the totals; then per line one item
-// analysis and the item update). Run for 20,000 and for 200,000 lines of
-// history; every ordered item has the same 200 history lines in both, the rest
-// belong to other items, so the difference shows what the table's size costs.
-// The process's resident size is printed before and after each cycle, and its
-// peak: run with fewer orders to see that it follows the order tables only.
-// With --statements the cycle's ten costliest statements are printed too.
-//   bench_cycle [orders] [--statements]
+// counter, the lines, the movements and the totals; then one with an analysis
+// and the update of each line's item), and the same pages as plain GETs of
+// Qt's network layer (the order's confirmation after its document, its stock
+// figures side by side after its items). The floor's database and page times
+// are printed apart, and the ratio to the database alone too. Run for 20,000
+// and for 200,000 lines of history; every ordered item has the same 200 history
+// lines in both, the rest belong to other items, so the difference shows what
+// the table's size costs. The process's resident size is printed before and
+// after each cycle, and its peak: run with fewer orders to see that it follows
+// the order tables only. With --statements the cycle's ten costliest statements
+// are printed too; with --latency MS the shop answers every confirmation and
+// stock figure that much later, as a shop far away does.
+//   bench_cycle [orders] [--statements] [--latency MS]
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -105,6 +113,8 @@ void prepare_database(fb::Attachment& db, int history_lines)
         db.execute_immediate(QStringLiteral("set statistics index \"%1\"").arg(row[0].toString().trimmed()));
 }
 
+int latency_ms = 0;
+
 void write_shop(const QString& folder, int orders)
 {
     QDir().mkpath(folder);
@@ -122,15 +132,45 @@ void write_shop(const QString& folder, int orders)
     ok.open(QIODevice::WriteOnly);
     ok.write("OK");
     conf.open(QIODevice::WriteOnly);
+    const QByteArray late = latency_ms > 0 ? " delay=" + QByteArray::number(latency_ms) : QByteArray();
     conf.write("/orders.txt orders=orders.txt type=text/plain;charset=utf-8\n"
                "/lines.txt file=lines.txt type=text/plain;charset=utf-8\n"
-               "/confirm.php* file=ok.txt\n/stock.php* file=ok.txt\n");
+               "/confirm.php* file=ok.txt" + late + "\n/stock.php* file=ok.txt" + late + "\n");
 }
 
 struct Figures {
     double cycle_s;
-    double floor_s;
+    double floor_s;        // database and pages
+    double floor_pages_s;  // of which loading pages
     double resident_before_mib, resident_after_mib;
+};
+
+// Pages as plainly as Qt's network layer loads them: GETs started together,
+// waited for until the last has ended.
+class Pages {
+public:
+    void load(const QStringList& urls)
+    {
+        const auto start = Clock::now();
+        QEventLoop loop;
+        int running = static_cast<int>(urls.size());
+        for (const QString& url : urls) {
+            QNetworkReply* reply = manager_.get(QNetworkRequest(QUrl(url)));
+            QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
+                reply->readAll();
+                reply->deleteLater();
+                if (--running == 0)
+                    loop.quit();
+            });
+        }
+        if (running > 0)
+            loop.exec();
+        took += Clock::now() - start;
+    }
+    Clock::duration took{};
+
+private:
+    QNetworkAccessManager manager_;
 };
 
 bool print_statements = false;
@@ -190,9 +230,10 @@ double run_cycle(const QString& home, int orders, Figures& f)
     return took;
 }
 
-// The same database work as plain prepared statements.
-double run_floor(fb::Attachment& db, int orders)
+// The same database work as plain prepared statements, and the same pages.
+double run_floor(fb::Attachment& db, int orders, const QString& shop, Figures& f)
 {
+    Pages pages;
     fb::Transaction prepare(db);
     fb::Statement lock(prepare, "update \"eidhpar\" set \"Ariumos\"=\"Ariumos\" where \"Aa\"=2");
     fb::Statement find(prepare, "select \"Aa\" from \"pvlhseis\" where \"Parastatiko\"+0=2 and \"Sxetika\"=?");
@@ -219,6 +260,8 @@ double run_floor(fb::Attachment& db, int orders)
     Clock::duration analysis_time{};
     int analyses = 0;
     const auto start = Clock::now();
+    pages.load({shop + "/orders.txt"});
+    pages.load({shop + "/lines.txt"});
     for (int i = 0; i < orders; ++i) {
         std::vector<int> items;
         {
@@ -256,6 +299,8 @@ double run_floor(fb::Attachment& db, int orders)
             totals.execute();
             tr.commit();
         }
+        pages.load({shop + QStringLiteral("/confirm.php?order=%1").arg(10000 + i)});
+        QStringList figures;
         fb::Transaction tr(db);
         analysis.use_transaction(tr);
         item_update.use_transaction(tr);
@@ -270,10 +315,13 @@ double run_floor(fb::Attachment& db, int orders)
             item_update.bind_all({bought - sold, sold, analysis.value(2), analysis.value(3), eidos});
             analysis.close_cursor();
             item_update.execute();
+            figures << shop + QStringLiteral("/stock.php?code=%1&qty=%2").arg(eidos).arg(bought - sold);
         }
         tr.commit();
+        pages.load(figures);
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    f.floor_pages_s = std::chrono::duration<double>(pages.took).count();
     if (print_statements)
         std::printf("    floor: %.2f ms per item analysis (%d runs)\n",
                     std::chrono::duration<double, std::milli>(analysis_time).count() / analyses, analyses);
@@ -322,11 +370,20 @@ Figures scenario(int history_lines, int orders)
 
     Figures f{};
     f.cycle_s = run_cycle(home, orders, f);
+    fb::Attachment floor_db(floor_params);
+    f.floor_s = run_floor(floor_db, orders, url, f);
     shop.kill();
     shop.waitForFinished();
-    fb::Attachment floor_db(floor_params);
-    f.floor_s = run_floor(floor_db, orders);
     return f;
+}
+
+void print(const char* history, const Figures& f, int orders)
+{
+    std::printf("%s cycle %.1f orders/s (%.2f s), floor %.1f orders/s (%.2f s: database %.2f s, pages %.2f s), "
+                "ratio %.2f (goal <= 1.5), to the database alone %.2f\n",
+                history, orders / f.cycle_s, f.cycle_s, orders / f.floor_s, f.floor_s, f.floor_s - f.floor_pages_s,
+                f.floor_pages_s, f.cycle_s / f.floor_s, f.cycle_s / (f.floor_s - f.floor_pages_s));
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -335,16 +392,26 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     qputenv("APPDATA", QDir::tempPath().toUtf8() + "/quillbay-bench-appdata");
-    const int orders = argc > 1 ? std::atoi(argv[1]) : 500;
-    print_statements = argc > 2 && QByteArray(argv[2]) == "--statements";
+    int orders = 500;
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == "--statements")
+            print_statements = true;
+        else if (args[i] == "--latency" && i + 1 < args.size())
+            latency_ms = args[++i].toInt();
+        else
+            orders = args[i].toInt();
+    }
+    if (orders <= 0) {
+        std::fprintf(stderr, "usage: bench_cycle [orders] [--statements] [--latency MS]\n");
+        return 2;
+    }
+    if (latency_ms > 0)
+        std::printf("the shop answers confirmations and stock figures %d ms late\n", latency_ms);
     const Figures small = scenario(20000, orders);
-    std::printf("20,000 lines of history:  cycle %.1f orders/s (%.2f s), floor %.1f orders/s (%.2f s), ratio %.2f "
-                "(goal: ratio <= 1.5)\n",
-                orders / small.cycle_s, small.cycle_s, orders / small.floor_s, small.floor_s, small.cycle_s / small.floor_s);
-    std::fflush(stdout);
+    print("20,000 lines of history: ", small, orders);
     const Figures large = scenario(200000, orders);
-    std::printf("200,000 lines of history: cycle %.1f orders/s (%.2f s), floor %.1f orders/s (%.2f s), ratio %.2f\n",
-                orders / large.cycle_s, large.cycle_s, orders / large.floor_s, large.floor_s, large.cycle_s / large.floor_s);
+    print("200,000 lines of history:", large, orders);
     std::printf("time per order, 200,000 / 20,000 lines of history: %.2f (goal <= 1.3)\n", large.cycle_s / small.cycle_s);
     std::printf("resident size around the cycle: %.1f -> %.1f MiB (20,000), %.1f -> %.1f MiB (200,000); peak %.1f MiB\n",
                 small.resident_before_mib, small.resident_after_mib, large.resident_before_mib, large.resident_after_mib,

@@ -198,22 +198,34 @@ void Dataset::exec_sql()
     database_->with_transaction([&](fb::Transaction& tr) { database_->run(tr, sql.text, values, {}, name()); }, name());
 }
 
-void Dataset::load_rows()
+const Dataset::OpenStatement& Dataset::open_statement()
 {
-    if (!database_)
-        throw Error(QStringLiteral("%1 has no database").arg(name()));
+    QString text = sql_text();
+    if (open_statement_ && open_statement_->source == text)
+        return *open_statement_;
+    OpenStatement statement;
+    statement.source = text;
     // Rows of a table without the key "Aa" are found again by their RDB$DB_KEY.
     const bool declared_aa = std::any_of(decl_.fields.begin(), decl_.fields.end(), [](const FieldDecl& f) {
         return f.kind == FieldKind::Data && f.name == QLatin1String("Aa");
     });
-    QString text = sql_text();
-    has_db_key_ = false;
     if (!decl_.table.isEmpty() && !declared_aa) {
         const QString with_key = add_db_key(text, decl_.table, db_key_alias);
-        has_db_key_ = with_key != text;
+        statement.has_db_key = with_key != text;
         text = with_key;
     }
-    const SqlWithParams sql = bind_named_params(text);
+    statement.sql = bind_named_params(text);
+    open_statement_ = std::move(statement);
+    return *open_statement_;
+}
+
+void Dataset::load_rows()
+{
+    if (!database_)
+        throw Error(QStringLiteral("%1 has no database").arg(name()));
+    const OpenStatement& statement = open_statement();
+    has_db_key_ = statement.has_db_key;
+    const SqlWithParams& sql = statement.sql;
     std::vector<QVariant> values;
     for (const QString& p : sql.names)
         values.push_back(params_.value(p.toLower()));

@@ -20,6 +20,7 @@
 #include <QVariant>
 
 #include "data/dataset_decl.h"
+#include "data/sql_text.h"
 
 namespace qb {
 
@@ -209,6 +210,16 @@ private:
     std::vector<QString> column_of_field_;
     std::size_t data_slots_ = 0;          // one past the last stored field
     bool has_db_key_ = false;
+    // The statement the last opened text became (the row key added, ":name"
+    // parameters turned into markers): reopening with new parameters, as the
+    // cycle does for every order, does not work it out again.
+    struct OpenStatement {
+        QString source;
+        bool has_db_key = false;
+        SqlWithParams sql;
+    };
+    std::optional<OpenStatement> open_statement_;
+    const OpenStatement& open_statement();
     std::vector<Row> rows_;
     std::vector<int> view_;               // indexes into rows_ after filter and sort
     int current_ = -1;
