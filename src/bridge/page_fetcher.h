@@ -42,8 +42,8 @@ public:
     // waits for them all: pending events run in rounds of round_ms, with
     // between_rounds called after each, for at most rounds rounds; a load still
     // running then is given up (its result is not finished). Results come in the
-    // order of urls. This fetcher's own loads run one after another, through
-    // navigate(), so the page in view is the last of them afterwards.
+    // order of urls. Unless a fetcher does better, they load one after another
+    // through navigate(), and the page in view is the last of them afterwards.
     virtual std::vector<PageResult> load_together(const QStringList& urls, int rounds, int round_ms,
                                                   const std::function<void()>& between_rounds);
 
