@@ -250,10 +250,15 @@ void SyncCycle::send_outbox(CycleReport& report)
 {
     outbox_->load();
     const QList<Outbox::Entry> waiting = outbox_->entries();
+    QList<Outbox::Entry> figures;
     for (const Outbox::Entry& entry : waiting) {
+        if (entry.kind == Outbox::Kind::StockFigure) {
+            figures << entry;
+            continue;
+        }
         // A confirmation queued by a unit of work that never committed (a crash in
         // between) has no document: the order is imported again, and confirmed then.
-        if (entry.kind == Outbox::Kind::Confirmation && !has_document(entry.key)) {
+        if (!has_document(entry.key)) {
             outbox_->remove(entry.kind, entry.key);
             ++report.dropped;
             dbs_.log(dbs_.user_ + QStringLiteral("|get_documents|outbox: no document for ") + entry.key
@@ -262,6 +267,16 @@ void SyncCycle::send_outbox(CycleReport& report)
         }
         outbox_->deliver(entry.kind, entry.key);
     }
+    // The outbox holds one figure an item, the latest: they may go side by side.
+    send_stock_figures(figures);
+}
+
+void SyncCycle::send_stock_figures(const QList<Outbox::Entry>& figures)
+{
+    // Side by side, a few at a time: as many as the network keeps connections to
+    // the shop, each few given the whole time one page may take.
+    for (qsizetype first = 0; first < figures.size(); first += figures_together)
+        outbox_->offer_together(figures.mid(first, figures_together));
 }
 
 void SyncCycle::walk_orders(CycleReport& report)
@@ -659,11 +674,8 @@ void SyncCycle::write_stock_figures()
             }
         }
     }, conflict_retries);
-    // Side by side, a few at a time: as many as the network keeps connections to
-    // the shop, each few given the whole time one page may take. Figures of one
-    // order only: one item's figure of a later order must never overtake it.
-    for (qsizetype first = 0; first < figures.size(); first += figures_together)
-        outbox_->offer_together(figures.mid(first, figures_together));
+    // Figures of this order only: one item's figure of a later order must never overtake it.
+    send_stock_figures(figures);
 }
 
 }  // namespace qb

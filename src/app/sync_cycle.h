@@ -31,6 +31,7 @@
 
 #include "app/document_places.h"
 #include "app/online_order.h"
+#include "app/outbox.h"
 #include "bridge/pass_support.h"
 
 namespace qb {
@@ -38,7 +39,6 @@ namespace qb {
 class Tdbs;
 class Tbridge_eidwn;
 class Calculations;
-class Outbox;
 class Dataset;
 struct ConnectorSettings;
 
@@ -108,6 +108,7 @@ private:
     void confirm_to_shop(const QString& reference);
     void write_stock_figures();
     void send_outbox(CycleReport& report);
+    void send_stock_figures(const QList<Outbox::Entry>& figures);
     bool has_document(const QString& reference);
     const DocumentPlaces& document_places();
 

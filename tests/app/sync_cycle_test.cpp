@@ -462,6 +462,29 @@ TEST_F(Cycle, AStalledShopBoundsTheCycleAndTheNextOneSends)
     EXPECT_EQ(requests_since(seen, "/stock.php"), QStringList{"/stock.php?code=EL-001&qty=-3"});
 }
 
+// Figures left waiting (one an item, the latest) go out side by side at the
+// start of the next cycle, after its confirmations; one the shop refuses again
+// waits on, the rest are gone.
+TEST_F(Cycle, WaitingStockFiguresGoOutTogetherAndARefusedOneWaitsOn)
+{
+    put_orders({});
+    shop.rules({"/stock.php?code=ME-045* status=503", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
+    {
+        Outbox waiting(outbox_file());
+        for (const char* code : {"EL-001", "ME-045", "EL-005", "SHIP", "PAYCOST", "EL-002", "EL-003", "EL-004"})
+            waiting.put(Outbox::Kind::StockFigure, code, shop.url(QStringLiteral("/stock.php?code=%1&qty=-1").arg(code)));
+    }
+    start();
+    const CycleReport report = run();
+    EXPECT_EQ(report.delivered, 7);
+    EXPECT_EQ(report.outbox_waiting, 1);
+    EXPECT_EQ(requests_since(0, "/stock.php").size(), 8);
+    Outbox after(outbox_file());
+    after.load();
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after.entries()[0].key, "ME-045");
+}
+
 // Killed after the commit, while the shop kept the confirmation waiting: the
 // next run sends it, and the run after that sends nothing.
 TEST_F(Cycle, AConfirmationSurvivesAKilledProcess)
