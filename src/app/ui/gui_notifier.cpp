@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include "app/ui/splash.h"
+
 namespace qb {
 
 namespace {
@@ -18,18 +20,32 @@ QString GuiNotifier::box_text(const QString& text)
     return t;
 }
 
+// The splash stays on top of every window: a box shown while it is up would lie
+// hidden behind it, with the program waiting for an answer nobody can give.
+template <typename Box>
+auto GuiNotifier::with_splash_aside(Box box)
+{
+    const bool aside = splash_ && splash_->isVisible();
+    if (aside)
+        splash_->hide();
+    const auto answer = box();
+    if (aside)
+        splash_->show();
+    return answer;
+}
+
 void GuiNotifier::information(const QString& text)
 {
     said << box_text(text);
     if (!quiet)
-        QMessageBox::information(parent_, box_title, box_text(text));
+        with_splash_aside([&] { return QMessageBox::information(parent_, box_title, box_text(text)); });
 }
 
 void GuiNotifier::warning(const QString& text)
 {
     said << box_text(text);
     if (!quiet)
-        QMessageBox::warning(parent_, box_title, box_text(text));
+        with_splash_aside([&] { return QMessageBox::warning(parent_, box_title, box_text(text)); });
 }
 
 bool GuiNotifier::question(const QString& text)
@@ -37,29 +53,26 @@ bool GuiNotifier::question(const QString& text)
     said << box_text(text);
     if (scripted_answer != 0)
         return scripted_answer > 0;
-    return QMessageBox::question(parent_, box_title, box_text(text), QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return with_splash_aside([&] {
+               return QMessageBox::question(parent_, box_title, box_text(text), QMessageBox::Yes | QMessageBox::No,
+                                            QMessageBox::No);
+           })
            == QMessageBox::Yes;
-}
-
-void GuiNotifier::set_status_labels(QLabel* location_label, QLabel* status_label)
-{
-    location_ = location_label;
-    status_ = status_label;
 }
 
 void GuiNotifier::status(const QString& text)
 {
-    if (status_) {
-        status_->setText(text);
-        status_->repaint();
+    if (splash_) {
+        splash_->Label2->setText(text);
+        splash_->Label2->repaint();
     }
 }
 
 void GuiNotifier::location(const QString& text)
 {
-    if (location_) {
-        location_->setText(text);
-        location_->repaint();
+    if (splash_) {
+        splash_->Label3->setText(text);
+        splash_->Label3->repaint();
     }
 }
 

@@ -7,10 +7,11 @@
 
 #include "data/notifier.h"
 
-class QLabel;
 class QWidget;
 
 namespace qb {
+
+class Tsplash;
 
 class GuiNotifier : public Notifier {
 public:
@@ -21,8 +22,9 @@ public:
     void location(const QString& text) override;
     void process_events() override;
 
-    // The splash window's labels while it is shown; null afterwards.
-    void set_status_labels(QLabel* location_label, QLabel* status_label);
+    // The splash window while it is shown (null afterwards): its labels take the
+    // status lines, and it steps aside while a box is up, which it would cover.
+    void set_splash(Tsplash* splash) { splash_ = splash; }
     // The window the boxes belong to (null: none).
     void set_parent_window(QWidget* window) { parent_ = window; }
 
@@ -35,8 +37,8 @@ public:
 
 private:
     static QString box_text(const QString& text);
-    QLabel* location_ = nullptr;
-    QLabel* status_ = nullptr;
+    template <typename Box> auto with_splash_aside(Box box);
+    Tsplash* splash_ = nullptr;
     QWidget* parent_ = nullptr;
 };
 

@@ -1,10 +1,13 @@
 #include "app/ui/splash.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
 
 namespace qb {
 
@@ -44,6 +47,21 @@ Tsplash::Tsplash()
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
+}
+
+void Tsplash::show_drawn()
+{
+    show();
+    // The window system says when the window is on the screen; one that never
+    // does is not waited for longer than a second.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < 1000) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    repaint();
+    QApplication::processEvents();
 }
 
 }  // namespace qb

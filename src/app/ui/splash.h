@@ -12,6 +12,9 @@ namespace qb {
 class Tsplash : public QWidget {
 public:
     Tsplash();
+    // Shows the splash and returns once it is on the screen, drawn: the start-up
+    // that follows holds the event loop, and an undrawn window stays blank.
+    void show_drawn();
     QLabel* Label3 = nullptr;  // "Παρακαλώ περιμένετε", then the database location
     QLabel* Label2 = nullptr;  // the start-up step in hand
 };

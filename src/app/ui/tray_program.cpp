@@ -48,9 +48,7 @@ int run_tray_program(const QStringList& arguments)
 
     auto splash = std::make_unique<Tsplash>();
     splash->setFont(window_font());
-    splash->show();
-    splash->repaint();
-    QApplication::processEvents();
+    splash->show_drawn();
 
     // The main window's creation arms the single-instance guard; a second copy
     // ends here, before it touches the database the first one holds.
@@ -59,7 +57,7 @@ int run_tray_program(const QStringList& arguments)
         return 0;
 
     GuiNotifier notifier;
-    notifier.set_status_labels(splash->Label3, splash->Label2);
+    notifier.set_splash(splash.get());
     StartOptions options;
     options.arguments = arguments;
     options.home = home_option(arguments);
@@ -75,7 +73,7 @@ int run_tray_program(const QStringList& arguments)
         attach_shop_passes(*bridge, *dbs, *calc);
         bridge->FormCreate();
     } catch (const std::exception& e) {
-        notifier.set_status_labels(nullptr, nullptr);
+        notifier.set_splash(nullptr);
         splash.reset();
         // The data module has shown why and asked for the end: its message is the last one.
         if (dbs && dbs->end_requested())
@@ -83,7 +81,7 @@ int run_tray_program(const QStringList& arguments)
         notifier.warning(QString::fromUtf8(e.what()));
         return exit_startup_failed;
     }
-    notifier.set_status_labels(nullptr, nullptr);
+    notifier.set_splash(nullptr);
     splash.reset();
 
     notifier.set_parent_window(&quillbay);

@@ -5,7 +5,8 @@
 # that hides itself, the icon in the tray, a click that brings the window back,
 # a second copy that ends at once, "Sync now" importing the shop's orders, "Exit"
 # from the tray menu; then, without a tray, a window that is minimised instead of
-# hidden and a timer that imports on its own. Screenshots go to SHOTS.
+# hidden and a timer that imports on its own; last, a database that cannot be
+# opened, whose message must be in view. Screenshots go to SHOTS.
 #
 #   tray_display_test.sh QUILLBAY INITDB TEST_SHOP SOURCE_DIR SHOTS [DEMO_REPORT]
 set -uo pipefail
@@ -130,6 +131,15 @@ is_iconic() {
 main_window_iconic() {
   is_iconic "$(main_window)"
 }
+# A picture of a window (or "root"), taken again while it is of one colour: a
+# window that has just been mapped is not painted yet.
+shoot() {
+  for _ in $(seq 1 10); do
+    import -window "$1" "$2" 2>/dev/null
+    [[ $(convert "$2" -format '%[fx:standard_deviation>0]' info: 2>/dev/null) == 1 ]] && return 0
+    sleep 0.1
+  done
+}
 click_in_window() {  # window, x, y (client coordinates)
   local geometry x y
   geometry=$(xwininfo -id "$1")
@@ -153,11 +163,15 @@ for _ in $(seq 1 300); do
     if [[ -n "$geometry" ]]; then
       grep -q 'Width: 400' <<<"$geometry" && grep -q 'Height: 300' <<<"$geometry" || fail "the splash is not 400 x 300"
     fi
-    sleep 0.15  # mapped is not yet painted
     import -window root "$work/splash.png"
-    # Kept only when the splash was still up after the picture was taken.
+    # Kept only when the splash was still up after the picture was taken; it is
+    # drawn before the start-up goes on, so a picture of it is never blank.
     if xdotool search --onlyvisible --name '^quillbay splash$' >/dev/null 2>&1; then
       mv "$work/splash.png" "$shots/splash.png" && splash_seen=1
+      sx=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
+      sy=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+      [[ $(convert "$shots/splash.png" -crop "400x300+${sx:-0}+${sy:-0}" -format '%[fx:mean>0.5]' info:) == 1 ]] \
+        || fail "the splash was up but not drawn"
     fi
     break
   fi
@@ -168,8 +182,7 @@ done
 wait_for 200 main_window || fail "the main window did not appear: $(cat "$work/quillbay.out")"
 window=$(main_window)
 wait_for 50 is_viewable "$window" || fail "the main window was never shown"
-sleep 0.3  # mapped is not yet painted; it hides after a second
-import -window "$window" "$shots/main-window.png"
+shoot "$window" "$shots/main-window.png"  # it hides after a second
 # It hides itself about a second after start.
 wait_for 200 is_hidden "$window" || fail "the main window did not hide itself"
 
@@ -257,6 +270,9 @@ kill -0 "$app" 2>/dev/null || fail "the program ended without a tray"
 timeout 10 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowmap "$window"
 wait_for 50 is_viewable "$window" || fail "the minimised window could not be restored"
 xdotool key --window "$window" alt+F4
+# The window is gone before the keys are let go of, and a key left down repeats
+# into whatever has the focus next (it would answer the message of run 3).
+xdotool keyup alt F4
 wait_for 50 is_iconic "$window" || fail "the close button did not minimise the window"
 kill -0 "$app" 2>/dev/null || fail "closing the window ended the program"
 grep -rqs "no system tray" "$APPDATA" || fail "the log does not say that no tray was found"
@@ -266,5 +282,28 @@ kill "$app"
 wait_for 300 bash -c "! kill -0 $app" || fail "the program did not end on SIGTERM"
 wait "$app" 2>/dev/null
 [[ $(documents) -eq 12 ]] || fail "expected 12 documents after the timer, found $(documents)"
+
+# ---- run 3: a database that cannot be opened ----------------------------------------
+# The data module's message comes while the splash is up, which stays on top of
+# every window: the splash steps aside, the message can be read and answered,
+# and the program ends.
+prepare 0
+printf '\xEF\xBB\xBF[General]\r\nfileini=1\r\nLogs=1\r\n[DB]\r\npath=127.0.0.1/1:/nowhere/main.fdb\r\n' >"$work/home/settings.ini"
+"$quillbay" --home "$work/home" >"$work/quillbay3.out" 2>&1 &
+app=$!
+pids+=($app)
+message_box() {
+  xdotool search --onlyvisible --name '^Velmoor - quillbay$' 2>/dev/null | head -n 1 | grep .
+}
+wait_for 200 message_box || fail "no message about the database: $(cat "$work/quillbay3.out"; grep -rh "|31[0-9][0-9]$" "$APPDATA" | tail -n 2)"
+box=$(message_box)
+! xdotool search --onlyvisible --name '^quillbay splash$' >/dev/null 2>&1 || fail "the splash covers the message"
+shoot "$box" "$shots/database-message.png"
+timeout 10 xdotool windowactivate --sync "$box" 2>/dev/null
+xdotool key --window "$box" Return
+wait_for 100 bash -c "! kill -0 $app" || fail "answering the message did not end the program"
+wait "$app"
+status=$?
+[[ $status -ne 0 ]] || fail "a database that cannot be opened ended with status 0"
 
 echo "tray program on $display: all checks passed"
