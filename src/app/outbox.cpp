@@ -134,12 +134,7 @@ Outbox::Answer Outbox::deliver(Kind kind, const QString& key)
 
 Outbox::Answer Outbox::offer(Kind kind, const QString& key, const QString& url)
 {
-    const Answer answer = attempt(Entry{kind, key, url});
-    if (answer == Answer::Delivered)
-        remove(kind, key);  // an older figure waiting is out of date now
-    else
-        put(kind, key, url);
-    return answer;
+    return offer_together({Entry{kind, key, url}}).constFirst();
 }
 
 QList<Outbox::Answer> Outbox::offer_together(const QList<Entry>& entries)
@@ -163,7 +158,7 @@ QList<Outbox::Answer> Outbox::offer_together(const QList<Entry>& entries)
         const qsizetype at = index_of(entries[i].kind, entries[i].key);
         if (answers[i] == Answer::Delivered) {
             if (at >= 0) {
-                entries_.removeAt(at);  // out of date now
+                entries_.removeAt(at);  // an older one waiting is out of date now
                 changed = true;
             }
         } else if (at >= 0) {

@@ -1,7 +1,6 @@
 #include "app/sync_cycle.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 #include <utility>
 
@@ -144,29 +143,28 @@ SyncCycle::SyncCycle(Tdbs& dbs, Tbridge_eidwn& bridge, Calculations& calc, const
                                                                   : QStringLiteral("stock figure"));
         if (!bridge_.wait_ie())
             return Outbox::Answer::TimedOut;
-        const PageResult& page = bridge_.last_page();
-        const bool success = !page.failed() && page.http_status >= 200 && page.http_status < 300;
-        if (success)
-            ++delivered_;
-        return success ? Outbox::Answer::Delivered : Outbox::Answer::Failed;
+        return answer_of(bridge_.last_page());
     };
     outbox_->send_together = [this](const QList<Outbox::Entry>& entries) {
         QStringList urls;
         for (const Outbox::Entry& entry : entries)
             urls << entry.url;
         QList<Outbox::Answer> answers;
-        for (const PageResult& page : bridge_.load_together(urls, QStringLiteral("stock figure"))) {
-            if (!page.finished) {
-                answers << Outbox::Answer::TimedOut;
-            } else if (!page.failed() && page.http_status >= 200 && page.http_status < 300) {
-                ++delivered_;
-                answers << Outbox::Answer::Delivered;
-            } else {
-                answers << Outbox::Answer::Failed;
-            }
-        }
+        for (const PageResult& page : bridge_.load_together(urls, QStringLiteral("stock figure")))
+            answers << answer_of(page);
         return answers;
     };
+}
+
+// How the shop answered a page of the outbox: only a 2xx status is taken.
+Outbox::Answer SyncCycle::answer_of(const PageResult& page)
+{
+    if (!page.finished)
+        return Outbox::Answer::TimedOut;
+    if (page.failed() || page.http_status < 200 || page.http_status >= 300)
+        return Outbox::Answer::Failed;
+    ++delivered_;
+    return Outbox::Answer::Delivered;
 }
 
 SyncCycle::~SyncCycle() = default;

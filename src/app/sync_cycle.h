@@ -38,6 +38,7 @@ namespace qb {
 
 class Tdbs;
 class Tbridge_eidwn;
+struct PageResult;
 class Calculations;
 class Dataset;
 struct ConnectorSettings;
@@ -109,6 +110,7 @@ private:
     void write_stock_figures();
     void send_outbox(CycleReport& report);
     void send_stock_figures(const QList<Outbox::Entry>& figures);
+    Outbox::Answer answer_of(const PageResult& page);
     bool has_document(const QString& reference);
     const DocumentPlaces& document_places();
 

@@ -12,6 +12,13 @@
 namespace qb {
 namespace {
 
+// "about:blank", or no address at all: the empty page, with nothing to load.
+bool is_empty_page(const QString& url)
+{
+    const QString trimmed = url.trimmed();
+    return trimmed.isEmpty() || trimmed.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0;
+}
+
 // What an ended load gives: its status, and its page text or why it failed.
 void read_answer(QNetworkReply& reply, PageResult& page)
 {
@@ -44,8 +51,7 @@ void NetPageFetcher::navigate(const QString& url)
     stop();
     page_ = PageResult();
     const quint64 generation = ++generation_;
-    const QString trimmed = url.trimmed();
-    if (trimmed.isEmpty() || trimmed.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0) {
+    if (is_empty_page(url)) {
         // The empty page is there at once, but like any page it is reported
         // through the event loop, after the caller has started waiting.
         QTimer::singleShot(0, manager_.get(), [this, generation] {
@@ -113,9 +119,8 @@ std::vector<PageResult> NetPageFetcher::load_together(const QStringList& urls, i
     int running = 0;
     QEventLoop* loop = nullptr;  // the round being waited, ended early when the last load ends
     for (qsizetype i = 0; i < urls.size(); ++i) {
-        const QString trimmed = urls[i].trimmed();
-        if (trimmed.isEmpty() || trimmed.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0) {
-            results[static_cast<std::size_t>(i)].finished = true;  // the empty page
+        if (is_empty_page(urls[i])) {
+            results[static_cast<std::size_t>(i)].finished = true;
             replies.push_back(nullptr);
             continue;
         }
