@@ -22,7 +22,7 @@
 
 #include "calc/calculations.h"
 #include "data/schema.h"
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 using namespace qb;
 using Clock = std::chrono::steady_clock;
@@ -67,7 +67,7 @@ end)sql";
 // A program folder whose central database holds the demo rows and `lines` lines.
 struct Installation {
     QTemporaryDir home;
-    std::unique_ptr<Tdbs> dbs;
+    std::unique_ptr<DataModule> dbs;
     std::unique_ptr<Calculations> calc;
     double fill_seconds = 0;
 
@@ -95,10 +95,10 @@ struct Installation {
         options.home = home.path();
         options.user = QStringLiteral("bench");
         options.notifier = &notifier;
-        dbs = std::make_unique<Tdbs>(options);
+        dbs = std::make_unique<DataModule>(options);
         calc = std::make_unique<Calculations>(*dbs);
-        dbs->DataModuleCreate();
-        calc->apo = dbs->firstdatetime();
+        dbs->start();
+        calc->apo = dbs->first_document_time();
         calc->ews = QDateTime::currentDateTime();
     }
 };
@@ -144,7 +144,7 @@ Result measure(int lines, int calls, Notifier& notifier)
     r.lines = lines;
     r.fill_seconds = inst.fill_seconds;
     Calculations& calc = *inst.calc;
-    r.analysis = time_calls(calls, [&] { calc.calc_analysh_timologivn(QStringLiteral("1"), -1, -1, QString()); });
+    r.analysis = time_calls(calls, [&] { calc.analyse_item(QStringLiteral("1"), -1, -1, QString()); });
     r.sold = calc.pvlhseis_pos;
     r.bought = calc.agores_pos;
     r.sales = calc.c_pvlhseis;
@@ -152,13 +152,13 @@ Result measure(int lines, int calls, Notifier& notifier)
     DatasetObserver window;
     Dataset& times = (*inst.dbs)[QStringLiteral("times")];
     times.add_observer(&window);
-    r.shown = time_calls(calls, [&] { calc.calc_analysh_timologivn(QStringLiteral("1"), -1, -1, QString()); });
+    r.shown = time_calls(calls, [&] { calc.analyse_item(QStringLiteral("1"), -1, -1, QString()); });
     times.remove_observer(&window);
     if (calc.pvlhseis_pos != r.sold || calc.agores_pos != r.bought || calc.c_pvlhseis != r.sales
         || calc.c_agores != r.purchases)
         std::fprintf(stderr, "the figures with the lines shown differ\n");
 
-    Database& db = inst.dbs->EDatabase();
+    Database& db = inst.dbs->database();
     const QString floor_sql = QStringLiteral(
         "select \"grammes\".\"Aa\", \"Posothta\", \"Timh\", \"Xrevstiko\", \"Emf_timvn\" "
         "from \"grammes\", \"pvlhseis\", \"eidhpar\", \"pelates\" where \"grammes\".\"Eidos\"=? "

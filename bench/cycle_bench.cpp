@@ -35,12 +35,13 @@
 #include <vector>
 
 #include "app/connector_settings.h"
+#include "app/connector.h"
 #include "app/sync_cycle.h"
-#include "bridge/bridge_eidwn.h"
+#include "bridge/shop_exchange.h"
 #include "calc/calculations.h"
 #include "common/ini_file.h"
 #include "data/schema.h"
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 using namespace qb;
 using Clock = std::chrono::steady_clock;
@@ -183,24 +184,17 @@ double run_cycle(const QString& home, int orders, Figures& f)
     options.home = home;
     options.user = "bench";
     options.notifier = &notifier;
-    Tdbs dbs(options);
-    Calculations calc(dbs);
-    dbs.DataModuleCreate();
-    ConnectorSettings settings;
-    settings.load(dbs);
-    Tbridge_eidwn bridge(dbs);
-    bridge.FormCreate();
-    bridge.FormActivate();
-    while (bridge.close_timer_active())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    SyncCycle cycle(dbs, bridge, calc, settings);
+    Connector connector(options);
+    connector.start();
+    DataModule& dbs = connector.data();
+    SyncCycle& cycle = connector.cycle();
     struct Cost {
         double ms = 0;
         int runs = 0;
     };
     QHash<QString, Cost> costs;
     if (print_statements)
-        dbs.EDatabase().monitor = [&](const QString& sql, std::chrono::microseconds took) {
+        dbs.database().monitor = [&](const QString& sql, std::chrono::microseconds took) {
             Cost& c = costs[sql.simplified().left(110)];
             c.ms += took.count() / 1000.0;
             ++c.runs;
@@ -211,7 +205,7 @@ double run_cycle(const QString& home, int orders, Figures& f)
     const double took = std::chrono::duration<double>(Clock::now() - start).count();
     f.resident_after_mib = resident_mib();
     if (print_statements) {
-        dbs.EDatabase().monitor = nullptr;
+        dbs.database().monitor = nullptr;
         std::vector<std::pair<QString, Cost>> sorted(costs.keyValueBegin(), costs.keyValueEnd());
         std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second.ms > b.second.ms; });
         Cost all;
@@ -355,7 +349,7 @@ Figures scenario(int history_lines, int orders)
     const QString url = QString::fromUtf8(shop.readAll()).section("listening on ", 1).section('/', 0, 2);
 
     const auto ini = [&](const char* file, const char* section, const char* key, const QString& value) {
-        IniValue(home + '/' + file, section, key, value, save);
+        IniValue(home + '/' + file, section, key, value, IniMode::write);
     };
     ini("settings.ini", "DB", "path", params.path);
     ini("settings.ini", "General", "Logs", "0");

@@ -15,9 +15,9 @@ void BM_LogLine(benchmark::State& state)
 {
     QTemporaryDir dir;
     qputenv("APPDATA", dir.path().toUtf8());
-    qb::TLogDisk log;
+    qb::DiskLog log;
     log.set_application_title("quillbay bench");
-    log.setFileNameFormat(qb::TLogDisk::ffDateFormat);
+    log.setFileNameFormat(qb::DiskLog::ffDateFormat);
     log.IgnoreHeader = true;
     log.ContinuousWrite = false;
     log.Active = true;

@@ -21,12 +21,12 @@
 #include <cstdio>
 #include <functional>
 
-#include "bridge/bridge_eidwn.h"
+#include "bridge/shop_exchange.h"
 #include "bridge/shop_passes.h"
 #include "calc/calculations.h"
 #include "common/ini_file.h"
 #include "data/schema.h"
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 using namespace qb;
 using Clock = std::chrono::steady_clock;
@@ -124,8 +124,8 @@ struct Home {
         fb::Attachment db = create_erp_database(params, true);
         if (prepare)
             prepare(db);
-        IniValue(folder + "/settings.ini", "DB", "path", params.path, save);
-        IniValue(folder + "/settings.ini", "General", "Logs", "0", save);
+        IniValue(folder + "/settings.ini", "DB", "path", params.path, IniMode::write);
+        IniValue(folder + "/settings.ini", "General", "Logs", "0", IniMode::write);
     }
 };
 
@@ -137,21 +137,20 @@ std::vector<double> run_passes(const Home& home, const std::vector<std::pair<QSt
     options.home = home.folder;
     options.user = "bench";
     options.notifier = &notifier;
-    Tdbs dbs(options);
+    DataModule dbs(options);
     Calculations calc(dbs);
-    dbs.DataModuleCreate();
-    Tbridge_eidwn bridge(dbs);
-    bridge.FormCreate();
-    bridge.FormActivate();
-    while (bridge.close_timer_active())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    dbs.start();
+    ShopExchange bridge(dbs);
+    bridge.read_basic_options();
+    bridge.read_configuration();
     attach_shop_passes(bridge, dbs, calc);
     std::vector<double> took;
     for (const auto& [customers_url, products_url] : pages) {
-        bridge.config.modifiedcustomers = customers_url;
-        bridge.config.modifiedproducts = products_url;
-        took.push_back(seconds([&] { bridge.load_data_from_net(); }));
-        *taken = bridge.customers_pass.taken + bridge.products_pass.taken;
+        bridge.edit_config().modifiedcustomers = customers_url;
+        bridge.edit_config().modifiedproducts = products_url;
+        DownloadResult pass;
+        took.push_back(seconds([&] { pass = bridge.download_pass(); }));
+        *taken = pass.customers.taken + pass.products.taken;
     }
     return took;
 }

@@ -86,12 +86,15 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    const QStringList arguments = all.mid(1);
+    // "--home DIR" and "--home=DIR" alike; the folder is parsed here only.
+    qb::StartOptions options;
+    options.home = parser.value(home);
+    options.erp_arguments = parser.positionalArguments();
     if (parser.isSet(once) || parser.isSet(headless)) {
         QCoreApplication app(argc, argv);
-        return parser.isSet(once) ? qb::run_once(arguments) : qb::run_headless(arguments);
+        return parser.isSet(once) ? qb::run_once(options) : qb::run_headless(options);
     }
     qb::catch_tray_stop_signals();
     QApplication app(argc, argv);
-    return qb::run_tray_program(arguments);
+    return qb::run_tray_program(options);
 }

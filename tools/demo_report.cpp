@@ -6,7 +6,7 @@
 
 #include "common/ini_file.h"
 #include "data/fb/fb.h"
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 namespace {
 
@@ -28,15 +28,15 @@ int main(int argc, char** argv)
     }
     const QString home = args[at + 1];
     const QString settings = home + QStringLiteral("/settings.ini");
-    const qb::DbLocation where = qb::Tdbs::parse_location(
-        qb::IniValue(settings, "DB", "path", home + "/dbs/main.fdb", qb::restore),
-        qb::IniValue(settings, "DB", "host", "", qb::restore), 3050);
+    const qb::DbLocation where = qb::DataModule::parse_location(
+        qb::IniValue(settings, "DB", "path", home + "/dbs/main.fdb", qb::IniMode::read),
+        qb::IniValue(settings, "DB", "host", "", qb::IniMode::read), 3050);
     qb::fb::ConnectParams params;
     params.host = where.host;
     params.port = where.host.isEmpty() ? 0 : where.port;
     params.path = where.path;
-    params.user = qb::IniValue(settings, "DB", "username", "SYSDBA", qb::restore);
-    params.password = qb::IniValue(settings, "DB", "password", "", qb::restore);
+    params.user = qb::IniValue(settings, "DB", "username", "SYSDBA", qb::IniMode::read);
+    params.password = qb::IniValue(settings, "DB", "password", "", qb::IniMode::read);
     try {
         qb::fb::Attachment db(params);
         qb::fb::Transaction tr(db, qb::fb::Transaction::Mode::ReadOnly);

@@ -5,7 +5,7 @@
 
 #include "common/errors.h"
 #include "common/ini_file.h"
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 namespace qb {
 namespace {
@@ -19,16 +19,16 @@ QString ConnectorSettings::file_in(const QString& program_folder)
     return program_folder + QStringLiteral("quillbay.ini");
 }
 
-void ConnectorSettings::load(Tdbs& dbs)
+void ConnectorSettings::load(DataModule& dbs)
 {
-    defaultmonada = dbs.newINI(QStringLiteral("#"), QStringLiteral("main"), QStringLiteral("monades_sel"), QString(), restore);
+    defaultmonada = dbs.ini_value(QStringLiteral("#"), QStringLiteral("main"), QStringLiteral("monades_sel"), QString(), IniMode::read);
     load(file_in(dbs.cur));
 }
 
 void ConnectorSettings::load(const QString& file)
 {
     auto read = [&](const char* key, const QString& fallback) {
-        return IniValue(file, section, QLatin1String(key), fallback, restore);
+        return IniValue(file, section, QLatin1String(key), fallback, IniMode::read);
     };
     document_text1 = read("document_text1", {});
     document_text2 = read("document_text2", {});
@@ -41,16 +41,16 @@ void ConnectorSettings::load(const QString& file)
     customers_id = read("customers_id", {});
     docs_time = read("docs_time", QStringLiteral("0"));
     for (int i = 0; i < 4; ++i)
-        payment_id[i] = IniValue(file, section, QStringLiteral("payment_id%1").arg(i + 1), QString(), restore);
+        payment_id[i] = IniValue(file, section, QStringLiteral("payment_id%1").arg(i + 1), QString(), IniMode::read);
     for (int i = 0; i < 4; ++i)
-        payment_text[i] = IniValue(file, section, QStringLiteral("payment_text%1").arg(i + 1), QString(), restore);
+        payment_text[i] = IniValue(file, section, QStringLiteral("payment_text%1").arg(i + 1), QString(), IniMode::read);
     empty_shipping = SettingToBool(read("empty_shipping", QStringLiteral("1")), SwitchRule::integer);
     modify_old = SettingToBool(read("modify_old", QStringLiteral("0")), SwitchRule::integer);
 }
 
 void ConnectorSettings::save(const QString& file) const
 {
-    auto write = [&](const QString& key, const QString& value) { IniValue(file, section, key, value, qb::save); };
+    auto write = [&](const QString& key, const QString& value) { IniValue(file, section, key, value, IniMode::write); };
     write(QStringLiteral("document_text1"), document_text1);
     write(QStringLiteral("document_text2"), document_text2);
     write(QStringLiteral("document_id1"), document_id1);

@@ -10,7 +10,7 @@
 
 namespace qb {
 
-class Tdbs;
+class DataModule;
 
 struct ConnectorSettings {
     QString document_text1, document_text2;
@@ -29,7 +29,7 @@ struct ConnectorSettings {
     // A switch that is not a boolean text raises ConversionError.
     void load(const QString& file);
     // Also takes the default unit from the ERP's settings, then the file.
-    void load(Tdbs& dbs);
+    void load(DataModule& dbs);
     void save(const QString& file) const;
 
     static QString file_in(const QString& program_folder);

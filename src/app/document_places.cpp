@@ -1,6 +1,6 @@
 #include "app/document_places.h"
 
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 namespace qb {
 namespace {
@@ -19,14 +19,14 @@ const Key keys[] = {
 
 }  // namespace
 
-void DocumentPlaces::load(Tdbs& dbs, bool with_landplace)
+void DocumentPlaces::load(DataModule& dbs, bool with_landplace)
 {
     const QString file = dbs.tempcur + QStringLiteral("settings.ini");
     for (const Key& key : keys) {
         if (key.member == &DocumentPlaces::landplace && !with_landplace)
             continue;
-        this->*key.member = dbs.newINI(file, QStringLiteral("pvlhseis"), QLatin1String(key.name),
-                                       QString::fromUtf8(key.fallback), restore);
+        this->*key.member = dbs.ini_value(file, QStringLiteral("pvlhseis"), QLatin1String(key.name),
+                                       QString::fromUtf8(key.fallback), IniMode::read);
     }
     landplace_read = with_landplace;
 }

@@ -8,7 +8,7 @@
 
 namespace qb {
 
-class Tdbs;
+class DataModule;
 
 struct DocumentPlaces {
     QString landplace;  // place of delivery, "Apostolh"
@@ -17,7 +17,7 @@ struct DocumentPlaces {
 
     // Reading a key that is missing writes its default into the file, so the
     // place of delivery is read only when documents get one (empty_shipping off).
-    void load(Tdbs& dbs, bool with_landplace);
+    void load(DataModule& dbs, bool with_landplace);
 };
 
 }  // namespace qb

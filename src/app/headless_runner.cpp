@@ -5,16 +5,11 @@
 
 #include <atomic>
 #include <cstdio>
-#include <memory>
 
-#include "app/connector_settings.h"
+#include "app/connector.h"
 #include "app/sync_cycle.h"
+#include "bridge/shop_exchange.h"
 #include "common/stop_signals.h"
-#include "bridge/bridge_eidwn.h"
-#include "bridge/shop_passes.h"
-#include "calc/calculations.h"
-#include "common/text_tools.h"
-#include "data/tdbs.h"
 
 namespace qb {
 namespace {
@@ -27,62 +22,32 @@ void out(const QString& text)
     std::fflush(stdout);
 }
 
-// Everything a cycle needs, started the way the program starts.
-struct Connector {
-    ConsoleNotifier notifier;
-    std::unique_ptr<Tdbs> dbs;
-    std::unique_ptr<Calculations> calc;
-    std::unique_ptr<Tbridge_eidwn> bridge;
-    ConnectorSettings settings;
-    std::unique_ptr<SyncCycle> cycle;
-    bool log_to_stderr = false;
-
-    QString failure;  // why start-up failed
-
-    // Returns false (and says why on standard error and in failure) when start-up failed.
-    bool start(const QStringList& arguments)
-    {
-        auto fail = [&](const QString& why) {
-            failure = why;
-            std::fprintf(stderr, "quillbay: start-up failed: %s\n", qPrintable(why));
-            if (dbs)
-                dbs->log(dbs->user_ + QStringLiteral("|start-up|") + why + QStringLiteral("|4400"));
-            return false;
-        };
-        try {
-            StartOptions options;
-            options.arguments = arguments;
-            options.home = home_option(arguments);
-            options.notifier = &notifier;
-            options.log_to_stderr = log_to_stderr;
-            dbs = std::make_unique<Tdbs>(options);
-            // The calculations' handlers are in place before any row is read.
-            calc = std::make_unique<Calculations>(*dbs);
-            dbs->DataModuleCreate();
-            if (dbs->terminate_pending())
-                return fail(QStringLiteral("the ERP user's login failed"));
-            settings.load(*dbs);
-            bridge = std::make_unique<Tbridge_eidwn>(*dbs);
-            attach_shop_passes(*bridge, *dbs, *calc);
-            bridge->FormCreate();
-            bridge->FormActivate();
-            // The bridge closes itself half a second after its activation; that
-            // must not happen in the middle of the first cycle.
-            while (bridge->close_timer_active())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            const BridgeConfig& shop = bridge->config;
-            if (IsBlank(shop.orderlist) && IsBlank(shop.modifiedcustomers) && IsBlank(shop.modifiedproducts))
-                return fail(QStringLiteral("no shop page is configured: %1 names no orderlist, modifiedcustomers "
-                                           "or modifiedproducts in [Bridge]")
-                                .arg(dbs->cur + QStringLiteral("bridge.ini")));
-            cycle = std::make_unique<SyncCycle>(*dbs, *bridge, *calc, settings);
-            cycle->stop_requested = [] { return stop_signal.load(); };
-            return true;
-        } catch (const std::exception& e) {
-            return fail(QString::fromUtf8(e.what()));
-        }
+// Starts the connector for a run without a desktop; false (and why, on standard
+// error and in the log) when start-up failed.
+bool start(Connector& connector, QString& failure)
+{
+    auto fail = [&](const QString& why) {
+        failure = why;
+        std::fprintf(stderr, "quillbay: start-up failed: %s\n", qPrintable(why));
+        connector.data().log_event(QStringLiteral("start-up"), why, LogCode::start_up_failed);
+        return false;
+    };
+    try {
+        connector.open();
+        if (connector.data().terminate_pending())
+            return fail(QStringLiteral("the ERP user's login failed"));
+        connector.load_settings();
+        connector.read_exchange_configuration();
+        if (!connector.shop_configured())
+            return fail(QStringLiteral("no shop page is configured: %1 names no orderlist, modifiedcustomers "
+                                       "or modifiedproducts in [Bridge]")
+                            .arg(connector.data().cur + QStringLiteral("bridge.ini")));
+        connector.cycle().stop_requested = [] { return stop_signal.load(); };
+        return true;
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
     }
-};
+}
 
 void print_report(const CycleReport& r)
 {
@@ -130,35 +95,35 @@ int exit_status(const CycleReport& r)
 
 }  // namespace
 
-QString home_option(const QStringList& arguments)
+int run_once(StartOptions options)
 {
-    const qsizetype at = arguments.indexOf(QStringLiteral("--home"));
-    return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
-}
-
-int run_once(const QStringList& arguments)
-{
-    Connector connector;
-    if (!connector.start(arguments)) {
+    ConsoleNotifier notifier;
+    options.notifier = &notifier;
+    Connector connector(options);
+    QString failure;
+    if (!start(connector, failure)) {
         CycleReport none;
-        none.fatal = QStringLiteral("start-up failed: ") + connector.failure;
+        none.fatal = QStringLiteral("start-up failed: ") + failure;
         print_report(none);
         return exit_startup_failed;
     }
-    const CycleReport report = connector.cycle->get_documents();
+    const CycleReport report = connector.cycle().get_documents();
     print_report(report);
     return exit_status(report);
 }
 
-int run_headless(const QStringList& arguments)
+int run_headless(StartOptions options)
 {
     // The cycle ends after the order in hand (common/stop_signals).
     catch_stop_signals([] { stop_signal = true; });
-    Connector connector;
-    connector.log_to_stderr = true;  // journalctl shows what the service did
-    if (!connector.start(arguments))
+    ConsoleNotifier notifier;
+    options.notifier = &notifier;
+    options.log_to_stderr = true;  // journalctl shows what the service did
+    Connector connector(options);
+    QString failure;
+    if (!start(connector, failure))
         return exit_startup_failed;
-    const ConnectorSettings::Timer timer = connector.settings.timer_rule();
+    const ConnectorSettings::Timer timer = connector.settings().timer_rule();
     if (!timer.enabled) {
         std::fprintf(stderr, "quillbay: docs_time in quillbay.ini is 0: automatic synchronisation is off; "
                              "set it to the seconds between cycles (30 to 1800)\n");
@@ -168,13 +133,14 @@ int run_headless(const QStringList& arguments)
     cycle_timer.setInterval(timer.interval_ms);
     auto run_cycle = [&] {
         cycle_timer.stop();  // no tick while the cycle runs
-        const CycleReport report = connector.cycle->get_documents();
+        const CycleReport report = connector.cycle().get_documents();
         print_report(report);
         if (report.connection_lost) {
             // A service outlives its database: the next cycle connects again.
             out(QStringLiteral("quillbay: the next cycle connects again in %1 s").arg(timer.interval_ms / 1000));
-            connector.dbs->log(connector.dbs->user_ + QStringLiteral("|headless|the database connection was lost; "
-                                                                     "the next cycle connects again|4404"));
+            connector.data().log_event(QStringLiteral("headless"),
+                                       QStringLiteral("the database connection was lost; the next cycle connects again"),
+                                       LogCode::connection_lost);
         }
         if (!stop_signal)
             cycle_timer.start();  // after a failure too: synchronisation never switches itself off
@@ -183,7 +149,7 @@ int run_headless(const QStringList& arguments)
     QTimer watch;
     watch.setInterval(200);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (stop_signal && !connector.cycle->running())
+        if (stop_signal && !connector.exchange().guard().busy())
             QCoreApplication::quit();
     });
     out(QStringLiteral("quillbay: a cycle every %1 s; SIGTERM or Ctrl-C ends it").arg(timer.interval_ms / 1000));

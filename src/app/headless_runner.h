@@ -3,7 +3,7 @@
 // did; "--headless" runs a cycle every docs_time seconds until SIGTERM or
 // SIGINT, which end it after the order in hand.
 
-#include <QStringList>
+#include "data/data_module.h"
 
 namespace qb {
 
@@ -16,9 +16,8 @@ namespace qb {
 //               3 the database connection was lost during the cycle (after one reconnect).
 //   --headless  2 when start-up fails, else 0 when stopped: a cycle that lost the
 //               database ends (logged) and the next one connects again.
-int run_once(const QStringList& arguments);
-int run_headless(const QStringList& arguments);
-// The folder given with --home, or empty.
-QString home_option(const QStringList& arguments);
+// The options come parsed; the notifier is the runner's own (standard error).
+int run_once(StartOptions options);
+int run_headless(StartOptions options);
 
 }  // namespace qb

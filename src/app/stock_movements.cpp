@@ -1,10 +1,10 @@
 #include "app/stock_movements.h"
 
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 namespace qb {
 
-void add_kinhsh(Tdbs& dbs)
+void add_stock_movement(DataModule& dbs)
 {
     Dataset& grammes = dbs[QStringLiteral("grammes")];
     Dataset& kinhseis = dbs[QStringLiteral("kinhseis")];

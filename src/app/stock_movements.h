@@ -6,12 +6,12 @@
 
 namespace qb {
 
-class Tdbs;
+class DataModule;
 
 // Puts kinhseis in edit mode on the movement of the current grammes line, or in
 // insert mode on a new one linked to that line and the current pvlhseis document.
 // kinhseis holds only the movements of this run (it opens empty), so an existing
 // movement is found only when this run appended it. Storing is the caller's task.
-void add_kinhsh(Tdbs& dbs);
+void add_stock_movement(DataModule& dbs);
 
 }  // namespace qb

@@ -7,12 +7,12 @@
 #include "app/connector_settings.h"
 #include "app/outbox.h"
 #include "app/stock_movements.h"
-#include "bridge/bridge_eidwn.h"
+#include "bridge/shop_exchange.h"
 #include "calc/calculations.h"
 #include "common/number_tools.h"
 #include "common/regional_format.h"
 #include "common/text_tools.h"
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 namespace qb {
 namespace {
@@ -51,7 +51,7 @@ public:
         const qint64 item = eidos.toLongLong();
         if (const auto known = figures_.constFind(item); known != figures_.cend())
             return *known;
-        const ItemFigures figures = calc_.calc_analysh_timologivn(eidos.toString(), from_, until_);
+        const ItemFigures figures = calc_.analyse_item(eidos.toString(), from_, until_);
         figures_.insert(item, figures);
         return figures;
     }
@@ -106,10 +106,6 @@ private:
 // Stock figures sent side by side: the connections the network layer keeps to one host.
 constexpr qsizetype figures_together = 6;
 
-// Location codes of the cycle's log lines.
-constexpr int log_outbox_waiting = 4405;
-constexpr int log_outbox_dropped = 4406;
-
 // What ended the cycle, and whether it was the database going away.
 void end_cycle(CycleReport& report, const std::exception& e)
 {
@@ -133,17 +129,14 @@ QString confirmation_url(const QString& confirmorder, const QString& shipping_ti
     return url + order_id;
 }
 
-SyncCycle::SyncCycle(Tdbs& dbs, Tbridge_eidwn& bridge, Calculations& calc, const ConnectorSettings& settings)
+SyncCycle::SyncCycle(DataModule& dbs, ShopExchange& bridge, Calculations& calc, const ConnectorSettings& settings)
     : dbs_(dbs), bridge_(bridge), calc_(calc), settings_(settings),
       outbox_(std::make_unique<Outbox>(dbs.tempcur + QStringLiteral("outbox.json")))
 {
     outbox_->send = [this](const Outbox::Entry& entry) {
-        bridge_.navigate(entry.url, true,
-                         entry.kind == Outbox::Kind::Confirmation ? QStringLiteral("confirmation")
-                                                                  : QStringLiteral("stock figure"));
-        if (!bridge_.wait_ie())
-            return Outbox::Answer::TimedOut;
-        return answer_of(bridge_.last_page());
+        return answer_of(bridge_.load(entry.url, entry.kind == Outbox::Kind::Confirmation
+                                                     ? QStringLiteral("confirmation")
+                                                     : QStringLiteral("stock figure")));
     };
     outbox_->send_together = [this](const QList<Outbox::Entry>& entries) {
         QStringList urls;
@@ -172,15 +165,17 @@ SyncCycle::~SyncCycle() = default;
 CycleReport SyncCycle::get_documents()
 {
     CycleReport report;
-    if (running_)
-        return report;  // a click or a tick in the middle of a cycle
-    running_ = true;
-    report.ran = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{running_};
+    // Refused (ran stays false) while the engine is busy: a tick or a click in
+    // the middle of a cycle, or of the review window's work.
+    bridge_.guard().run([&] {
+        report.ran = true;
+        run(report);
+    });
+    return report;
+}
 
+void SyncCycle::run(CycleReport& report)
+{
     dbs_.clear_end_request();  // a service goes on after a lost database: this cycle connects again
     delivered_ = 0;
     places_.reset();  // the operator may have changed them between cycles
@@ -194,10 +189,9 @@ CycleReport SyncCycle::get_documents()
     if (dbs_.end_requested() == exit_connection_lost)
         report.connection_lost = true;
     if (report.outbox_waiting > 0)
-        dbs_.log(dbs_.user_ + QStringLiteral("|get_documents|outbox: %1 waiting for the shop|%2")
-                                  .arg(report.outbox_waiting)
-                                  .arg(log_outbox_waiting));
-    return report;
+        dbs_.log_event(QStringLiteral("get_documents"),
+                       QStringLiteral("outbox: %1 waiting for the shop").arg(report.outbox_waiting),
+                       LogCode::outbox_waiting);
 }
 
 void SyncCycle::run_passes(CycleReport& report)
@@ -209,25 +203,21 @@ void SyncCycle::run_passes(CycleReport& report)
         return;
     }
 
-    const int failed_loads = bridge_.failed_loads;
-    bool pass_failed = false;
+    const DownloadResult download = bridge_.download_pass();
+    report.shop_error = download.shop_error;
+    // What was stored counts, also when the pass ended early.
+    report.customers = download.customers.taken;
+    report.products = download.products.taken;
+    report.customers_failed = download.customers.failed;
+    report.products_failed = download.products.failed;
     try {
-        bridge_.load_data_from_net();
+        download.rethrow_failure();
     } catch (const std::exception& e) {
         end_cycle(report, e);
-        pass_failed = true;
-    }
-    if (bridge_.failed_loads != failed_loads)
-        report.shop_error = bridge_.last_failure;
-    // What was stored counts, also when the pass ended early.
-    report.customers = bridge_.customers_pass.taken;
-    report.products = bridge_.products_pass.taken;
-    report.customers_failed = bridge_.customers_pass.failed;
-    report.products_failed = bridge_.products_pass.failed;
-    if (pass_failed)
         return;
+    }
     try {
-        walk_orders(report);
+        walk_orders(download.orders, report);
     } catch (const std::exception& e) {
         // Anything outside an order's own work (the order table itself) ends the cycle.
         end_cycle(report, e);
@@ -237,8 +227,8 @@ void SyncCycle::run_passes(CycleReport& report)
 bool SyncCycle::has_document(const QString& reference)
 {
     bool found = false;
-    dbs_.EDatabase().reading([&](fb::Transaction& tr) {
-        dbs_.EDatabase().run(tr, QStringLiteral("select first 1 1 from \"pvlhseis\" where \"Sxetika\"=?"), {reference},
+    dbs_.database().reading([&](fb::Transaction& tr) {
+        dbs_.database().run(tr, QStringLiteral("select first 1 1 from \"pvlhseis\" where \"Sxetika\"=?"), {reference},
                              [&](fb::Statement&) { found = true; }, QStringLiteral("genquery"));
     });
     return found;
@@ -259,8 +249,10 @@ void SyncCycle::send_outbox(CycleReport& report)
         if (!has_document(entry.key)) {
             outbox_->remove(entry.kind, entry.key);
             ++report.dropped;
-            dbs_.log(dbs_.user_ + QStringLiteral("|get_documents|outbox: no document for ") + entry.key
-                     + QStringLiteral(", its confirmation dropped|%1").arg(log_outbox_dropped));
+            dbs_.log_event(QStringLiteral("get_documents"),
+                           QStringLiteral("outbox: no document for ") + entry.key
+                               + QStringLiteral(", its confirmation dropped"),
+                           LogCode::outbox_dropped);
             continue;
         }
         outbox_->deliver(entry.kind, entry.key);
@@ -277,41 +269,41 @@ void SyncCycle::send_stock_figures(const QList<Outbox::Entry>& figures)
         outbox_->offer_together(figures.mid(first, figures_together));
 }
 
-void SyncCycle::walk_orders(CycleReport& report)
+void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
 {
-    if (bridge_.order_list_failed) {
+    if (list.failed) {
         // Not an empty list: the shop could not be reached, and nothing is imported.
         report.shop_unreachable = true;
-        dbs_.log(dbs_.user_ + QStringLiteral("|get_documents|the shop could not be reached: ") + bridge_.order_list_page
-                 + QStringLiteral(": ") + bridge_.order_list_error + QStringLiteral("; no order was imported|")
-                 + QString::number(log_shop_unreachable));
+        dbs_.log_event(QStringLiteral("get_documents"),
+                       QStringLiteral("the shop could not be reached: ") + list.page + QStringLiteral(": ") + list.error
+                           + QStringLiteral("; no order was imported"),
+                       LogCode::shop_unreachable);
         return;
     }
     // Orders the list step left out (logged there) and ids that are not numbers.
-    for (const RecordProblem& p : bridge_.order_problems)
+    for (const RecordProblem& p : list.problems)
         report.failed.append({p.key, p.text()});
-    report.skipped += bridge_.skipped_order_ids;
+    report.skipped += list.skipped_ids;
     // Only the orders of a list read in this pass: a list that did not qualify
     // (a page without records) leaves the window's rows, not work for the cycle.
-    Dataset& netdb = bridge_.netdb;
-    if (!bridge_.order_list_read || !netdb.active() || netdb.record_count() == 0)
+    if (!list.read || list.orders.empty())
         return;
-    report.listed = netdb.record_count();
+    order_list_page_ = list.page;
+    report.listed = static_cast<int>(list.orders.size());
     if (progress)
         progress(1, report.listed);
 
     int position = 1;
-    for (netdb.first(); !netdb.eof(); netdb.next()) {
-        OnlineOrder order = read_online_order(netdb, bridge_.config.dirtype, bridge_.config.grabtype);
+    for (const OnlineOrder& listed : list.orders) {
+        OnlineOrder order = listed;
         const QString& orderid = order.orderid;
         if (IsBlank(orderid)) {
             ++report.skipped;
         } else {
-            const Dataset::Bookmark row = netdb.bookmark();
             auto fail = [&](const QString& error) {
                 report.failed.append({orderid, error});
-                dbs_.log(dbs_.user_ + QStringLiteral("|get_documents|order ") + orderid + QStringLiteral(": ") + error
-                         + QLatin1Char('|') + QString::number(log_order_failed));
+                dbs_.log_event(QStringLiteral("get_documents"),
+                               QStringLiteral("order ") + orderid + QStringLiteral(": ") + error, LogCode::order_failed);
             };
             bool lost = false;
             try {
@@ -337,7 +329,6 @@ void SyncCycle::walk_orders(CycleReport& report)
                 report.fatal = report.failed.last().error;
                 break;  // the database is gone: the rest waits for the next cycle
             }
-            netdb.goto_bookmark(row);  // the order's work may have moved the order table
             if (dbs_.end_requested()) {
                 // An error asked the program to end (told to the operator): no more orders.
                 if (report.fatal.isEmpty())
@@ -385,34 +376,35 @@ bool SyncCycle::find_document(const QVariant& type, const QString& sxetika)
 // when the order can be imported.
 std::optional<SyncCycle::Outcome> SyncCycle::take_lines(OnlineOrder& order, CycleReport& report)
 {
-    bridge_.open_selected();
-    if (bridge_.lines_failed) {
+    OrderLines lines = bridge_.open_order(order);
+    lines_page_ = lines.page;
+    if (lines.failed) {
         report.shop_unreachable = true;
         return wait_for_lines(order.orderid, QStringLiteral("the page could not be loaded"));
     }
-    if (const auto problem = bridge_.line_problems.constFind(order.orderid); problem != bridge_.line_problems.constEnd()) {
+    if (lines.problem) {
         // Logged when the lines were read; the order is not imported without that line.
-        report.failed.append({order.orderid, problem->text()});
+        report.failed.append({order.orderid, lines.problem->text()});
         return Outcome::Failed;
     }
-    if (bridge_.product_lines == 0)
+    if (lines.product_lines == 0)
         return wait_for_lines(order.orderid, QStringLiteral("the shop lists no product lines for it"));
-    order.lines = read_order_lines(bridge_.netgrammes);
+    order.lines = std::move(lines.lines);
     return std::nullopt;
 }
 
 SyncCycle::Outcome SyncCycle::wait_for_lines(const QString& orderid, const QString& reason)
 {
     bridge_.warn_once(QStringLiteral("order %1 waits for its lines: %2: %3; it is imported in a later cycle")
-                          .arg(orderid, bridge_.lines_page, reason),
-                      log_order_waiting);
+                          .arg(orderid, lines_page_, reason),
+                      LogCode::order_waiting);
     return Outcome::Waiting;
 }
 
 SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& report)
 {
     const QVariant type = choose_document_type(order.comment);
-    const QString sxetika = bridge_.config.internetvarconnect + order.orderid;
+    const QString sxetika = bridge_.config().internetvarconnect + order.orderid;
     // An imported order is left alone without asking the shop for its lines.
     if (find_document(type, sxetika) && !settings_.modify_old)
         return Outcome::Skipped;
@@ -421,7 +413,7 @@ SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& repo
 
     Outcome outcome = Outcome::Imported;
     QueuedConfirmation confirmation(*outbox_, sxetika);
-    dbs_.EDatabase().unit_of_work([&] {
+    dbs_.database().unit_of_work([&] {
         confirmation.attempt_started();
         outcome = start_document(type, sxetika);
         if (outcome == Outcome::Skipped)
@@ -443,7 +435,7 @@ SyncCycle::Outcome SyncCycle::start_document(const QVariant& type, const QString
 {
     // The type's row stays locked until the order is committed: another
     // workstation importing the same type waits here, then finds the document.
-    dbs_.EDatabase().exec(QStringLiteral("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\" where \"Aa\"=?"), {type},
+    dbs_.database().exec(QStringLiteral("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\" where \"Aa\"=?"), {type},
                           QStringLiteral("genquery"));
     Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
     if (!find_document(type, sxetika)) {
@@ -484,7 +476,7 @@ void SyncCycle::write_header(const OnlineOrder& order, const QVariant& type, con
     if (!settings_.empty_shipping)
         pvlhseis.set_value(QStringLiteral("Apostolh"), places.landplace);
     pvlhseis.set_value(QStringLiteral("Fortvsh"), places.loadplace);
-    check_widths(pvlhseis, bridge_.order_list_page, order.list_line);
+    check_widths(pvlhseis, order_list_page_, order.list_line);
     if (pvlhseis.is_null(QStringLiteral("Ariumospar")))
         number_document(type);
     pvlhseis.post();
@@ -494,7 +486,7 @@ void SyncCycle::write_header(const OnlineOrder& order, const QVariant& type, con
 void SyncCycle::check_widths(const Dataset& row, const QString& page, int line)
 {
     try {
-        widths_.check(dbs_.EDatabase(), row);
+        widths_.check(dbs_.database(), row);
     } catch (RecordError& e) {
         e.page = page;
         e.line = line;
@@ -506,7 +498,7 @@ void SyncCycle::check_widths(const Dataset& row, const QString& page, int line)
 QVariant SyncCycle::customer_id(const QString& code)
 {
     Dataset& pelates = dbs_[QStringLiteral("pelates")];
-    if (!IsBlank(code) && dbs_.instead_locate(pelates, QStringLiteral("Kvdikos"), code))
+    if (!IsBlank(code) && dbs_.locate_text(pelates, QStringLiteral("Kvdikos"), code))
         return pelates.value(QStringLiteral("Aa"));
     return 0;
 }
@@ -528,8 +520,8 @@ void SyncCycle::choose_methods(const QString& comment)
 void SyncCycle::number_document(const QVariant& type)
 {
     Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
-    dbs_.EDatabase().with_transaction([&](fb::Transaction& tr) {
-        dbs_.EDatabase().run(tr,
+    dbs_.database().with_transaction([&](fb::Transaction& tr) {
+        dbs_.database().run(tr,
                              QStringLiteral("update \"eidhpar\" set \"Ariumos\"=coalesce(\"Ariumos\", 0)+1 "
                                             "where \"Aa\"=? returning \"Ariumos\", \"Seira\""),
                              {type},
@@ -544,7 +536,7 @@ void SyncCycle::number_document(const QVariant& type)
 // The document's lines become the order's: a document imported again loses the old ones.
 void SyncCycle::write_lines(const QVariant& document, const std::vector<OnlineOrderLine>& lines)
 {
-    dbs_.EDatabase().exec(QStringLiteral("delete from \"grammes\" where \"Aapar\"=?"), {document},
+    dbs_.database().exec(QStringLiteral("delete from \"grammes\" where \"Aapar\"=?"), {document},
                           QStringLiteral("genquery"));
     Dataset& grammes = dbs_[QStringLiteral("grammes")];
     grammes.set_param(QStringLiteral("aapar"), document);
@@ -569,7 +561,7 @@ void SyncCycle::write_line(const QVariant& document, const OnlineOrderLine& line
     grammes.set_value(QStringLiteral("Aapar"), document);
     // A code longer than the item codes can be is no item's code.
     bool item = false;
-    const int code_width = widths_.width(dbs_.EDatabase(), QStringLiteral("apouhkh"), QStringLiteral("Kvdikos"));
+    const int code_width = widths_.width(dbs_.database(), QStringLiteral("apouhkh"), QStringLiteral("Kvdikos"));
     if (code_width == 0 || line.productid.size() <= code_width) {
         genquery.set_param(QStringLiteral("code"), line.productid);
         genquery.execute({QStringLiteral("select * from \"apouhkh\" where \"Kvdikos\"=:code")});
@@ -589,23 +581,23 @@ void SyncCycle::write_line(const QVariant& document, const OnlineOrderLine& line
     grammes.set_value(QStringLiteral("Posothta"), line.quantity ? QVariant(*line.quantity) : QVariant());
 
     // The movement is stored before its line, whose values read it.
-    add_kinhsh(dbs_);
+    add_stock_movement(dbs_);
     kinhseis.set_value(QStringLiteral("Baros"), item ? genquery.value(QStringLiteral("Baros")) : QVariant());
     kinhseis.post();
 
     const double vat_rate = line.vat.value_or(0);
     grammes.set_value(QStringLiteral("Timh"),
-                      bridge_.config.ekswmefpa ? line.price * 100 / (vat_rate + 100) : line.price);
+                      bridge_.config().ekswmefpa ? line.price * 100 / (vat_rate + 100) : line.price);
     grammes.set_value(QStringLiteral("Ekptvsh"), 0);
     grammes.set_value(QStringLiteral("order"), position * 10);
-    check_widths(grammes, bridge_.lines_page, line.line);
+    check_widths(grammes, lines_page_, line.line);
     grammes.post();
 }
 
 void SyncCycle::store_totals(const QVariant& type)
 {
     Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
-    calc_.calc_synolo(true);
+    calc_.sum_document(true);
     pvlhseis.edit();
     pvlhseis.set_value(QStringLiteral("Parastatiko"), type);
     pvlhseis.post();
@@ -614,11 +606,11 @@ void SyncCycle::store_totals(const QVariant& type)
 QString SyncCycle::queue_confirmation()
 {
     Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
-    const QString& prefix = bridge_.config.internetvarconnect;
+    const QString& prefix = bridge_.config().internetvarconnect;
     const QString sxetika = pvlhseis.as_string(QStringLiteral("Sxetika"));
-    if (IsBlank(bridge_.config.confirmorder) || IsBlank(sxetika) || !(prefix.isEmpty() || sxetika.contains(prefix)))
+    if (IsBlank(bridge_.config().confirmorder) || IsBlank(sxetika) || !(prefix.isEmpty() || sxetika.contains(prefix)))
         return QString();
-    const QString url = confirmation_url(bridge_.config.confirmorder, pvlhseis.as_string(QStringLiteral("tropos_")),
+    const QString url = confirmation_url(bridge_.config().confirmorder, pvlhseis.as_string(QStringLiteral("tropos_")),
                                          pvlhseis.as_string(QStringLiteral("Parastatiko")), sxetika, prefix);
     outbox_->put(Outbox::Kind::Confirmation, sxetika, url);
     return sxetika;
@@ -650,23 +642,23 @@ void SyncCycle::write_stock_figures()
     // hears the new figures after the commit, so that no item row stays locked
     // while a page loads.
     QList<Outbox::Entry> figures;  // by item code
-    dbs_.EDatabase().unit_of_work([&] {
+    dbs_.database().unit_of_work([&] {
         figures.clear();
-        AnalysedItems analysed(calc_, dbs_.firstdatetime(), QDateTime::currentDateTime());
+        AnalysedItems analysed(calc_, dbs_.first_document_time(), QDateTime::currentDateTime());
         for (grammes.first(); !grammes.eof(); grammes.next()) {
             const QVariant eidos = grammes.value(QStringLiteral("Eidos"));
             if (eidos.isNull() || eidos.toInt() < 0)
                 continue;
             const ItemFigures item = analysed.analyse(eidos);
-            dbs_.EDatabase().exec(QStringLiteral("update \"apouhkh\" set \"apouhkh\".\"Diauesimothta\"=?, "
+            dbs_.database().exec(QStringLiteral("update \"apouhkh\" set \"apouhkh\".\"Diauesimothta\"=?, "
                                                  "\"apouhkh\".\"Pvlhseis\"=?, \"apouhkh\".\"Esoda\"=?, "
                                                  "\"apouhkh\".\"Ejoda\"=? where \"Aa\" =?"),
                                   {item.summ_synolo_poso, item.pvlhseis_pos, item.c_pvlhseis, item.c_agores, eidos},
                                   QStringLiteral("genquery"));
-            if (!IsBlank(bridge_.config.productavailability)) {
+            if (!IsBlank(bridge_.config().productavailability)) {
                 const QString code = grammes.as_string(QStringLiteral("KvdikosEidoys"));
                 figures.append({Outbox::Kind::StockFigure, code,
-                                 bridge_.config.productavailability + code + bridge_.config.quantityvariable
+                                 bridge_.config().productavailability + code + bridge_.config().quantityvariable
                                      + GeneralNumberText(item.summ_synolo_poso,
                                                          RegionalFormat::current().decimal_separator)});
             }

@@ -30,14 +30,15 @@
 #include <QVariant>
 
 #include "app/document_places.h"
-#include "app/online_order.h"
+#include "bridge/online_order.h"
+#include "bridge/order_list.h"
 #include "app/outbox.h"
 #include "bridge/pass_support.h"
 
 namespace qb {
 
-class Tdbs;
-class Tbridge_eidwn;
+class DataModule;
+class ShopExchange;
 struct PageResult;
 class Calculations;
 class Dataset;
@@ -71,12 +72,12 @@ struct CycleReport {
 
 class SyncCycle {
 public:
-    SyncCycle(Tdbs& dbs, Tbridge_eidwn& bridge, Calculations& calc, const ConnectorSettings& settings);
+    SyncCycle(DataModule& dbs, ShopExchange& bridge, Calculations& calc, const ConnectorSettings& settings);
     ~SyncCycle();
 
-    // One cycle; refuses (ran = false) while another one runs.
+    // One cycle; refused (ran = false) while the engine runs another call:
+    // another cycle, or the order-review window's pass or commands.
     CycleReport get_documents();
-    bool running() const { return running_; }
 
     // The progress bar: position and maximum (maximum 0: hidden).
     std::function<void(int position, int maximum)> progress;
@@ -87,8 +88,9 @@ public:
 
 private:
     enum class Outcome { Imported, Reimported, Skipped, Waiting, Failed };
+    void run(CycleReport& report);
     void run_passes(CycleReport& report);
-    void walk_orders(CycleReport& report);
+    void walk_orders(const OrderList& list, CycleReport& report);
     Outcome import_order(OnlineOrder& order, CycleReport& report);
     // The steps of an order's import, in the order they run.
     QVariant choose_document_type(const QString& comment);
@@ -114,11 +116,12 @@ private:
     bool has_document(const QString& reference);
     const DocumentPlaces& document_places();
 
-    Tdbs& dbs_;
-    Tbridge_eidwn& bridge_;
+    DataModule& dbs_;
+    ShopExchange& bridge_;
     Calculations& calc_;
     const ConnectorSettings& settings_;
-    bool running_ = false;
+    QString order_list_page_;  // where the orders and the lines in hand come from, for messages
+    QString lines_page_;
     ColumnWidths widths_;
     std::unique_ptr<Outbox> outbox_;
     int delivered_ = 0;

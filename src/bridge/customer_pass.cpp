@@ -9,16 +9,16 @@
 
 #include <QDateTime>
 
-#include "bridge/bridge_eidwn.h"
+#include "bridge/shop_exchange.h"
 #include "bridge/payload.h"
 #include "bridge/shop_passes.h"
 #include "calc/calculations.h"
 #include "common/text_tools.h"
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 namespace qb {
 
-CustomerPass::CustomerPass(Tdbs& dbs, Calculations& calc, Tbridge_eidwn& bridge)
+CustomerPass::CustomerPass(DataModule& dbs, Calculations& calc, ShopExchange& bridge)
     : dbs_(dbs), calc_(calc), bridge_(bridge)
 {
 }
@@ -26,7 +26,7 @@ CustomerPass::CustomerPass(Tdbs& dbs, Calculations& calc, Tbridge_eidwn& bridge)
 void CustomerPass::begin()
 {
     widths_.clear();
-    Database& db = dbs_.EDatabase();
+    Database& db = dbs_.database();
     struct Table {
         const char* name;
         const char* name_field;
@@ -45,32 +45,32 @@ void CustomerPass::begin()
         read_names(db, QLatin1String(t.name), QLatin1String(t.name_field),
                    [&](const QVariant& aa, const QVariant& name) { t.names.load(name.toString(), aa); });
     }
-    bridge_.id_map.clear();
-    calc_.prox_id_map.clear();
+    bridge_.set_merged_codes({});
+    calc_.merged_codes.clear();
     // Read the customers once for the page's duplicate searches.
-    if (bridge_.config.deleteduplicates)
+    if (bridge_.config().deleteduplicates)
         calc_.open_duplicate_index();
 }
 
 bool CustomerPass::record(const QString& line)
 {
     const PayloadRecord r(line);
-    const QString code = bridge_.if_kefalaia(r.field(1));
+    const QString code = bridge_.normalise_shop_text(r.field(1));
     if (code.isEmpty())
         return false;
-    const qsizetype map_before = calc_.prox_id_map.size();
+    const qsizetype map_before = calc_.merged_codes.size();
     NameMap<QString>* const maps[] = {&doy_, &epaggelmata_, &poleis_};
     const char* const touched[] = {"pelates", "doy", "epaggelmata", "poleis", "genquery2", "history"};
     // Back to where the record started: before a repeated try and after a failure.
     auto forget_record = [&] {
         for (NameMap<QString>* m : maps)
             m->unit_abandoned();
-        calc_.prox_id_map.truncate(map_before);
+        calc_.merged_codes.truncate(map_before);
         for (const char* name : touched)
             dbs_[QLatin1String(name)].cancel();
     };
     try {
-        dbs_.EDatabase().unit_of_work([&] {
+        dbs_.database().unit_of_work([&] {
             forget_record();
             store(r, code);
         });
@@ -86,7 +86,7 @@ bool CustomerPass::record(const QString& line)
 QVariant CustomerPass::lookup(NameMap<QString>& names, int width, const QString& table, const QString& name_field,
                               const QString& raw)
 {
-    const QString name = bridge_.if_kefalaia(cut_to(raw, width));
+    const QString name = bridge_.normalise_shop_text(cut_to(raw, width));
     if (name.isEmpty())
         return {};
     return find_or_add(names, dbs_[table], name_field, name);
@@ -94,8 +94,8 @@ QVariant CustomerPass::lookup(NameMap<QString>& names, int width, const QString&
 
 void CustomerPass::store(const PayloadRecord& r, const QString& code)
 {
-    const BridgeConfig& config = bridge_.config;
-    auto k = [&](int field) { return bridge_.if_kefalaia(r.field(field)); };
+    const BridgeConfig& config = bridge_.config();
+    auto k = [&](int field) { return bridge_.normalise_shop_text(r.field(field)); };
     Dataset& pelates = dbs_[QStringLiteral("pelates")];
     auto set = [&](const char* field, const QVariant& value) {
         try {
@@ -109,7 +109,7 @@ void CustomerPass::store(const PayloadRecord& r, const QString& code)
             set(field, value);
     };
 
-    if (dbs_.instead_locate(pelates, QStringLiteral("Kvdikos"), '\'' + code + '\'')) {
+    if (dbs_.locate_text(pelates, QStringLiteral("Kvdikos"), '\'' + code + '\'')) {
         pelates.edit();
     } else {
         pelates.append();
@@ -122,7 +122,7 @@ void CustomerPass::store(const PayloadRecord& r, const QString& code)
     set("Epiueto", k(3));
     set("Dieyuynsh", k(4));
     set("Tk", r.field(5));
-    set("Perioxh", bridge_.if_kefalaia(r.field(8) + ' ' + r.field(6)));
+    set("Perioxh", bridge_.normalise_shop_text(r.field(8) + ' ' + r.field(6)));
     set("Thlefvno", r.field(9));
     set("Kinhto", r.field(10));
     set("Email", AsciiLower(r.field(11)));
@@ -153,8 +153,8 @@ void CustomerPass::store(const PayloadRecord& r, const QString& code)
     if (polh.isValid())
         set("Polh", polh);
 
-    widths_.check(dbs_.EDatabase(), pelates);
-    dbs_.save_history(pelates);
+    widths_.check(dbs_.database(), pelates);
+    dbs_.save_change_history(pelates);
     if (pelates.state() == DatasetState::Browse)
         pelates.edit();
     pelates.post();
@@ -165,7 +165,7 @@ void CustomerPass::store(const PayloadRecord& r, const QString& code)
         genquery2.execute({QStringLiteral("select * from \"pelates\" where \"pelates\".\"Aa\"=:aa")});
         if (genquery2.record_count() > 0) {
             genquery2.first();
-            calc_.delete_duplicate_pelates_from_genquery2(config.only_in_related ? config.sxeshpel : QString());
+            calc_.merge_duplicate_customers(config.only_in_related ? config.sxeshpel : QString());
         }
     }
 }
@@ -173,7 +173,7 @@ void CustomerPass::store(const PayloadRecord& r, const QString& code)
 void CustomerPass::end()
 {
     calc_.close_duplicate_index();
-    bridge_.id_map = calc_.prox_id_map.split('\r', Qt::SkipEmptyParts);
+    bridge_.set_merged_codes(calc_.merged_codes.split('\r', Qt::SkipEmptyParts));
 }
 
 }  // namespace qb

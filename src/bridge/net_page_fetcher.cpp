@@ -46,7 +46,7 @@ NetPageFetcher::~NetPageFetcher()
     stop();
 }
 
-void NetPageFetcher::navigate(const QString& url)
+void NetPageFetcher::start_load(const QString& url)
 {
     stop();
     page_ = PageResult();

@@ -18,7 +18,7 @@ public:
     NetPageFetcher();
     ~NetPageFetcher() override;
 
-    void navigate(const QString& url) override;
+    void start_load(const QString& url) override;
     void idle(int ms) override;
     void stop() override;
     const PageResult& page() const override { return page_; }

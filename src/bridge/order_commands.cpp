@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include <QTimer>
+#include <QSet>
 
-#include "bridge/bridge_eidwn.h"
+#include "bridge/shop_exchange.h"
 #include "common/regional_format.h"
 #include "common/text_tools.h"
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 namespace qb {
 namespace {
@@ -52,51 +52,48 @@ QString FormatDisplayNumber(const QString& format, double value)
     return QString::number(value, 'f', decimals).replace(QLatin1Char('.'), RegionalFormat::current().decimal_separator);
 }
 
-QString Tbridge_eidwn::display_text(const Dataset& table, int row, int field) const
+QString ShopExchange::display_text(const Dataset& table, int row, int field) const
 {
     const QVariant value = table.row_value(row, field);
     if (value.typeId() == QMetaType::Double) {
-        const QString format = display_formats.of(table.name(), table.fields().at(field).name);
+        const QString format = display_formats_.of(table.name(), table.fields().at(field).name);
         if (!format.isEmpty())
             return FormatDisplayNumber(format, value.toDouble());
     }
     return Dataset::display_text_of(value);
 }
 
-void Tbridge_eidwn::stop_close_timer()
-{
-    close_timer_->stop();
-}
-
 // ---- complete, cancel, reset ----------------------------------------------------------
 
-void Tbridge_eidwn::run_order_command(const std::function<QString()>& url_of_current_order, const QString& step)
+std::vector<CommandAnswer> ShopExchange::run_order_command(const std::vector<int>& rows,
+                                                           const std::function<QString()>& url_of_current_order,
+                                                           const QString& step)
 {
-    const std::vector<int> rows = selected_rows();
+    std::vector<CommandAnswer> answers;
     if (rows.empty())
-        return;
+        return answers;
     view_->show_wait(wait_caption, 0, static_cast<int>(rows.size()));
     int done = 0;
     for (const int row : rows) {
         netdb.move_to(row);
-        // The shop's answer is not checked; a page that does not load is logged and the next order goes on.
-        load_page(step, url_of_current_order(), true);
+        // A page that does not load is logged and the next order goes on.
+        const PageResult& page = load_page(step, url_of_current_order(), true);
+        answers.push_back({netdb.as_string(QStringLiteral("orderid")), page.finished && !page.failed(),
+                           page.finished ? page.error : page_error()});
         view_->set_progress(++done);
     }
     view_->hide_wait();
-    if (rows.size() < 2)
-        load_data_from_net();
-    else
-        close_now(false);
+    return answers;
 }
 
-void Tbridge_eidwn::complete_orders()
+std::vector<CommandAnswer> ShopExchange::complete_orders(const std::vector<int>& rows)
 {
-    if (config.confirmorder.isEmpty())
-        return;
-    run_order_command(
+    if (config_.confirmorder.isEmpty())
+        return {};
+    return run_order_command(
+        rows,
         [this] {
-            QString url = config.confirmorder;
+            QString url = config_.confirmorder;
             url.remove(QStringLiteral("#voucherno"), Qt::CaseInsensitive);
             url.remove(QStringLiteral("#shipcomp"), Qt::CaseInsensitive);
             url.replace(QStringLiteral("#docid"), dbs_[QStringLiteral("eidhpar")].as_string(QStringLiteral("Aa")),
@@ -106,79 +103,45 @@ void Tbridge_eidwn::complete_orders()
         QStringLiteral("Ολοκλήρωση παραγγελίας"));
 }
 
-void Tbridge_eidwn::cancel_orders()
+std::vector<CommandAnswer> ShopExchange::cancel_orders(const std::vector<int>& rows)
 {
-    if (config.cancelorder.isEmpty())
-        return;
-    run_order_command([this] { return config.cancelorder + netdb.as_string(QStringLiteral("orderid")); },
-                      QStringLiteral("Ακύρωση παραγγελίας"));
+    if (config_.cancelorder.isEmpty())
+        return {};
+    return run_order_command(rows, [this] { return config_.cancelorder + netdb.as_string(QStringLiteral("orderid")); },
+                             QStringLiteral("Ακύρωση παραγγελίας"));
 }
 
-void Tbridge_eidwn::reset_orders()
+std::optional<CommandAnswer> ShopExchange::reset_orders()
 {
-    if (config.deletetmp.isEmpty())
-        return;
+    if (config_.deletetmp.isEmpty())
+        return std::nullopt;
     if (!dbs_.notifier().question(QStringLiteral("Σίγουρα;")))
-        return;
-    load_page(QStringLiteral("Επαναφορά παραγγελιών"), config.deletetmp, true);
+        return std::nullopt;
+    const PageResult& page = load_page(QStringLiteral("Επαναφορά παραγγελιών"), config_.deletetmp, true);
+    CommandAnswer answer{QString(), page.finished && !page.failed(), page.finished ? page.error : page_error()};
     Dataset& genquery = dbs_[QStringLiteral("genquery")];
     genquery.set_sql({QStringLiteral("update \"apouhkh\" set \"apouhkh\".\"internet\"=0")});
     genquery.exec_sql();
-    load_data_from_net();
-}
-
-// ---- search -----------------------------------------------------------------------------
-
-void Tbridge_eidwn::start_search()
-{
-    FSelPos = 0;
-    found_word = false;
-}
-
-bool Tbridge_eidwn::search_orders(const QString& text, QString* message)
-{
-    // Both sides folded: a Greek word also finds its Latin look-alike capitals.
-    const QString wanted = GreekToLatin(text);
-    const int count = netdb.active() ? netdb.record_count() : 0;
-    bool found = false;
-    while (!found && FSelPos <= count) {
-        ++FSelPos;
-        if (FSelPos > count)
-            break;
-        const int row = FSelPos - 1;
-        auto field = [&](const char* name) {
-            return netdb.row_value(row, netdb.field_index(QLatin1String(name))).toString();
-        };
-        found = GreekToLatin(field("orderid") + field("name") + field("comment") + field("custid")).contains(wanted);
-    }
-    if (found) {
-        found_word = true;
-        netdb.move_to(FSelPos - 1);
-        open_selected();
-        return true;
-    }
-    if (message)
-        *message = (found_word ? QStringLiteral("Δεν υπάρχουν άλλα αντίγραφα της λέξης")
-                               : QStringLiteral("Δεν βρέθηκε η λέξη"))
-                   + QStringLiteral(" \"") + text + QLatin1Char('"');
-    start_search();  // the next press starts from the first row again
-    return false;
+    return answer;
 }
 
 // ---- printing ---------------------------------------------------------------------------
 
-std::vector<PrintedOrder> Tbridge_eidwn::prepare_print()
+std::vector<PrintedOrder> ShopExchange::prepare_print(const std::vector<int>& rows)
 {
     std::vector<PrintedOrder> printed;
-    if (selected_rows().empty())
+    if (rows.empty())
         return printed;
 
-    // Only the selected orders stay, until the download pass after the print.
+    // Only the given orders stay, until the download pass after the print.
+    QSet<Dataset::Bookmark> kept;
+    for (const int row : rows)
+        kept.insert(netdb.row_bookmark(row));
     const int count = netdb.record_count();
     view_->show_wait(wait_caption, 0, count);
     for (int row = count - 1; row >= 0; --row) {
         netdb.move_to(row);
-        if (!order_selected(netdb.bookmark()))
+        if (!kept.contains(netdb.bookmark()))
             netdb.delete_record();
         view_->set_progress(count - row);
     }
@@ -192,19 +155,17 @@ std::vector<PrintedOrder> Tbridge_eidwn::prepare_print()
     };
     Dataset& pelates = dbs_[QStringLiteral("pelates")];
     for (int row = 0; row < netdb.record_count(); ++row) {
-        netdb.move_to(row);
         // Every order is opened for its own lines, also when the customer is
         // the one of the order before it.
-        open_selected();
+        open_order_at(row);
         PrintedOrder order;
         order.order = texts_of_row(netdb, row);
         if (netgrammes.active())
             for (int line = 0; line < netgrammes.record_count(); ++line)
                 order.lines << texts_of_row(netgrammes, line);
         const QString custid = netdb.as_string(QStringLiteral("custid"));
-        if (!custid.isEmpty() && dbs_.instead_locate(pelates, QStringLiteral("Kvdikos"), custid))
+        if (!custid.isEmpty() && dbs_.locate_text(pelates, QStringLiteral("Kvdikos"), custid))
             order.customer = texts_of_row(pelates, pelates.rec_no() - 1);
-        prevcustid = custid;
         printed.push_back(std::move(order));
     }
     return printed;

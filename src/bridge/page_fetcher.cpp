@@ -8,7 +8,7 @@ std::vector<PageResult> PageFetcher::load_together(const QStringList& urls, int 
     std::vector<PageResult> results;
     results.reserve(static_cast<std::size_t>(urls.size()));
     for (const QString& url : urls) {
-        navigate(url);
+        start_load(url);
         for (int round = 0; !page().finished && round < rounds; ++round) {
             idle(round_ms);
             if (between_rounds)

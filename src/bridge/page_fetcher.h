@@ -1,6 +1,6 @@
 #pragma once
 // How shop pages are loaded. A load is started, then waited for (the engine's
-// wait_ie, which keeps the program responsive meanwhile), then its page is read.
+// wait_for_page, which keeps the program responsive meanwhile), then its page is read.
 // The shop answers only through page text; a failed load is an empty page, and
 // how it failed travels with it as a value for the log.
 
@@ -29,7 +29,7 @@ public:
     // Drops the page in view and starts loading url with a plain GET that no
     // cache answers. "about:blank" (or an empty url) loads the empty page. The
     // load always ends through the event loop, never inside this call.
-    virtual void navigate(const QString& url) = 0;
+    virtual void start_load(const QString& url) = 0;
     // Runs pending events for at most ms milliseconds; returns as soon as the
     // load has ended.
     virtual void idle(int ms) = 0;
@@ -38,16 +38,16 @@ public:
     // The page as it stands now.
     virtual const PageResult& page() const = 0;
 
-    // Loads every url at once, each with a plain GET as navigate() sends it, and
+    // Loads every url at once, each with a plain GET as start_load() sends it, and
     // waits for them all: pending events run in rounds of round_ms, with
     // between_rounds called after each, for at most rounds rounds; a load still
     // running then is given up (its result is not finished). Results come in the
     // order of urls. Unless a fetcher does better, they load one after another
-    // through navigate(), and the page in view is the last of them afterwards.
+    // through start_load(), and the page in view is the last of them afterwards.
     virtual std::vector<PageResult> load_together(const QStringList& urls, int rounds, int round_ms,
                                                   const std::function<void()>& between_rounds);
 
-    // Told once when the load started by the last navigate() has ended.
+    // Told once when the load started by the last start_load() has ended.
     std::function<void()> on_document_complete;
 };
 

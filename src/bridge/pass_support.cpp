@@ -2,11 +2,11 @@
 
 #include <QDateTime>
 
-#include "bridge/bridge_eidwn.h"
+#include "bridge/shop_exchange.h"
 #include "common/errors.h"
 #include "data/database.h"
 #include "data/dataset.h"
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 namespace qb {
 
@@ -110,13 +110,12 @@ void rethrow_as_record_error(const QString& key)
     }
 }
 
-void trapped_step(Tdbs& dbs, int location, const std::function<void()>& step, Dataset* cancel_on_failure)
+void trapped_step(DataModule& dbs, LogCode location, const std::function<void()>& step, Dataset* cancel_on_failure)
 {
     auto log = [&](const std::exception& e) {
         if (cancel_on_failure)
             cancel_on_failure->cancel();
-        dbs.log(dbs.user_ + '|' + exception_class_name(e) + '|' + QString::fromUtf8(e.what()) + '|'
-                + QString::number(location));
+        dbs.log_failure(e, location);
     };
     try {
         step();

@@ -9,11 +9,13 @@
 #include <QString>
 #include <QVariant>
 
+#include "data/log_codes.h"
+
 namespace qb {
 
 class Database;
 class Dataset;
-class Tdbs;
+class DataModule;
 
 // The characters a text column holds, as the database declares it; 0 when it
 // cannot tell (the text is then not cut).
@@ -73,7 +75,7 @@ void read_names(Database& db, const QString& table, const QString& name_column,
                 const std::function<void(const QVariant& aa, const QVariant& name)>& take);
 
 // The serial of name in table: found in names, or a new row appended to the
-// table's dataset (serial from db_inc, modification stamp) with fill setting
+// table's dataset (serial from number_new_row, modification stamp) with fill setting
 // its other columns. The dataset must be open.
 QVariant find_or_add(NameMap<QString>& names, Dataset& table, const QString& name_field, const QString& name,
                      const std::function<void(Dataset&)>& fill = {});
@@ -103,6 +105,6 @@ private:
 // with the step's location code and the record goes on. A lost connection is
 // not the step's failure: it goes on up, so that the unit of work starts over.
 // cancel_on_failure names a dataset whose half-made row the failure leaves behind.
-void trapped_step(Tdbs& dbs, int location, const std::function<void()>& step, Dataset* cancel_on_failure = nullptr);
+void trapped_step(DataModule& dbs, LogCode location, const std::function<void()>& step, Dataset* cancel_on_failure = nullptr);
 
 }  // namespace qb

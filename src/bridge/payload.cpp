@@ -187,7 +187,7 @@ QString NormaliseShopText(const QString& text, bool uppercase)
     return RemoveControlChars(out, false);
 }
 
-QString kwdikos(const QString& file_name, int grabtype)
+QString customer_code_of_file(const QString& file_name, int grabtype)
 {
     const qsizetype dot = file_name.indexOf(QLatin1Char('.'));
     const qsizetype underscore = file_name.indexOf(QLatin1Char('_'));

@@ -51,7 +51,7 @@ QString NormaliseShopText(const QString& text, bool uppercase);
 // 2 the part before the first "_" (the whole name without one), in capitals,
 // 3 the name unchanged; anything else gives an empty code.
 // Capitals here are ASCII capitals only.
-QString kwdikos(const QString& file_name, int grabtype);
+QString customer_code_of_file(const QString& file_name, int grabtype);
 
 // One record, cut into its fields once. Fields are numbered from 1; a field
 // beyond the end reads as empty; field 0 is the last field (as ExtractField).

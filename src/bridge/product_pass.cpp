@@ -10,22 +10,18 @@
 
 #include <QDateTime>
 
-#include "bridge/bridge_eidwn.h"
+#include "bridge/shop_exchange.h"
 #include "bridge/payload.h"
 #include "bridge/shop_passes.h"
 #include "common/errors.h"
 #include "common/number_tools.h"
 #include "common/text_tools.h"
 #include "data/schema.h"
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 namespace qb {
 namespace {
 
-constexpr int log_vat = 250;
-constexpr int log_prices = 265;
-constexpr int log_unit = 283;
-constexpr int log_group = 299;
 
 constexpr int max_price_lists = 4;
 constexpr int custom_columns = 20;
@@ -41,12 +37,12 @@ QStringList note_lines(const QString& notes)
 
 }  // namespace
 
-ProductPass::ProductPass(Tdbs& dbs, Tbridge_eidwn& bridge) : dbs_(dbs), bridge_(bridge) {}
+ProductPass::ProductPass(DataModule& dbs, ShopExchange& bridge) : dbs_(dbs), bridge_(bridge) {}
 
 void ProductPass::begin()
 {
     widths_.clear();
-    Database& db = dbs_.EDatabase();
+    Database& db = dbs_.database();
 
     // The datasets take the rows added here; names are matched against the tables.
     for (const char* name : {"monades", "omades", "fpa"}) {
@@ -89,7 +85,7 @@ void ProductPass::begin()
 bool ProductPass::record(const QString& line)
 {
     const PayloadRecord r(line);
-    const QString code = bridge_.if_kefalaia(ExtractField(r.field(1), 1, '|'));
+    const QString code = bridge_.normalise_shop_text(ExtractField(r.field(1), 1, '|'));
     if (code.isEmpty())
         return false;
     const char* const touched[] = {"apouhkh", "fpa", "monades", "omades", "history"};
@@ -101,7 +97,7 @@ bool ProductPass::record(const QString& line)
             dbs_[QLatin1String(name)].cancel();
     };
     try {
-        dbs_.EDatabase().unit_of_work([&] {
+        dbs_.database().unit_of_work([&] {
             forget_record();
             store(r, code);
         });
@@ -122,7 +118,7 @@ void ProductPass::end()
 
 double ProductPass::net_of(double price, double vat) const
 {
-    return bridge_.config.ekswmefpa ? price * 100 / (100 + vat) : price;
+    return bridge_.config().ekswmefpa ? price * 100 / (100 + vat) : price;
 }
 
 namespace {
@@ -151,14 +147,14 @@ void ProductPass::store(const PayloadRecord& r, const QString& code)
     Dataset& item = find_or_start_item(code);
     take_texts(item, r);
     const double vat = take_vat_of(item, r);
-    if (bridge_.config.setprice)
+    if (bridge_.config().setprice)
         take_prices_of(item, r, vat);
     take_unit(item, r);
-    if (bridge_.config.force_replace_categories)
+    if (bridge_.config().force_replace_categories)
         take_group(item, r);
     fill_defaults(item, r);
-    widths_.check(dbs_.EDatabase(), item);
-    dbs_.save_history(item);
+    widths_.check(dbs_.database(), item);
+    dbs_.save_change_history(item);
     if (item.state() == DatasetState::Browse)
         item.edit();
     item.post();
@@ -190,8 +186,8 @@ void ProductPass::take_texts(Dataset& item, const PayloadRecord& r)
 {
     // The purchase code is the ERP user's once set.
     if (item.as_string(QStringLiteral("Kvdikos_s")).isEmpty())
-        set_field(item, QStringLiteral("Kvdikos_s"), bridge_.if_kefalaia(ExtractField(r.field(1), 2, '|')));
-    if (const QString description = bridge_.if_kefalaia(r.field(2)); !description.isEmpty())
+        set_field(item, QStringLiteral("Kvdikos_s"), bridge_.normalise_shop_text(ExtractField(r.field(1), 2, '|')));
+    if (const QString description = bridge_.normalise_shop_text(r.field(2)); !description.isEmpty())
         set_field(item, QStringLiteral("Perigrafh"), description);
     take_notes(item, r.field(3));
     if (const QString url = r.field(11); !url.isEmpty())
@@ -210,7 +206,7 @@ double ProductPass::take_vat_of(Dataset& item, const PayloadRecord& r)
     double vat = item.as_float(QStringLiteral("fpaT"));
     const QString field4 = r.field(4);
     if (!field4.isEmpty())
-        trapped_step(dbs_, log_vat, [&] {
+        trapped_step(dbs_, LogCode::product_vat, [&] {
             vat = ParseDecimal(field4);
             take_vat(item, vat);
         }, &dbs_[QStringLiteral("fpa")]);
@@ -219,8 +215,8 @@ double ProductPass::take_vat_of(Dataset& item, const PayloadRecord& r)
 
 void ProductPass::take_prices_of(Dataset& item, const PayloadRecord& r, double vat)
 {
-    trapped_step(dbs_, log_prices, [&] { take_prices(item, r.field(5), vat); });
-    trapped_step(dbs_, log_prices, [&] {
+    trapped_step(dbs_, LogCode::product_prices, [&] { take_prices(item, r.field(5), vat); });
+    trapped_step(dbs_, LogCode::product_prices, [&] {
         if (const QString purchase = r.field(6); !purchase.isEmpty())
             set_field(item, QStringLiteral("Timh_s"), net_of(ParseDecimal(purchase), vat));
     });
@@ -228,9 +224,9 @@ void ProductPass::take_prices_of(Dataset& item, const PayloadRecord& r, double v
 
 void ProductPass::take_unit(Dataset& item, const PayloadRecord& r)
 {
-    const QString& defaultmonada = bridge_.config.defaultmonada;
-    trapped_step(dbs_, log_unit, [&] {
-        const QString unit = bridge_.if_kefalaia(cut_to(r.field(8), monades_chars_));
+    const QString& defaultmonada = bridge_.config().defaultmonada;
+    trapped_step(dbs_, LogCode::product_unit, [&] {
+        const QString unit = bridge_.normalise_shop_text(cut_to(r.field(8), monades_chars_));
         // Without a default unit configured, a record without one must not wipe the item's.
         if (unit.isEmpty()) {
             if (!IsBlank(defaultmonada))
@@ -243,9 +239,9 @@ void ProductPass::take_unit(Dataset& item, const PayloadRecord& r)
 
 void ProductPass::take_group(Dataset& item, const PayloadRecord& r)
 {
-    const BridgeConfig& config = bridge_.config;
-    trapped_step(dbs_, log_group, [&] {
-        const QString group = bridge_.if_kefalaia(cut_to(r.field(9), omades_chars_));
+    const BridgeConfig& config = bridge_.config();
+    trapped_step(dbs_, LogCode::product_group, [&] {
+        const QString group = bridge_.normalise_shop_text(cut_to(r.field(9), omades_chars_));
         if (group.isEmpty())
             return;
         set_field(item, QStringLiteral("Omada"),
@@ -305,7 +301,7 @@ void ProductPass::take_notes(Dataset& item, const QString& field3)
 
     // Notes the ERP's users added stay unless the shop's text carries them on.
     const QString stored = item.as_string(QStringLiteral("Shmeivseis"));
-    if (bridge_.config.force_replace_notes || stored.isEmpty()) {
+    if (bridge_.config().force_replace_notes || stored.isEmpty()) {
         item.set_value(QStringLiteral("Shmeivseis"), text);
     } else if (stored.size() < text.size()) {
         QString added = text;
@@ -349,7 +345,7 @@ void ProductPass::take_price_list(const QVariant& item_aa, const QString& entry,
     const double price = net_of(ParseDecimal(ExtractField(entry, 2, ':')), vat);
     const QDateTime now = QDateTime::currentDateTime();
 
-    Database& db = dbs_.EDatabase();
+    Database& db = dbs_.database();
     QVariant existing;
     db.with_transaction([&](fb::Transaction& tr) {
         db.run(tr, QStringLiteral("select first 1 \"Aa\" from \"ekptvseisgrammes\" where \"Ekptvseis\"=? and \"Eidos\"=?"),

@@ -2,38 +2,32 @@
 
 #include <memory>
 
-#include "bridge/bridge_eidwn.h"
+#include "bridge/shop_exchange.h"
 
 namespace qb {
 
-void attach_shop_passes(Tbridge_eidwn& bridge, Tdbs& dbs, Calculations& calc)
+void attach_shop_passes(ShopExchange& bridge, DataModule& dbs, Calculations& calc)
 {
     auto customers = std::make_shared<CustomerPass>(dbs, calc, bridge);
-    RecordPass& c = bridge.customers_pass;
+    RecordPass c;
     c.kind = QStringLiteral("customer");
-    c.failure_code = log_customer_failed;
+    c.failure_code = LogCode::customer_failed;
     c.begin = [customers] { customers->begin(); };
+    c.record = [customers](const QString& line) { return customers->record(line); };
     // Every customer record moves the progress bar, with a code or without.
-    c.record = [customers, &c](const QString& line) {
-        if (customers->record(line))
-            ++c.taken;
-        return true;
-    };
+    c.progress_on_skipped = true;
     c.end = [customers] { customers->end(); };
 
     auto products = std::make_shared<ProductPass>(dbs, bridge);
-    RecordPass& p = bridge.products_pass;
+    RecordPass p;
     p.kind = QStringLiteral("item");
-    p.failure_code = log_item_failed;
+    p.failure_code = LogCode::item_failed;
     p.begin = [products] { products->begin(); };
     // A product record without an item code does not move it.
-    p.record = [products, &p](const QString& line) {
-        const bool stored = products->record(line);
-        if (stored)
-            ++p.taken;
-        return stored;
-    };
+    p.record = [products](const QString& line) { return products->record(line); };
     p.end = [products] { products->end(); };
+
+    bridge.set_record_passes(std::move(c), std::move(p));
 }
 
 }  // namespace qb

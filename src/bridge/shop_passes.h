@@ -24,17 +24,17 @@ namespace qb {
 class Calculations;
 class Dataset;
 class PayloadRecord;
-class Tbridge_eidwn;
-class Tdbs;
+class ShopExchange;
+class DataModule;
 
 // Attaches both passes to the engine's customer and product steps; each record
 // stored counts in the step's `taken`. The data module and the calculations
 // must outlive the engine.
-void attach_shop_passes(Tbridge_eidwn& bridge, Tdbs& dbs, Calculations& calc);
+void attach_shop_passes(ShopExchange& bridge, DataModule& dbs, Calculations& calc);
 
 class CustomerPass {
 public:
-    CustomerPass(Tdbs& dbs, Calculations& calc, Tbridge_eidwn& bridge);
+    CustomerPass(DataModule& dbs, Calculations& calc, ShopExchange& bridge);
     // Opens the look-up tables and empties the customer-code maps.
     void begin();
     // One record; false when it has no customer code and was skipped.
@@ -47,9 +47,9 @@ private:
     QVariant lookup(NameMap<QString>& names, int width, const QString& table, const QString& name_field,
                     const QString& raw);
 
-    Tdbs& dbs_;
+    DataModule& dbs_;
     Calculations& calc_;
-    Tbridge_eidwn& bridge_;
+    ShopExchange& bridge_;
     NameMap<QString> doy_, epaggelmata_, poleis_;
     ColumnWidths widths_;
     int doy_chars_ = 0, epaggelmata_chars_ = 0, poleis_chars_ = 0;
@@ -57,7 +57,7 @@ private:
 
 class ProductPass {
 public:
-    ProductPass(Tdbs& dbs, Tbridge_eidwn& bridge);
+    ProductPass(DataModule& dbs, ShopExchange& bridge);
     // Opens units, item groups, the VAT rates and the custom-field titles.
     void begin();
     // One record; false when it has no item code and was skipped.
@@ -82,8 +82,8 @@ private:
     void take_price_list(const QVariant& item_aa, const QString& entry, double vat);
     double net_of(double price, double vat) const;
 
-    Tdbs& dbs_;
-    Tbridge_eidwn& bridge_;
+    DataModule& dbs_;
+    ShopExchange& bridge_;
     NameMap<QString> monades_, omades_;
     ColumnWidths widths_;
     NameMap<double> fpa_;

@@ -9,7 +9,7 @@
 
 #include "common/text_tools.h"
 #include "data/schema.h"
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 namespace qb {
 namespace {
@@ -46,11 +46,11 @@ DocumentTotals stored_totals(const Dataset& pvlhseis)
 
 }  // namespace
 
-Calculations::Calculations(Tdbs& dbs) : display(dbs), dbs_(dbs)
+Calculations::Calculations(DataModule& dbs) : display(dbs), dbs_(dbs)
 {
     Dataset& grammes = dbs_[QStringLiteral("grammes")];
-    grammes.on_calc_fields = [this](Dataset& d) { grammesCalcFields(d); };
-    grammes.before_post = [this](Dataset& d) { grammesBeforePost(d); };
+    grammes.on_calc_fields = [this](Dataset& d) { calculate_line_fields(d); };
+    grammes.before_post = [this](Dataset& d) { before_line_post(d); };
 }
 
 Calculations::~Calculations()
@@ -63,7 +63,7 @@ Calculations::~Calculations()
 
 // ---- document lines ------------------------------------------------------------
 
-void Calculations::grammesCalcFields(Dataset& DataSet)
+void Calculations::calculate_line_fields(Dataset& DataSet)
 {
     // Measures per unit live in the line's stock movement. The look-up moves the
     // current movement (and stores one being edited, as any move does).
@@ -129,7 +129,7 @@ void Calculations::grammesCalcFields(Dataset& DataSet)
     DataSet.set_value(QStringLiteral("ajiafpa_"), ajiafpa);
 }
 
-void Calculations::grammesBeforePost(Dataset& DataSet)
+void Calculations::before_line_post(Dataset& DataSet)
 {
     prv_grammhedit = true;
     // A line that names its document is stored as it is.
@@ -143,8 +143,8 @@ void Calculations::grammesBeforePost(Dataset& DataSet)
         // The user's preferred rate, else the first one, adjusted to the customer's
         // VAT regime: the one chosen on the screen, or the document's own customer
         // for document types with further recipients.
-        const QString fpa_sel = dbs_.newINI(QStringLiteral("#"), QStringLiteral("main"), QStringLiteral("fpa_sel"),
-                                            QString(), restore);
+        const QString fpa_sel = dbs_.ini_value(QStringLiteral("#"), QStringLiteral("main"), QStringLiteral("fpa_sel"),
+                                            QString(), IniMode::read);
         Dataset& fpa = dbs_[QStringLiteral("fpa")];
         if (!fpa.active())
             fpa.open();
@@ -156,13 +156,13 @@ void Calculations::grammesBeforePost(Dataset& DataSet)
         const int foros = dbs_[QStringLiteral("eidhpar")].as_integer(QStringLiteral("Paradosh")) < 1
                               ? dbs_[QStringLiteral("pelates")].as_integer(QStringLiteral("foros"))
                               : pvlhseis.as_integer(QStringLiteral("_foros"));
-        DataSet.set_value(QStringLiteral("fpa_"), fpa_pelath(arxiko, foros));
+        DataSet.set_value(QStringLiteral("fpa_"), customer_vat_rate(arxiko, foros));
     }
 
     if (IsBlank(DataSet.as_string(QStringLiteral("monada_")))) {
         // The unit's name is a look-up: setting the unit id shows it.
-        const QString monades_sel = dbs_.newINI(QStringLiteral("#"), QStringLiteral("main"),
-                                                QStringLiteral("monades_sel"), QString(), restore);
+        const QString monades_sel = dbs_.ini_value(QStringLiteral("#"), QStringLiteral("main"),
+                                                QStringLiteral("monades_sel"), QString(), IniMode::read);
         Dataset& monades = dbs_[QStringLiteral("monades")];
         if (!monades.active())
             monades.open();
@@ -184,7 +184,7 @@ void Calculations::grammesBeforePost(Dataset& DataSet)
         DataSet.set_value(QStringLiteral("Timh"), 0.0);
 }
 
-double Calculations::fpa_pelath(double arxiko, int foros_)
+double Calculations::customer_vat_rate(double arxiko, int foros_)
 {
     Dataset& fpa = dbs_[QStringLiteral("fpa")];
     if (!fpa.active())
@@ -208,7 +208,7 @@ double Calculations::fpa_pelath(double arxiko, int foros_)
 
 // ---- document totals ------------------------------------------------------------
 
-std::optional<DocumentTotals> Calculations::calc_synolo(bool forced_update)
+std::optional<DocumentTotals> Calculations::sum_document(bool forced_update)
 {
     Dataset& grammes = dbs_[QStringLiteral("grammes")];
     Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];

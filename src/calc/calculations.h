@@ -25,7 +25,7 @@
 namespace qb {
 
 class Dataset;
-class Tdbs;
+class DataModule;
 
 // A document's sums over its lines, as its row stores them.
 struct DocumentTotals {
@@ -55,7 +55,7 @@ public:
     // Attach before the data module opens its datasets, so that rows read at
     // start-up are calculated too. The handlers are detached again when it goes,
     // so it goes before the data module.
-    explicit Calculations(Tdbs& dbs);
+    explicit Calculations(DataModule& dbs);
     ~Calculations();
     Calculations(const Calculations&) = delete;
     Calculations& operator=(const Calculations&) = delete;
@@ -63,43 +63,43 @@ public:
     // ---- document lines ----
     // Prices, totals and measures of the line being calculated, from its inputs,
     // its stock movement and the price mode of the current document type.
-    void grammesCalcFields(Dataset& DataSet);
+    void calculate_line_fields(Dataset& DataSet);
     // A line stored without a document joins the current one with default VAT,
     // unit, sort position, quantity, discount and price.
-    void grammesBeforePost(Dataset& DataSet);
+    void before_line_post(Dataset& DataSet);
     // The VAT rate for a customer's VAT regime (0 normal, 1 reduced, 2 exempt)
     // given the item's rate. Moves the current row of fpa.
-    double fpa_pelath(double arxiko, int foros_);
+    double customer_vat_rate(double arxiko, int foros_);
 
     // ---- document totals ----
     // Sums the lines of grammes into the current pvlhseis row and leaves it in edit
     // mode, returning the totals the row then holds (a blank one as 0); none when
     // no line was stored since the last sums and nothing forces them.
-    std::optional<DocumentTotals> calc_synolo(bool forced_update);
+    std::optional<DocumentTotals> sum_document(bool forced_update);
 
     // ---- item analysis ----
     // Quantities and values of one item over every dated document line between
     // from and until (whole days); the figures are also left in the members below.
     // The lines themselves are read into times only while a view observes it.
-    ItemFigures calc_analysh_timologivn(const QString& bashaa, const QDateTime& from, const QDateTime& until);
+    ItemFigures analyse_item(const QString& bashaa, const QDateTime& from, const QDateTime& until);
     // The same over the window in apo and ews, as a window sets them. eis,
     // xrhsths_ and pelaths_ are always -1, -1 and empty in this system and narrow nothing.
-    ItemFigures calc_analysh_timologivn(const QString& bashaa, int eis, int xrhsths_, const QString& pelaths_);
+    ItemFigures analyse_item(const QString& bashaa, int eis, int xrhsths_, const QString& pelaths_);
 
     // ---- customer balances ----
     // Debits minus credits of a customer from the first document up to ews_,
     // leaving trexonparastatiko out (-1: none); with all_ the grouped rows of every
     // customer stay in genquery2 and the result is 0. 0 with the members at 0 when
     // the query fails (logged with 3437).
-    double calc_ypoloipa(const QString& eis, const QDateTime& ews_, int trexonparastatiko, bool all_);
+    double customer_balance(const QString& eis, const QDateTime& ews_, int trexonparastatiko, bool all_);
 
     // ---- duplicate customers ----
     // Merges into the customer held by genquery2 every other customer that looks
     // like the same person or firm (of relation kind sxesh_ when it is not blank):
     // fills or extends the kept customer's fields, moves the duplicate's documents
-    // to it, notes the code change in prox_id_map and deletes the duplicate.
+    // to it, notes the code change in merged_codes and deletes the duplicate.
     // Returns how many were merged. Runs in the caller's unit of work.
-    int delete_duplicate_pelates_from_genquery2(const QString& sxesh_);
+    int merge_duplicate_customers(const QString& sxesh_);
     // While a page of customers is taken over: the search takes its candidates
     // from an index of the customers read once, instead of reading the whole
     // table for every customer. Without it (outside a page) the table is searched.
@@ -108,7 +108,7 @@ public:
     bool duplicate_index_open() const { return duplicate_index_ != nullptr; }
     // "removed code|kept code" + CR for every customer merged away; the customer
     // pass empties it before its page and hands it to the order list after.
-    QString prox_id_map;
+    QString merged_codes;
 
     // A line was stored since the totals were last summed.
     bool prv_grammhedit = false;
@@ -142,7 +142,7 @@ private:
     std::vector<DuplicateCandidates::Condition> upper_cased(
         const std::vector<std::pair<DuplicateCandidates::Column, QString>>& conditions);
 
-    Tdbs& dbs_;
+    DataModule& dbs_;
     std::unique_ptr<DuplicateCandidates> duplicate_index_;
 };
 

@@ -16,7 +16,7 @@
 #include "calc/calculations.h"
 #include "common/date_time_text.h"
 #include "common/text_tools.h"
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 namespace qb {
 namespace {
@@ -64,15 +64,6 @@ QVariant whole_seconds(const QDateTime& moment)
     return t;
 }
 
-QString class_of(const std::exception& e)
-{
-    if (dynamic_cast<const fb::Error*>(&e))
-        return QStringLiteral("EFbError");
-    if (dynamic_cast<const Dataset::Error*>(&e))
-        return QStringLiteral("EDatabaseError");
-    return QStringLiteral("Exception");
-}
-
 double number(const Dataset& q, const char* field)
 {
     return q.as_float(QLatin1String(field));
@@ -80,9 +71,9 @@ double number(const Dataset& q, const char* field)
 
 }  // namespace
 
-double Calculations::calc_ypoloipa(const QString& eis, const QDateTime& ews_, int trexonparastatiko, bool all_)
+double Calculations::customer_balance(const QString& eis, const QDateTime& ews_, int trexonparastatiko, bool all_)
 {
-    const QDateTime first = dbs_.firstdatetime();
+    const QDateTime first = dbs_.first_document_time();
     QDateTime until = ews_;
     // Beside an open document the balance is never taken before the first document.
     if (trexonparastatiko != -1 && until < first)
@@ -139,9 +130,8 @@ double Calculations::calc_ypoloipa(const QString& eis, const QDateTime& ews_, in
     try {
         genquery2.execute(sql);
     } catch (const std::exception& e) {
-        dbs_.log(dbs_.user_ + QLatin1Char('|') + class_of(e) + QLatin1Char('|') + QString::fromUtf8(e.what())
-                 + QStringLiteral(" calc_ypoloipa custaa:") + (all_ ? QStringLiteral(" all") : eis)
-                 + QStringLiteral("|3437"));
+        dbs_.log_failure(e, LogCode::customer_balance_failed, QString(),
+                         QStringLiteral(" calc_ypoloipa custaa:") + (all_ ? QStringLiteral(" all") : eis));
         const QString folder = dbs_.cur + QStringLiteral("logs/");
         QDir().mkpath(folder);
         QFile copy(folder + FormatDateTime(QStringLiteral("yyyymmdd_hhnn"), QDateTime::currentDateTime())

@@ -17,12 +17,11 @@
 #include "calc/duplicate_candidates.h"
 #include "common/errors.h"
 #include "common/text_tools.h"
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 namespace qb {
 namespace {
 
-constexpr int log_store_failed = 5824;
 
 // More candidates than this (a name of one or two letters) are searched the
 // plain way, over the whole table.
@@ -99,7 +98,7 @@ std::vector<DuplicateCandidates::Condition> Calculations::upper_cased(
         columns << QStringLiteral("upper(cast(? as varchar(8191)))");
         patterns.push_back(pattern);
     }
-    Database& db = dbs_.EDatabase();
+    Database& db = dbs_.database();
     db.with_transaction([&](fb::Transaction& tr) {
         db.run(tr, QStringLiteral("select %1 from rdb$database").arg(columns.join(QStringLiteral(", "))), patterns,
                [&](fb::Statement& row) {
@@ -112,7 +111,7 @@ std::vector<DuplicateCandidates::Condition> Calculations::upper_cased(
 
 void Calculations::open_duplicate_index()
 {
-    duplicate_index_ = std::make_unique<DuplicateCandidates>(dbs_.EDatabase());
+    duplicate_index_ = std::make_unique<DuplicateCandidates>(dbs_.database());
 }
 
 void Calculations::close_duplicate_index()
@@ -120,7 +119,7 @@ void Calculations::close_duplicate_index()
     duplicate_index_.reset();
 }
 
-int Calculations::delete_duplicate_pelates_from_genquery2(const QString& sxesh_)
+int Calculations::merge_duplicate_customers(const QString& sxesh_)
 {
     Dataset& kept = dbs_[QStringLiteral("genquery2")];
     Dataset& genquery = dbs_[QStringLiteral("genquery")];
@@ -218,7 +217,7 @@ int Calculations::delete_duplicate_pelates_from_genquery2(const QString& sxesh_)
     if (genquery.record_count() == 0)
         return 0;
 
-    Database& db = dbs_.EDatabase();
+    Database& db = dbs_.database();
     const QString store_sql_of_kept = kept.sql_text();
     QSet<QString> unsaved;  // fields merged but not yet stored
     int merged = 0;
@@ -257,8 +256,7 @@ int Calculations::delete_duplicate_pelates_from_genquery2(const QString& sxesh_)
             } catch (const fb::Error& e) {
                 if (e.connection_lost())
                     throw;  // the unit of work starts over on a new connection
-                dbs_.log(dbs_.user_ + '|' + exception_class_name(e) + '|' + QString::fromUtf8(e.what()) + store_sql_of_kept
-                         + '|' + QString::number(log_store_failed));
+                dbs_.log_failure(e, LogCode::merge_store_failed, QString(), store_sql_of_kept);
                 continue;
             }
             unsaved.clear();
@@ -272,7 +270,7 @@ int Calculations::delete_duplicate_pelates_from_genquery2(const QString& sxesh_)
                 db.exec(QStringLiteral("update \"pvlhseis\" set \"%1\"=? where \"%1\"=?").arg(QLatin1String(column)),
                         {kept_aa, other_aa}, QStringLiteral("genquery3"));
         }
-        prox_id_map += text_of(candidate("Kvdikos")) + '|' + kept.as_string(QStringLiteral("Kvdikos")) + '\r';
+        merged_codes += text_of(candidate("Kvdikos")) + '|' + kept.as_string(QStringLiteral("Kvdikos")) + '\r';
         if (!IsBlank(text_of(other_aa))) {
             db.exec(QStringLiteral("delete from \"pelates\" where \"Aa\"=?"), {other_aa}, QStringLiteral("genquery3"));
             if (duplicate_index_)

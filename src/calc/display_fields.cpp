@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/text_tools.h"
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 namespace qb {
 namespace {
@@ -30,7 +30,7 @@ QString neaepvnymia(const QString& epv, const QString& ono, const QString& epi, 
     return all_ ? epv + QStringLiteral(" - ") + person : epv;
 }
 
-DisplayFields::DisplayFields(Tdbs& dbs) : dbs_(dbs)
+DisplayFields::DisplayFields(DataModule& dbs) : dbs_(dbs)
 {
     const auto attach = [&](const char* name, void (DisplayFields::*handler)(Dataset&)) {
         dbs_[QLatin1String(name)].on_calc_fields = [this, handler](Dataset& d) { (this->*handler)(d); };

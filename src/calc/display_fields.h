@@ -10,7 +10,7 @@
 namespace qb {
 
 class Dataset;
-class Tdbs;
+class DataModule;
 
 // The display name of a customer: the company name when there is one (with
 // all_, followed by " - " and the person), else first name and surname.
@@ -20,7 +20,7 @@ class DisplayFields {
 public:
     // Attaches the handlers to the data module's datasets; it detaches them again
     // when it goes, so it goes before the data module.
-    explicit DisplayFields(Tdbs& dbs);
+    explicit DisplayFields(DataModule& dbs);
     ~DisplayFields();
     DisplayFields(const DisplayFields&) = delete;
     DisplayFields& operator=(const DisplayFields&) = delete;
@@ -40,7 +40,7 @@ public:
     int sxeseis_tag = 0;
 
 private:
-    Tdbs& dbs_;
+    DataModule& dbs_;
 };
 
 }  // namespace qb

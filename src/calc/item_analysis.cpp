@@ -17,7 +17,7 @@
 
 #include "calc/calculations.h"
 #include "common/text_tools.h"
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 namespace qb {
 namespace {
@@ -131,13 +131,13 @@ QVariant day_of(const QDateTime& moment)
 
 }  // namespace
 
-ItemFigures Calculations::calc_analysh_timologivn(const QString& bashaa, int /*eis*/, int /*xrhsths_*/,
+ItemFigures Calculations::analyse_item(const QString& bashaa, int /*eis*/, int /*xrhsths_*/,
                                                   const QString& /*pelaths_*/)
 {
-    return calc_analysh_timologivn(bashaa, apo, ews);
+    return analyse_item(bashaa, apo, ews);
 }
 
-ItemFigures Calculations::calc_analysh_timologivn(const QString& bashaa, const QDateTime& from, const QDateTime& until)
+ItemFigures Calculations::analyse_item(const QString& bashaa, const QDateTime& from, const QDateTime& until)
 {
     // An analysis that fails leaves no earlier item's availability behind.
     summ_synolo_poso = 0;

@@ -58,7 +58,7 @@ void write_lines(const QString& path, const QStringList& lines)
 }  // namespace
 
 QString IniValue(const QString& FileName, const QString& Section, const QString& Key,
-                 const QString& Value, grid_col Mode)
+                 const QString& Value, IniMode Mode)
 {
     if (!QFileInfo::exists(FileName))
         write_lines(FileName, {});
@@ -75,7 +75,7 @@ QString IniValue(const QString& FileName, const QString& Section, const QString&
             p = i + 1;
         if (p > 0 && starts_with_folded(line, key_prefix)) {
             p = i;
-            if (Mode == restore)
+            if (Mode == IniMode::read)
                 return line.mid(key_prefix.size());
             lines.removeAt(i);
             break;

@@ -9,14 +9,14 @@
 
 namespace qb {
 
-// The two access modes.
-enum grid_col { save = 0, restore = 1 };
+// Whether a call reads a value (writing the default when the key is missing) or writes one.
+enum class IniMode { write, read };
 
-// restore: the stored value, or Value (then written under Key) when there is none.
-// save: stores Value under Key, in place when the key exists; returns Value.
+// read: the stored value, or Value (then written under Key) when there is none.
+// write: stores Value under Key, in place when the key exists; returns Value.
 // A file that cannot be created, read or written raises FileError.
 QString IniValue(const QString& FileName, const QString& Section, const QString& Key,
-                 const QString& Value, grid_col Mode);
+                 const QString& Value, IniMode Mode);
 
 // How the text of a switch becomes true or false. Each group of switches keeps
 // the rule its files have always been read with: a value one rule accepts the

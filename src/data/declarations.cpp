@@ -689,7 +689,7 @@ std::vector<DatasetDecl> build()
     {.name = "genquery"},
     {.name = "genquery2"},
     {.name = "genquery3"},
-    {.name = "telosQ"},  // sequence values for db_inc
+    {.name = "telosQ"},  // sequence values for number_new_row
     {.name = "firstdatetimeQ",
      .sql = {
          R"(--FIRST DATETIME)",

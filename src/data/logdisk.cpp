@@ -53,7 +53,7 @@ QStringList split_lines(const QByteArray& bytes)
 
 }  // namespace
 
-TLogDisk::TLogDisk()
+DiskLog::DiskLog()
     : program_file_(ProgramFilePath()),
       application_title_(QCoreApplication::applicationName()),
       clock_([] { return QDateTime::currentDateTime(); })
@@ -62,7 +62,7 @@ TLogDisk::TLogDisk()
         application_title_ = QFileInfo(program_file_).completeBaseName();
 }
 
-TLogDisk::~TLogDisk()
+DiskLog::~DiskLog()
 {
     try {
         if (!IgnoreHeader && Active)
@@ -76,21 +76,21 @@ TLogDisk::~TLogDisk()
     }
 }
 
-void TLogDisk::setFileNameFormat(TFileNameFormat value)
+void DiskLog::setFileNameFormat(NameFormat value)
 {
     file_name_format_ = value;
     if (value == ffAppNameFormat)
         MaxLogFiles = 0;
 }
 
-void TLogDisk::setFileSavePath(TFileSavePath value)
+void DiskLog::setFileSavePath(SavePath value)
 {
     file_save_path_ = value;
     if (value == spAppDirectory)
         MaxLogFiles = 0;
 }
 
-QString TLogDisk::log_directory_for(const QString& data_folder, const QString& title)
+QString DiskLog::log_directory_for(const QString& data_folder, const QString& title)
 {
     QString t = title;
     t.replace('/', '_').remove('-');
@@ -102,7 +102,7 @@ QString TLogDisk::log_directory_for(const QString& data_folder, const QString& t
            + with_separator(rest);
 }
 
-QString TLogDisk::file_name_for(TFileNameFormat format, int instance, const QString& program_file,
+QString DiskLog::file_name_for(NameFormat format, int instance, const QString& program_file,
                                 const QString& title, const QDateTime& now)
 {
     const QString n = instance > 0 ? QString::number(instance) : QString();
@@ -126,7 +126,7 @@ QString TLogDisk::file_name_for(TFileNameFormat format, int instance, const QStr
     return QString();
 }
 
-void TLogDisk::Loaded()
+void DiskLog::Loaded()
 {
     const QString folder = file_save_path_ == spLogDirectory
                                ? log_directory_for(ApplicationDataFolder(), application_title_)
@@ -159,7 +159,7 @@ void TLogDisk::Loaded()
     write_file();
 }
 
-void TLogDisk::Log(const QString& AStr)
+void DiskLog::Log(const QString& AStr)
 {
     if (!Active)
         return;
@@ -173,7 +173,7 @@ void TLogDisk::Log(const QString& AStr)
         write_file();
 }
 
-TLogDisk::FileState TLogDisk::state_of(const QString& path)
+DiskLog::FileState DiskLog::state_of(const QString& path)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
@@ -183,7 +183,7 @@ TLogDisk::FileState TLogDisk::state_of(const QString& path)
                      static_cast<quint64>(st.st_ino)};
 }
 
-void TLogDisk::write_file()
+void DiskLog::write_file()
 {
     if (!Active || file_name_.isEmpty())
         return;
@@ -218,7 +218,7 @@ void TLogDisk::write_file()
         OnSaveEvent();
 }
 
-void TLogDisk::delete_old_files()
+void DiskLog::delete_old_files()
 {
     if (log_path_.isEmpty())
         return;

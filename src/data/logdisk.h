@@ -11,20 +11,20 @@
 
 namespace qb {
 
-class TLogDisk {
+class DiskLog {
 public:
-    enum TFileNameFormat { ffDateTimeFormat, ffAppNameFormat, ffDateFormat, ffAppNameDateFormat, ffAppTitleFormat };
-    enum TFileSavePath { spLogDirectory, spAppDirectory };
+    enum NameFormat { ffDateTimeFormat, ffAppNameFormat, ffDateFormat, ffAppNameDateFormat, ffAppTitleFormat };
+    enum SavePath { spLogDirectory, spAppDirectory };
 
-    TLogDisk();
-    ~TLogDisk();
-    TLogDisk(const TLogDisk&) = delete;
-    TLogDisk& operator=(const TLogDisk&) = delete;
+    DiskLog();
+    ~DiskLog();
+    DiskLog(const DiskLog&) = delete;
+    DiskLog& operator=(const DiskLog&) = delete;
 
-    TFileNameFormat FileNameFormat() const { return file_name_format_; }
-    void setFileNameFormat(TFileNameFormat value);
-    TFileSavePath FileSavePath() const { return file_save_path_; }
-    void setFileSavePath(TFileSavePath value);
+    NameFormat FileNameFormat() const { return file_name_format_; }
+    void setFileNameFormat(NameFormat value);
+    SavePath FileSavePath() const { return file_save_path_; }
+    void setFileSavePath(SavePath value);
     bool LogWithTime = true;
     bool IgnoreHeader = false;
     bool ContinuousWrite = false;
@@ -55,15 +55,15 @@ public:
     // The folder of spLogDirectory for an application title, below data_folder.
     static QString log_directory_for(const QString& data_folder, const QString& title);
     // The file name for a format, copy number, program file and title at a moment.
-    static QString file_name_for(TFileNameFormat format, int instance, const QString& program_file,
+    static QString file_name_for(NameFormat format, int instance, const QString& program_file,
                                  const QString& title, const QDateTime& now);
 
 private:
     void write_file();
     void delete_old_files();
 
-    TFileNameFormat file_name_format_ = ffDateTimeFormat;
-    TFileSavePath file_save_path_ = spLogDirectory;
+    NameFormat file_name_format_ = ffDateTimeFormat;
+    SavePath file_save_path_ = spLogDirectory;
     QString file_name_;   // folder + name
     QString log_path_;    // the folder of the last write
     QStringList lines_;

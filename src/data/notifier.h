@@ -31,7 +31,7 @@ public:
     // Lets the windows repaint during long work.
     virtual void process_events() {}
     // The program is to end with this exit status. The data module calls it after
-    // the message that says why, marks itself as ending (Tdbs::end_requested) and
+    // the message that says why, marks itself as ending (DataModule::end_requested) and
     // lets the error travel on, so the work in hand unwinds and rolls back; the
     // application then leaves its event loop and shuts down normally (log
     // flushed, connection closed). The default quits the running event loop.
@@ -45,7 +45,7 @@ public:
     void warning(const QString& text) override;
     bool question(const QString& text) override;
     void status(const QString& text) override;
-    // No event loop to leave: the runner reads Tdbs::end_requested and decides
+    // No event loop to leave: the runner reads DataModule::end_requested and decides
     // (--once ends with its status, --headless tries again on the next tick).
     void end_process(int code) override;
 };

@@ -196,7 +196,7 @@ std::vector<ErpTable> build_tables()
     std::vector<ErpTable> tables;
     std::vector<std::vector<bool>> default_width;  // per table, per column
     std::map<QString, size_t> index_of;
-    std::map<QString, bool> numbered;  // table -> some dataset of it uses db_inc
+    std::map<QString, bool> numbered;  // table -> some dataset of it uses number_new_row
 
     for (const DatasetDecl& d : dataset_declarations()) {
         if (d.table.isEmpty() || d.in_memory)

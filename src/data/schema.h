@@ -49,7 +49,7 @@ struct ErpIndex {
 };
 
 const std::vector<ErpTable>& erp_tables();
-// Sequence names ("gen_" + component + "_id") of the datasets numbered by db_inc.
+// Sequence names ("gen_" + component + "_id") of the datasets numbered by number_new_row.
 QStringList erp_sequences();
 const std::vector<ErpIndex>& erp_indexes();
 

@@ -1,6 +1,7 @@
 // The command line of the real program: what it prints and the status it ends
 // with. --once and --headless must run where there is no display at all.
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -53,6 +54,30 @@ TEST(CommandLine, OptionsStatusesAndTexts)
         if (c.status == 2 && *c.err) {  // a wrong command line, not a failed start
             EXPECT_TRUE(err.contains("Usage: quillbay")) << "the usage goes with the error";
         }
+    }
+}
+
+// "--home=DIR" names the program folder as "--home DIR" does: the program
+// reads and writes its settings there, never beside the executable.
+TEST(CommandLine, HomeWithAnEqualsSignIsTheProgramFolder)
+{
+    const QString program_folder = QFileInfo(QStringLiteral(QB_QUILLBAY_PATH)).absolutePath();
+    ASSERT_FALSE(QFileInfo::exists(program_folder + "/settings.ini")) << "a settings file beside the program";
+    for (const QString& form : {QStringLiteral("--home=%1"), QStringLiteral("--home %1")}) {
+        SCOPED_TRACE(form.toStdString());
+        QTemporaryDir home;
+        QStringList arguments{"--once"};
+        arguments << form.arg(home.path()).split(' ');
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("APPDATA", home.path() + "/appdata");
+        p.setProcessEnvironment(env);
+        p.start(QB_QUILLBAY_PATH, arguments);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 2);  // no database there
+        EXPECT_TRUE(QFileInfo::exists(home.filePath("settings.ini"))) << "the folder's settings were not read";
+        EXPECT_FALSE(QFileInfo::exists(program_folder + "/settings.ini")) << "settings written beside the program";
+        EXPECT_FALSE(QFileInfo::exists(program_folder + "/dbs")) << "a database folder beside the program";
     }
 }
 

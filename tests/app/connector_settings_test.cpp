@@ -96,7 +96,7 @@ TEST_F(ConnectorSettingsFile, SaveWritesTheWorkingValuesBack)
     EXPECT_EQ(again.payment_text[2], QStringLiteral("Αντικαταβολή"));
     EXPECT_EQ(again.timer_rule().interval_ms, 300000);
     EXPECT_TRUE(again.modify_old);
-    EXPECT_EQ(IniValue(file, "General", "modify_old", "", restore), "1");
+    EXPECT_EQ(IniValue(file, "General", "modify_old", "", IniMode::read), "1");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "common/ini_file.h"
 #include "data/fb/fb.h"
 #include "data/schema.h"
-#include "shop_process.h"
+#include "support/shop_process.h"
 
 namespace qb {
 namespace {
@@ -42,16 +42,16 @@ protected:
         create_erp_database(params, true).detach();
         shop = std::make_unique<test::ShopProcess>();
         const QString settings = home.filePath("settings.ini");
-        IniValue(settings, "DB", "path", database(), save);
-        IniValue(settings, "DB", "password", params.password, save);
+        IniValue(settings, "DB", "path", database(), IniMode::write);
+        IniValue(settings, "DB", "password", params.password, IniMode::write);
         const QString bridge = home.filePath("bridge.ini");
-        IniValue(bridge, "Bridge", "orderlist", shop->url("/orders.txt"), save);
-        IniValue(bridge, "Bridge", "selectedorder", shop->url("/lines.txt"), save);
-        IniValue(bridge, "Bridge", "confirmorder", shop->url("/confirm.php?order="), save);
-        IniValue(bridge, "Bridge", "dirtype", "1", save);
+        IniValue(bridge, "Bridge", "orderlist", shop->url("/orders.txt"), IniMode::write);
+        IniValue(bridge, "Bridge", "selectedorder", shop->url("/lines.txt"), IniMode::write);
+        IniValue(bridge, "Bridge", "confirmorder", shop->url("/confirm.php?order="), IniMode::write);
+        IniValue(bridge, "Bridge", "dirtype", "1", IniMode::write);
         for (const auto& [key, value] : {std::pair{"document_text1", "ΤΙΜΟΛΟΓΙΟ"}, {"document_id1", "2"},
                                          {"docs_time", "1"}})
-            IniValue(home.filePath("quillbay.ini"), "General", key, value, save);
+            IniValue(home.filePath("quillbay.ini"), "General", key, value, IniMode::write);
         shop->rules({"/confirm.php* confirm=order", "/orders.txt orders=orders.txt"});
     }
     void TearDown() override
@@ -164,7 +164,7 @@ TEST_F(LostDatabase, OnceExitsWithThreeWhenTheDatabaseIsLostDuringTheCycle)
 TEST_F(LostDatabase, OnceExitsWithTwoWhenTheLoginIsRefused)
 {
     orders({9201});
-    IniValue(home.filePath("settings.ini"), "DB", "password", params.password + "x", save);
+    IniValue(home.filePath("settings.ini"), "DB", "password", params.password + "x", IniMode::write);
     QProcess quillbay;
     start(quillbay, "--once");
     ASSERT_TRUE(quillbay.waitForFinished(60000));

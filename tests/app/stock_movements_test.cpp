@@ -39,7 +39,7 @@ protected:
             g.set_value(QStringLiteral("Eidos"), apouhkh.value(QStringLiteral("Aa")));
         g.set_value(QStringLiteral("KvdikosEidoys"), code);
         g.set_value(QStringLiteral("Posothta"), quantity);
-        add_kinhsh(*dbs);
+        add_stock_movement(*dbs);
         Dataset& kinhseis = ds("kinhseis");
         kinhseis.set_value(QStringLiteral("Baros"), apouhkh.value(QStringLiteral("Baros")));  // empty without an item
         kinhseis.post();
@@ -60,7 +60,7 @@ protected:
 
 TEST_F(StockMovements, ANewLineGetsAMovementWithItsItemsWeight)
 {
-    dbs->EDatabase().exec(QStringLiteral("update \"apouhkh\" set \"Baros\"=1.5 where \"Kvdikos\"='ME-045'"));
+    dbs->database().exec(QStringLiteral("update \"apouhkh\" set \"Baros\"=1.5 where \"Kvdikos\"='ME-045'"));
     const QVariant line = build_line(QStringLiteral("ME-045"), 4);
     Dataset& kinhseis = ds("kinhseis");
     EXPECT_EQ(kinhseis.value(QStringLiteral("Grammh")), line);
@@ -89,7 +89,7 @@ TEST_F(StockMovements, TheLinesMovementOfThisRunIsFoundAgain)
     build_line(QStringLiteral("EL-005"), 1);
     ASSERT_TRUE(g.locate(QStringLiteral("Aa"), line));
     g.edit();
-    add_kinhsh(*dbs);
+    add_stock_movement(*dbs);
     EXPECT_EQ(kinhseis.state(), DatasetState::Edit);
     EXPECT_EQ(kinhseis.value(QStringLiteral("Grammh")), line);
     expect_number(kinhseis, QStringLiteral("Baros"), 0.95);  // nothing else changed
@@ -103,7 +103,7 @@ TEST_F(StockMovements, ReimportedLinesGetNewMovementsAndTheOldOnesStay)
 {
     const QVariant old_line = build_line(QStringLiteral("EL-001"), 2);
     // The cycle clears the document's lines and builds them again.
-    dbs->EDatabase().exec(QStringLiteral("delete from \"grammes\" where \"Aapar\"=?"), {document});
+    dbs->database().exec(QStringLiteral("delete from \"grammes\" where \"Aapar\"=?"), {document});
     fresh_lines();
     const QVariant new_line = build_line(QStringLiteral("EL-001"), 2);
     EXPECT_NE(new_line, old_line);

@@ -17,16 +17,18 @@
 #include <thread>
 #include <gtest/gtest.h>
 
+#include "app/connector.h"
 #include "app/connector_settings.h"
-#include "bridge/bridge_eidwn.h"
+#include "bridge/shop_exchange.h"
 #include "bridge/net_page_fetcher.h"
 #include "bridge/shop_passes.h"
 #include "calc/calculations.h"
 #include "common/ini_file.h"
 #include "common/regional_format.h"
 #include "data/schema.h"
-#include "data/tdbs.h"
-#include "shop_process.h"
+#include "data/data_module.h"
+#include "support/shop_process.h"
+#include "support/program_folder.h"
 #include "support/scripted_notifier.h"
 
 namespace qb {
@@ -40,10 +42,10 @@ protected:
     QTemporaryDir home, appdata;
     test::ShopProcess shop;
     test::ScriptedNotifier notifier;
-    std::unique_ptr<Tdbs> dbs;
-    std::unique_ptr<Calculations> calc;
-    std::unique_ptr<Tbridge_eidwn> bridge;
-    ConnectorSettings settings;
+    std::unique_ptr<Connector> connector;
+    DataModule* dbs = nullptr;
+    Calculations* calc = nullptr;
+    ShopExchange* bridge = nullptr;
     RegionalFormat saved_format = RegionalFormat::current();
 
     void SetUp() override
@@ -51,9 +53,7 @@ protected:
         qputenv("APPDATA", appdata.path().toUtf8());
         notifier.answer = false;
         QDir().mkpath(home.filePath("dbs"));
-        fb::ConnectParams params;
-        params.path = home.filePath("dbs/main.fdb");
-        create_erp_database(params, true).detach();
+        ASSERT_TRUE(QFile::copy(test::demo_database(), home.filePath("dbs/main.fdb")));
         const QString bridge_ini = home.filePath("bridge.ini");
         const std::pair<const char*, QString> keys[] = {
             {"orderlist", shop.url("/orders.txt")},
@@ -64,7 +64,7 @@ protected:
             {"dirtype", "1"},
         };
         for (const auto& [key, value] : keys)
-            IniValue(bridge_ini, "Bridge", key, value, save);
+            IniValue(bridge_ini, "Bridge", key, value, IniMode::write);
         const QString connector_ini = home.filePath("quillbay.ini");
         const std::pair<const char*, const char*> choices[] = {
             {"document_text1", "ΑΠΟΔΕΙΞΗ"}, {"document_id1", "1"},
@@ -74,44 +74,40 @@ protected:
             {"shipping_text1", "COURIER"},   {"shipping_id1", "2"},
         };
         for (const auto& [key, value] : choices)
-            IniValue(connector_ini, "General", key, value, save);
+            IniValue(connector_ini, "General", key, value, IniMode::write);
         shop.rules({"/confirm.php* confirm=order", "/orders.txt orders=orders.txt"});
     }
     void TearDown() override
     {
-        bridge.reset();
-        calc.reset();
-        dbs.reset();
+        connector.reset();
         RegionalFormat::set_current(saved_format);
     }
 
+    // The connector as the program starts it, its pages loaded in quick rounds.
     void start(std::unique_ptr<PageFetcher> fetcher = nullptr)
     {
         StartOptions options;
         options.home = home.path();
         options.user = "john";
         options.notifier = &notifier;
-        dbs = std::make_unique<Tdbs>(options);
-        calc = std::make_unique<Calculations>(*dbs);
-        dbs->DataModuleCreate();
-        settings.load(*dbs);
-        bridge = std::make_unique<Tbridge_eidwn>(*dbs, std::move(fetcher));
-        bridge->wait_round_ms = 20;
-        bridge->FormCreate();
-        bridge->FormActivate();
-        // As the program does: the bridge closes itself after its activation, not in the middle of a cycle.
-        while (bridge->close_timer_active())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        connector = std::make_unique<Connector>(options, std::move(fetcher));
+        connector->start();
+        dbs = &connector->data();
+        calc = &connector->calculations();
+        bridge = &connector->exchange();
+        bridge->set_wait_round_ms(20);
     }
+    ConnectorSettings& settings() { return connector->settings(); }
+    // One cycle, as a program that has just started runs it.
     CycleReport run()
     {
-        SyncCycle cycle(*dbs, *bridge, *calc, settings);
+        SyncCycle cycle(*dbs, *bridge, *calc, settings());
         return cycle.get_documents();
     }
     std::vector<std::vector<QVariant>> rows(const QString& sql, const std::vector<QVariant>& params = {})
     {
         std::vector<std::vector<QVariant>> out;
-        dbs->EDatabase().with_transaction([&](fb::Transaction& tr) { out = fb::query_rows(tr, sql, params); });
+        dbs->database().with_transaction([&](fb::Transaction& tr) { out = fb::query_rows(tr, sql, params); });
         return out;
     }
     // quillbay itself, as a process, on this program folder (the test holds no attachment meanwhile).
@@ -167,7 +163,7 @@ protected:
     {
         return count("select count(*) from \"pvlhseis\" where \"Sxetika\" = ?", {"^" + orderid});
     }
-    QStringList log_since(qsizetype mark) const { return dbs->LogDisk.lines().mid(mark); }
+    QStringList log_since(qsizetype mark) const { return dbs->disk_log.lines().mid(mark); }
     // "quillbay --once" on this home: exit code and what it printed.
     std::pair<int, QString> run_once_process()
     {
@@ -206,7 +202,7 @@ TEST_F(Cycle, OrdersBecomeNumberedDocumentsWithLinesMovementsAndTotals)
         "ME-045;Μέλι;;;1;;9,80;13;0;;;;1003",
     }.join("\r\n"));
     QDir().mkpath(home.filePath("personal/john"));
-    IniValue(home.filePath("personal/john/settings.ini"), "main", "monades_sel", "2", save);
+    IniValue(home.filePath("personal/john/settings.ini"), "main", "monades_sel", "2", IniMode::write);
     start();
     const CycleReport report = run();
     EXPECT_TRUE(report.failed.isEmpty()) << report.failed.value(0).error.toStdString();
@@ -279,7 +275,7 @@ TEST_F(Cycle, AnImportedOrderIsSkippedOrImportedAgainKeepingItsNumber)
     EXPECT_EQ(confirmations().size(), confirmations_after_first);  // no confirmation, no stock figures
 
     shop.put("lines.txt", QString(line_header) + "\r\nEL-005;Ελαιόλαδο 5L;;;4;;54;24;0;;;;1001");
-    settings.modify_old = true;
+    settings().modify_old = true;
     again = run();
     EXPECT_EQ(again.reimported, 1);
     auto docs = rows("select \"Aa\", \"Ariumospar\" from \"pvlhseis\" where \"Sxetika\" = '^1001'");
@@ -307,15 +303,15 @@ TEST_F(Cycle, DocumentPlacesComeFromTheSettingsOfTheCycle)
     };
     put_orders({3001});
     start();
-    SyncCycle cycle(*dbs, *bridge, *calc, settings);  // one object, as the program keeps it
+    SyncCycle cycle(*dbs, *bridge, *calc, settings());  // one object, as the program keeps it
     ASSERT_EQ(cycle.get_documents().imported, 1);
     EXPECT_EQ(places_of(3001).first.toString(), QStringLiteral("ΕΔΡΑ ΜΑΣ"));
     EXPECT_TRUE(places_of(3001).second.isNull());
     EXPECT_TRUE(file_has("loadplace"));
     EXPECT_FALSE(file_has("landplace"));
 
-    settings.empty_shipping = false;
-    IniValue(user_settings, "pvlhseis", "loadplace", "ΑΠΟΘΗΚΗ Β", save);
+    settings().empty_shipping = false;
+    IniValue(user_settings, "pvlhseis", "loadplace", "ΑΠΟΘΗΚΗ Β", IniMode::write);
     put_orders({3002, 3003});
     ASSERT_EQ(cycle.get_documents().imported, 2);
     for (const int orderid : {3002, 3003}) {
@@ -325,7 +321,7 @@ TEST_F(Cycle, DocumentPlacesComeFromTheSettingsOfTheCycle)
     }
     EXPECT_TRUE(file_has("landplace"));
 
-    IniValue(user_settings, "pvlhseis", "landplace", "ΚΑΤΑΣΤΗΜΑ", save);
+    IniValue(user_settings, "pvlhseis", "landplace", "ΚΑΤΑΣΤΗΜΑ", IniMode::write);
     put_orders({3004});
     ASSERT_EQ(cycle.get_documents().imported, 1);
     EXPECT_EQ(places_of(3004).second.toString(), QStringLiteral("ΚΑΤΑΣΤΗΜΑ"));
@@ -387,12 +383,12 @@ TEST_F(Cycle, AnItemOnSeveralLinesOfAnOrderIsAnalysedOnce)
     }.join("\r\n"));
     start();
     int analyses = 0, item_updates = 0;
-    dbs->EDatabase().monitor = [&](const QString& sql, std::chrono::microseconds) {
+    dbs->database().monitor = [&](const QString& sql, std::chrono::microseconds) {
         analyses += sql.contains("pvlhseis_pos") ? 1 : 0;
         item_updates += sql.startsWith("update \"apouhkh\"") ? 1 : 0;
     };
     ASSERT_EQ(run().imported, 1);
-    dbs->EDatabase().monitor = nullptr;
+    dbs->database().monitor = nullptr;
     EXPECT_EQ(analyses, 2);
     EXPECT_EQ(item_updates, 3);
     auto item = rows("select \"Diauesimothta\", \"Pvlhseis\" from \"apouhkh\" where \"Kvdikos\" = 'EL-001'");
@@ -439,7 +435,7 @@ TEST_F(Cycle, AStalledShopBoundsTheCycleAndTheNextOneSends)
     // Far longer than a page may take (wait_round_ms 20: about 2 s).
     shop.rules({"/confirm.php* delay=15000", "/stock.php* delay=15000", "/orders.txt orders=orders.txt"});
     start();
-    bridge->wait_round_ms = 20;
+    bridge->set_wait_round_ms(20);
     const CycleReport first = run();
     EXPECT_EQ(first.imported, 3) << first.fatal.toStdString();
     // The confirmation of 6001 and its stock figure were tried; nothing after them.
@@ -449,7 +445,7 @@ TEST_F(Cycle, AStalledShopBoundsTheCycleAndTheNextOneSends)
     EXPECT_EQ(first.delivered, 0);
 
     shop.rules({"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
-    bridge->wait_round_ms = 100;
+    bridge->set_wait_round_ms(100);
     const qsizetype seen = shop.requests().size();
     const CycleReport second = run();
     EXPECT_EQ(second.imported + second.reimported, 0);
@@ -537,15 +533,15 @@ TEST_P(OnceExit, TellsTheTruth)
     else if (name == "redirect loop")
         rules = QStringList{"/orders.txt status=302 location=/orders.txt"};
     else if (name == "shop not answering")
-        IniValue(home.filePath("bridge.ini"), "Bridge", "orderlist", "http://127.0.0.1:1/orders.txt", save);
+        IniValue(home.filePath("bridge.ini"), "Bridge", "orderlist", "http://127.0.0.1:1/orders.txt", IniMode::write);
     else if (name == "confirmation refused")
         rules[0] = "/confirm.php* status=500";
     else if (name == "database missing")
-        IniValue(home.filePath("settings.ini"), "DB", "path", home.filePath("dbs/missing.fdb"), save);
+        IniValue(home.filePath("settings.ini"), "DB", "path", home.filePath("dbs/missing.fdb"), IniMode::write);
     else if (name == "no bridge.ini")
         QFile::remove(home.filePath("bridge.ini"));
     else if (name == "settings unreadable")
-        IniValue(home.filePath("bridge.ini"), "Bridge", "dirtype", "list", save);
+        IniValue(home.filePath("bridge.ini"), "Bridge", "dirtype", "list", IniMode::write);
     shop.rules(rules);
     const Run r = once();
     EXPECT_EQ(r.status, c.status) << r.out.toStdString();
@@ -591,7 +587,7 @@ TEST_F(Cycle, HeadlessRunsCyclesUntilSigterm)
 {
     shop.put("orders.txt", QString(order_header) + "\r\n4001;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;");
     shop.put("lines.txt", QString(line_header) + "\r\nEL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;4001");
-    IniValue(home.filePath("quillbay.ini"), "General", "docs_time", "30", save);
+    IniValue(home.filePath("quillbay.ini"), "General", "docs_time", "30", IniMode::write);
     QProcess quillbay;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("APPDATA", appdata.path());
@@ -657,7 +653,7 @@ TEST_F(Cycle, OrdersWithoutTheirLinesWaitAndAreImportedOnceLater)
         shop.rules(good_rules + c.rules);
         const int counter = count("select \"Ariumos\" from \"eidhpar\" where \"Aa\" = 2");
         const int confirmed_before = confirmations().size();
-        const qsizetype mark = dbs->LogDisk.lines().size();
+        const qsizetype mark = dbs->disk_log.lines().size();
 
         CycleReport report = run();
         EXPECT_EQ(report.listed, 2);
@@ -786,7 +782,7 @@ TEST_F(Cycle, OneBadOrderFailsAloneAndTheOthersAreImported)
                                           "ME-045;" + (description_case ? c.line + bad : "Μέλι" + c.line + bad),
                                           "ME-045;Μέλι" + ok_line + last}));
         const int counter = count("select \"Ariumos\" from \"eidhpar\" where \"Aa\" = 2");
-        const qsizetype mark = dbs->LogDisk.lines().size();
+        const qsizetype mark = dbs->disk_log.lines().size();
 
         const CycleReport report = run();
         ASSERT_EQ(report.failed.size(), 1);
@@ -828,12 +824,11 @@ TEST_F(Cycle, BadCustomerAndProductRecordsDoNotHoldUpTheOrders)
     shop.put("lines.txt", lines_page({"P-3;Νέο είδος;;;1;;5;24;0;;;;9001"}));
     shop.rules({"/confirm.php* confirm=order", "/orders.txt orders=orders.txt", "/ok.php* file=lines.txt"});
     start();
-    attach_shop_passes(*bridge, *dbs, *calc);
-    bridge->config.modifiedcustomers = shop.url("/customers.txt");
-    bridge->config.customersconfirm = shop.url("/ok.php?page=customers");
-    bridge->config.modifiedproducts = shop.url("/products.txt");
-    bridge->config.productsconfirm = shop.url("/ok.php?page=products");
-    const qsizetype mark = dbs->LogDisk.lines().size();
+    bridge->edit_config().modifiedcustomers = shop.url("/customers.txt");
+    bridge->edit_config().customersconfirm = shop.url("/ok.php?page=customers");
+    bridge->edit_config().modifiedproducts = shop.url("/products.txt");
+    bridge->edit_config().productsconfirm = shop.url("/ok.php?page=products");
+    const qsizetype mark = dbs->disk_log.lines().size();
 
     const CycleReport report = run();
     EXPECT_EQ(report.customers, 2);
@@ -872,7 +867,7 @@ TEST_F(Cycle, UnreadableDatesAndIdsThatAreNotNumbersAreSaid)
                                         "A-17;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;"}));
     shop.put("lines.txt", lines_page({"ME-045;Μέλι;;;1;;9,80;13;0;31/04/2026 10:00:00;;;9101"}));
     start();
-    const qsizetype mark = dbs->LogDisk.lines().size();
+    const qsizetype mark = dbs->disk_log.lines().size();
     CycleReport report = run();
     EXPECT_EQ(report.imported, 1);
     EXPECT_EQ(report.skipped, 1);
@@ -891,7 +886,7 @@ TEST_F(Cycle, UnreadableDatesAndIdsThatAreNotNumbersAreSaid)
     EXPECT_EQ(log_since(mark).filter("A-17").size(), 1);
 }
 
-// Folder mode: every order takes the customer whose code kwdikos cuts from its
+// Folder mode: every order takes the customer whose code customer_code_of_file cuts from its
 // file name; a name whose code no customer has gives no customer, never the
 // customer of the order before it.
 TEST_F(Cycle, FolderModeOrdersTakeTheCustomerOfTheirFileName)
@@ -909,18 +904,18 @@ TEST_F(Cycle, FolderModeOrdersTakeTheCustomerOfTheirFileName)
         {3, "W-NAME.txt", "W-NAME.txt", "ZZ.txt"},
     };
     start();
-    dbs->EDatabase().exec("insert into \"pelates\" (\"Aa\", \"Kvdikos\", \"Epiueto\") values (?, ?, ?)", {9001, "W12", "Α"});
-    dbs->EDatabase().exec("insert into \"pelates\" (\"Aa\", \"Kvdikos\", \"Epiueto\") values (?, ?, ?)",
+    dbs->database().exec("insert into \"pelates\" (\"Aa\", \"Kvdikos\", \"Epiueto\") values (?, ?, ?)", {9001, "W12", "Α"});
+    dbs->database().exec("insert into \"pelates\" (\"Aa\", \"Kvdikos\", \"Epiueto\") values (?, ?, ?)",
                           {9002, "W-NAME.txt", "Β"});
     shop.rules({"/confirm.php* confirm=order"});
-    bridge->config.dirtype = 0;
+    bridge->edit_config().dirtype = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.grabtype);
         const QString folder = QString("orders%1/").arg(c.grabtype);
         for (const char* name : {c.known, c.unknown})
             shop.put(folder + name, lines_page({"ME-045;Μέλι;;;1;;9,80;13;0;;;;", "ΣΥΝΟΛΟ;9,80;;;;;;;;;;;"}));
-        bridge->config.orderlist = shop.url("/" + folder);
-        bridge->config.grabtype = c.grabtype;
+        bridge->edit_config().orderlist = shop.url("/" + folder);
+        bridge->edit_config().grabtype = c.grabtype;
         const CycleReport report = run();
         EXPECT_EQ(report.imported, 2);
         EXPECT_TRUE(report.failed.isEmpty()) << report.failed.value(0).error.toStdString();
@@ -958,10 +953,10 @@ TEST_F(Cycle, AnOrderWhoseOwnPageFailsWaitsAndTheOthersGoOn)
     start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bridge->config.dirtype = c.dirtype;
-        bridge->config.orderlist = shop.url(c.dirtype == 0 ? "/files/" : "/orders.txt");
-        bridge->config.selectedorder = shop.url("/lines.php?id=");
-        bridge->config.one_order = true;
+        bridge->edit_config().dirtype = c.dirtype;
+        bridge->edit_config().orderlist = shop.url(c.dirtype == 0 ? "/files/" : "/orders.txt");
+        bridge->edit_config().selectedorder = shop.url("/lines.php?id=");
+        bridge->edit_config().one_order = true;
         shop.rules(QStringList{c.failing_rule} + good_rules);
         CycleReport report = run();
         EXPECT_EQ(report.imported, 1);
@@ -990,11 +985,11 @@ TEST_F(Cycle, NoPageIsLoadedInsideAUnitOfWork)
         Database* database = nullptr;
         QStringList inside_a_unit;
         WatchingFetcher() { net_.on_document_complete = [this] { if (on_document_complete) on_document_complete(); }; }
-        void navigate(const QString& url) override
+        void start_load(const QString& url) override
         {
             if (database && database->in_unit())
                 inside_a_unit << url;
-            net_.navigate(url);
+            net_.start_load(url);
         }
         void idle(int ms) override { net_.idle(ms); }
         void stop() override { net_.stop(); }
@@ -1011,9 +1006,9 @@ TEST_F(Cycle, NoPageIsLoadedInsideAUnitOfWork)
     shop.rules({"/confirm.php* confirm=order", "/orders.txt orders=orders.txt", "/lines.php?id=9201 file=lines_9201.txt",
                 "/lines.php?id=9202 file=lines_9202.txt"});
     start(std::move(fetcher));
-    watching->database = &dbs->EDatabase();
-    bridge->config.selectedorder = shop.url("/lines.php?id=");
-    bridge->config.one_order = true;
+    watching->database = &dbs->database();
+    bridge->edit_config().selectedorder = shop.url("/lines.php?id=");
+    bridge->edit_config().one_order = true;
     const CycleReport report = run();
     EXPECT_EQ(report.imported, 2);
     EXPECT_EQ(watching->inside_a_unit, QStringList());
@@ -1033,10 +1028,10 @@ TEST_F(Cycle, AConflictRetryDoesNotAskForThePageAgain)
     shop.put("lines_9401.txt", lines_page({"ME-045;Μέλι;;;1;;9,80;13;0;;;;9401"}));
     shop.rules({"/confirm.php* confirm=order", "/orders.txt orders=orders.txt", "/lines.php?id=9401 file=lines_9401.txt"});
     start();
-    bridge->config.selectedorder = shop.url("/lines.php?id=");
-    bridge->config.one_order = true;
+    bridge->edit_config().selectedorder = shop.url("/lines.php?id=");
+    bridge->edit_config().one_order = true;
     int locks = 0;
-    dbs->EDatabase().monitor = [&](const QString& sql, std::chrono::microseconds) {
+    dbs->database().monitor = [&](const QString& sql, std::chrono::microseconds) {
         if (sql.startsWith("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\""))
             ++locks;
     };
@@ -1058,7 +1053,7 @@ TEST_F(Cycle, AConflictRetryDoesNotAskForThePageAgain)
     });
     const CycleReport report = run();
     release.join();
-    dbs->EDatabase().monitor = nullptr;
+    dbs->database().monitor = nullptr;
 
     EXPECT_EQ(report.imported, 1);
     EXPECT_TRUE(report.failed.isEmpty()) << report.failed.value(0).error.toStdString();

@@ -15,7 +15,7 @@
 #include "common/ini_file.h"
 #include "data/fb/fb.h"
 #include "data/schema.h"
-#include "shop_process.h"
+#include "support/shop_process.h"
 
 namespace qb {
 namespace {
@@ -53,14 +53,14 @@ TEST(TwoConnectors, EveryOrderBecomesOneDocumentWithItsOwnNumber)
     for (const char* workstation : {"one", "two"}) {
         const QString home = homes.filePath(workstation);
         QDir().mkpath(home);
-        IniValue(home + "/settings.ini", "DB", "path", QStringLiteral("%1/%2:%3").arg(params.host).arg(params.port).arg(params.path), save);
-        IniValue(home + "/settings.ini", "DB", "password", params.password, save);
-        IniValue(home + "/bridge.ini", "Bridge", "orderlist", shop.url("/orders.txt"), save);
-        IniValue(home + "/bridge.ini", "Bridge", "selectedorder", shop.url("/lines.txt"), save);
-        IniValue(home + "/bridge.ini", "Bridge", "dirtype", "1", save);
+        IniValue(home + "/settings.ini", "DB", "path", QStringLiteral("%1/%2:%3").arg(params.host).arg(params.port).arg(params.path), IniMode::write);
+        IniValue(home + "/settings.ini", "DB", "password", params.password, IniMode::write);
+        IniValue(home + "/bridge.ini", "Bridge", "orderlist", shop.url("/orders.txt"), IniMode::write);
+        IniValue(home + "/bridge.ini", "Bridge", "selectedorder", shop.url("/lines.txt"), IniMode::write);
+        IniValue(home + "/bridge.ini", "Bridge", "dirtype", "1", IniMode::write);
         for (const auto& [key, value] : {std::pair{"document_text1", "ΑΠΟΔΕΙΞΗ"}, {"document_id1", "1"},
                                          {"document_text2", "ΤΙΜΟΛΟΓΙΟ"}, {"document_id2", "2"}})
-            IniValue(home + "/quillbay.ini", "General", key, value, save);
+            IniValue(home + "/quillbay.ini", "General", key, value, IniMode::write);
         auto* p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("APPDATA", appdata.filePath(workstation));

@@ -8,30 +8,16 @@
 #include <memory>
 
 #include "calc/display_fields.h"
-#include "data/schema.h"
+#include "support/program_folder.h"
 
 namespace qb::test {
 namespace {
 
-// The demo database, made once for the run; every test starts from a copy.
-const QString& template_database()
-{
-    static QTemporaryDir folder;
-    static const QString path = [] {
-        fb::ConnectParams params;
-        params.path = folder.filePath(QStringLiteral("main.fdb"));
-        create_erp_database(params, true).detach();
-        return params.path;
-    }();
-    return path;
-}
-
 struct TestModule {
     const ::testing::TestInfo* test = nullptr;
-    QTemporaryDir home;
-    QTemporaryDir appdata;
+    ProgramFolder folder;
     ScriptedNotifier notifier;
-    std::unique_ptr<Tdbs> dbs;
+    std::unique_ptr<DataModule> dbs;
     std::unique_ptr<DisplayFields> display;  // goes before the data module
 };
 
@@ -54,7 +40,7 @@ class DropModuleAfterEachTest : public ::testing::EmptyTestEventListener {
 
 }  // namespace
 
-Tdbs& test_dbs()
+DataModule& test_dbs()
 {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::unique_ptr<TestModule>& m = current();
@@ -63,28 +49,20 @@ Tdbs& test_dbs()
     m.reset();
     m = std::make_unique<TestModule>();
     m->test = test;
-    qputenv("APPDATA", m->appdata.path().toUtf8());
-    QDir().mkpath(m->home.filePath(QStringLiteral("dbs")));
-    if (!QFile::copy(template_database(), m->home.filePath(QStringLiteral("dbs/main.fdb"))))
-        throw std::runtime_error("the test database cannot be copied");
-    StartOptions options;
-    options.home = m->home.path();
-    options.user = QStringLiteral("john");
-    options.notifier = &m->notifier;
-    m->dbs = std::make_unique<Tdbs>(options);
+    m->dbs = std::make_unique<DataModule>(m->folder.options(m->notifier));
     m->display = std::make_unique<DisplayFields>(*m->dbs);
-    m->dbs->DataModuleCreate();
+    m->dbs->start();
     return *m->dbs;
 }
 
 qsizetype log_mark()
 {
-    return test_dbs().LogDisk.lines().size();
+    return test_dbs().disk_log.lines().size();
 }
 
 QStringList log_lines_since(qsizetype mark)
 {
-    return test_dbs().LogDisk.lines().mid(mark);
+    return test_dbs().disk_log.lines().mid(mark);
 }
 
 }  // namespace qb::test

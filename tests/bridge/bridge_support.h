@@ -1,12 +1,12 @@
 #pragma once
 // What the engine tests share: a data module of their own over a program
-// folder with a copy of the demo database (made once for the run: making a
-// database costs seconds), and a view that records what the engine showed.
+// folder with a copy of the demo database (support/program_folder.h), and a
+// view that records what the engine showed.
 
 #include <QStringList>
 
-#include "bridge/bridge_eidwn.h"
-#include "data/tdbs.h"
+#include "bridge/shop_exchange.h"
+#include "data/data_module.h"
 #include "support/scripted_notifier.h"
 
 namespace qb::test {
@@ -15,25 +15,21 @@ namespace qb::test {
 // and closed when the test ends, so no test sees what another left. Its
 // datasets show the calculations layer's display fields (a customer's display
 // name: company name, else first name and surname).
-Tdbs& test_dbs();
+DataModule& test_dbs();
 // Log lines written since the mark.
 qsizetype log_mark();
 QStringList log_lines_since(qsizetype mark);
 
-class RecordingView : public BridgeView {
+class RecordingView : public ExchangeView {
 public:
     int events = 0;
     QStringList captions;
-    QList<bool> closed_with;
-    bool import_button = false;
     void show_wait(const QString& caption, int, int) override { captions << caption; }
     void process_events() override
     {
         ++events;
-        BridgeView::process_events();
+        ExchangeView::process_events();
     }
-    void set_import_enabled(bool enabled) override { import_button = enabled; }
-    void closed(bool ok) override { closed_with << ok; }
 };
 
 }  // namespace qb::test

@@ -1,14 +1,11 @@
 // The exchange configuration as creation and first activation read it.
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QFile>
 #include <gtest/gtest.h>
 
 #include <tuple>
 
-#include "bridge/bridge_eidwn.h"
+#include "bridge/shop_exchange.h"
 #include "bridge_support.h"
 #include "common/errors.h"
 #include "common/ini_file.h"
@@ -18,31 +15,27 @@ namespace {
 
 class Configuration : public ::testing::Test {
 protected:
-    Tdbs& dbs = test_dbs();
+    DataModule& dbs = test_dbs();
     RecordingView view;
-    Tbridge_eidwn bridge{dbs, nullptr, &view};
+    ShopExchange bridge{dbs, nullptr, &view};
 
     QString bridge_ini() const { return dbs.cur + "bridge.ini"; }
     void SetUp() override { QFile::remove(bridge_ini()); }
     void TearDown() override { QFile::remove(bridge_ini()); }
-    void set(const char* key, const QString& value) const { IniValue(bridge_ini(), "Bridge", key, value, save); }
+    void set(const char* key, const QString& value) const { IniValue(bridge_ini(), "Bridge", key, value, IniMode::write); }
     QString file() const
     {
         QFile f(bridge_ini());
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
-    void activate()
-    {
-        bridge.only_once = false;
-        bridge.FormActivate();
-    }
+    void activate() { bridge.read_configuration(); }
 };
 
 TEST_F(Configuration, MissingKeysReadTheirDefaultsAndFillTheFile)
 {
-    bridge.FormCreate();
+    bridge.read_basic_options();
     activate();
-    const BridgeConfig& c = bridge.config;
+    const BridgeConfig& c = bridge.edit_config();
     EXPECT_TRUE(c.ekswmefpa);
     EXPECT_TRUE(c.kefalaia);
     EXPECT_TRUE(c.setprice);
@@ -61,15 +54,15 @@ TEST_F(Configuration, MissingKeysReadTheirDefaultsAndFillTheFile)
     for (const char* line : {"vatincluded=-1", "uppercase=1", "force_replace_notes=0", "internetvarconnect=^",
                              "custwidth=120", "orderlist=", "categoryprefix="})
         EXPECT_TRUE(written.contains(QString::fromUtf8(line) + "\r\n")) << line;
-    EXPECT_EQ(bridge.display_formats.price, "0." + dbs.dekadika_m);
-    EXPECT_EQ(bridge.display_formats.quantity, "0." + dbs.dekadika_p);
+    EXPECT_EQ(bridge.display_formats().price, "0." + dbs.dekadika_m);
+    EXPECT_EQ(bridge.display_formats().quantity, "0." + dbs.dekadika_p);
 }
 
 // A configuration that was never read (the headless runner's before activation)
 // holds the defaults that reading an empty file gives.
 TEST_F(Configuration, AnUnreadConfigurationHoldsTheDefaults)
 {
-    bridge.FormCreate();
+    bridge.read_basic_options();
     activate();
     const auto values = [](const BridgeConfig& c) {
         return std::tuple(c.orderlist, c.selectedorder, c.confirmorder, c.cancelorder, c.modifiedcustomers,
@@ -80,7 +73,7 @@ TEST_F(Configuration, AnUnreadConfigurationHoldsTheDefaults)
                           c.only_in_related, c.force_replace_notes, c.force_replace_categories, c.ekswmefpa,
                           c.one_order);
     };
-    EXPECT_TRUE(values(BridgeConfig()) == values(bridge.config));
+    EXPECT_TRUE(values(BridgeConfig()) == values(bridge.edit_config()));
 }
 
 TEST_F(Configuration, OneOrderModeWhenTheLinesUrlEndsWithAnEqualsSign)
@@ -101,8 +94,8 @@ TEST_F(Configuration, OneOrderModeWhenTheLinesUrlEndsWithAnEqualsSign)
         SCOPED_TRACE(c.selectedorder);
         set("selectedorder", QString::fromUtf8(c.selectedorder));
         activate();
-        EXPECT_EQ(bridge.config.one_order, c.one_order);
-        EXPECT_EQ(bridge.config.selectedorder, QString::fromUtf8(c.selectedorder));
+        EXPECT_EQ(bridge.edit_config().one_order, c.one_order);
+        EXPECT_EQ(bridge.edit_config().selectedorder, QString::fromUtf8(c.selectedorder));
     }
 }
 
@@ -114,20 +107,19 @@ TEST_F(Configuration, FlagsAndNumbersAreConvertedStrictly)
     set("only_in_related", "0");
     set("grabtype", " 2");
     activate();
-    EXPECT_FALSE(bridge.config.kefalaia);
-    EXPECT_TRUE(bridge.config.setprice);
-    EXPECT_TRUE(bridge.config.deleteduplicates);
-    EXPECT_FALSE(bridge.config.only_in_related);
-    EXPECT_EQ(bridge.config.grabtype, 2);
+    EXPECT_FALSE(bridge.edit_config().kefalaia);
+    EXPECT_TRUE(bridge.edit_config().setprice);
+    EXPECT_TRUE(bridge.edit_config().deleteduplicates);
+    EXPECT_FALSE(bridge.edit_config().only_in_related);
+    EXPECT_EQ(bridge.edit_config().grabtype, 2);
 
     // A value that cannot be converted ends the reading where it stands.
     QFile::remove(bridge_ini());
     set("dirtype", "one");
-    Tbridge_eidwn fresh(dbs, nullptr, &view);
-    EXPECT_THROW(fresh.FormActivate(), ConversionError);
+    ShopExchange fresh(dbs, nullptr, &view);
+    EXPECT_THROW(fresh.read_configuration(), ConversionError);
     EXPECT_TRUE(file().contains("grabtype=0"));
     EXPECT_FALSE(file().contains("uppercase=")) << file().toStdString();
-    EXPECT_FALSE(fresh.close_timer_active());  // the window stays open
 }
 
 // Where the buttons stand is the window's business (tests/bridge/ui).
@@ -148,9 +140,9 @@ TEST_F(Configuration, OrderCommandsFollowTheConfiguredUrls)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1|%2|%3").arg(c.deletetmp, c.cancelorder, c.confirmorder).toStdString());
-        bridge.config.deletetmp = QString::fromUtf8(c.deletetmp);
-        bridge.config.cancelorder = QString::fromUtf8(c.cancelorder);
-        bridge.config.confirmorder = QString::fromUtf8(c.confirmorder);
+        bridge.edit_config().deletetmp = QString::fromUtf8(c.deletetmp);
+        bridge.edit_config().cancelorder = QString::fromUtf8(c.cancelorder);
+        bridge.edit_config().confirmorder = QString::fromUtf8(c.confirmorder);
         const OrderCommands offered = bridge.order_commands();
         EXPECT_EQ(offered.reset, c.want.reset);
         EXPECT_EQ(offered.cancel, c.want.cancel);
@@ -158,32 +150,25 @@ TEST_F(Configuration, OrderCommandsFollowTheConfiguredUrls)
     }
 }
 
-TEST_F(Configuration, ReadOncePerShowingThenClosedHalfASecondLater)
+// Each showing of the review window reads the file as it stands then (the
+// once-per-showing rule and the closing are the window's).
+TEST_F(Configuration, EachReadingTakesTheFileAsItStandsAndClosingEmptiesTheTables)
 {
     set("orderlist", "http://first");
     activate();
+    EXPECT_EQ(bridge.config().orderlist, "http://first");
+    EXPECT_EQ(bridge.config().custwidth, 120);
     set("orderlist", "http://second");
-    bridge.store_order_grid_width(240);
-    bridge.FormActivate();  // a second activation of the same showing
-    EXPECT_EQ(bridge.config.orderlist, "http://first");
-    EXPECT_EQ(bridge.config.custwidth, 120);
+    set("custwidth", "240");
+    activate();
+    EXPECT_EQ(bridge.config().orderlist, "http://second");
+    EXPECT_EQ(bridge.config().custwidth, 240);
 
     bridge.netdb.open();
-    ASSERT_TRUE(bridge.close_timer_active());
-    QElapsedTimer clock;
-    clock.start();
-    while (bridge.close_timer_active() && clock.elapsed() < 3000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-    EXPECT_GE(clock.elapsed(), 400);
-    EXPECT_EQ(view.closed_with, QList<bool>{false});
+    bridge.netgrammes.open();
+    bridge.close_tables();
     EXPECT_FALSE(bridge.netdb.active());
-
-    // The next showing reads the file again, with the stored grid width.
-    activate();
-    EXPECT_EQ(bridge.config.orderlist, "http://second");
-    EXPECT_EQ(bridge.config.custwidth, 240);
+    EXPECT_FALSE(bridge.netgrammes.active());
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
-#include "bridge/bridge_eidwn.h"
+#include "bridge/shop_exchange.h"
 #include "bridge_support.h"
-#include "shop_process.h"
+#include "support/shop_process.h"
 
 namespace qb::test {
 namespace {
@@ -15,7 +15,7 @@ class Fetch : public ::testing::Test {
 protected:
     ShopProcess shop;
     RecordingView view;
-    Tbridge_eidwn bridge{test_dbs(), nullptr, &view};
+    ShopExchange bridge{test_dbs(), nullptr, &view};
     const QString caption = QStringLiteral("Λήψη παραγγελιών από το διαδίκτυο");
 
     void SetUp() override { ASSERT_TRUE(shop.running()); }
@@ -51,8 +51,7 @@ TEST_F(Fetch, EveryKindOfPageBecomesLines)
         shop.put(QString::fromUtf8(c.file), c.body);
         shop.rules({*c.type ? QStringLiteral("/%1 type=%2").arg(QString::fromUtf8(c.file), QString::fromUtf8(c.type))
                             : QStringLiteral("# none")});
-        bridge.fetch_lines(caption, shop.url('/' + QString::fromUtf8(c.file)), true);
-        EXPECT_EQ(bridge.page_lines, c.lines);
+        EXPECT_EQ(bridge.fetch_lines(caption, shop.url('/' + QString::fromUtf8(c.file)), true), c.lines);
     }
 }
 
@@ -61,7 +60,7 @@ TEST_F(Fetch, FailedPagesAreNotReadAndLoggedWithoutTheirKeys)
     shop.put("good.txt", QByteArray("h;a;b;c\n1;2;3;4\n"));
     shop.put("error.txt", QByteArray("h;a;b;c\n9;9;9;9\n"));  // an error page with records is still an error
     shop.rules({"/slow.php delay=3000 file=good.txt", "/error.php status=500 file=error.txt"});
-    bridge.wait_round_ms = 10;  // 101 rounds: about a second
+    bridge.set_wait_round_ms(10);  // 101 rounds: about a second
 
     struct Case {
         const char* name;
@@ -75,15 +74,13 @@ TEST_F(Fetch, FailedPagesAreNotReadAndLoggedWithoutTheirKeys)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bridge.fetch_lines(caption, shop.url("/good.txt"), true);
-        ASSERT_EQ(bridge.page_lines.size(), 2);
+        ASSERT_EQ(bridge.fetch_lines(caption, shop.url("/good.txt"), true).size(), 2);
         const qsizetype mark = log_mark();
         QElapsedTimer clock;
         clock.start();
-        bridge.fetch_lines(caption, shop.url(QString::fromUtf8(c.path)), true);
-        EXPECT_LT(clock.elapsed(), 2500);
         // The previous page is gone: nothing of it is read again.
-        EXPECT_EQ(bridge.page_lines, QStringList());
+        EXPECT_EQ(bridge.fetch_lines(caption, shop.url(QString::fromUtf8(c.path)), true), QStringList());
+        EXPECT_LT(clock.elapsed(), 2500);
         const QStringList logged = log_lines_since(mark);
         ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
         EXPECT_TRUE(logged[0].endsWith(caption + ": " + shop.url(QString::fromUtf8(c.path)).replace("s3cret", "***")
@@ -93,36 +90,32 @@ TEST_F(Fetch, FailedPagesAreNotReadAndLoggedWithoutTheirKeys)
         EXPECT_FALSE(logged[0].contains("s3cret"));
     }
     // A load given up on does not disturb the next one.
-    bridge.fetch_lines(caption, shop.url("/good.txt"), true);
-    EXPECT_EQ(bridge.page_lines, (QStringList{"h;a;b;c", "1;2;3;4"}));
+    EXPECT_EQ(bridge.fetch_lines(caption, shop.url("/good.txt"), true), (QStringList{"h;a;b;c", "1;2;3;4"}));
 }
 
 TEST_F(Fetch, WaitEndsWithTheLoadAndKeepsEventsFlowing)
 {
     shop.put("p.txt", QByteArray("x"));
     shop.rules({"/p.txt delay=300"});
-    bridge.wait_round_ms = 20;
+    bridge.set_wait_round_ms(20);
     QElapsedTimer clock;
     clock.start();
-    bridge.navigate(shop.url("/p.txt"));
-    EXPECT_TRUE(bridge.wait_ie());
-    EXPECT_TRUE(bridge.ieloaded);
+    const PageResult page = bridge.load(shop.url("/p.txt"), "page");
+    EXPECT_TRUE(page.finished);
+    EXPECT_EQ(page.text(), "x");
     EXPECT_LT(clock.elapsed(), 1500);
     EXPECT_GT(view.events, 5);  // a round every 20 ms while the shop waited 300
-    // Waiting again for a load that has ended returns at once.
-    EXPECT_TRUE(bridge.wait_ie());
 }
 
 // Pages loaded side by side: each gives its own outcome, in the order asked; a
 // page that never finishes is given up on without holding up the rest, and each
-// failure is logged once. The page in view is left alone.
+// failure is logged once.
 TEST_F(Fetch, PagesLoadedTogetherKeepTheirOrderAndTheirOwnOutcome)
 {
     shop.put("a.txt", QByteArray("A"));
     shop.put("b.txt", QByteArray("B"));
     shop.rules({"/slow.php delay=5000 file=a.txt", "/error.php status=500 file=b.txt", "/late* delay=700 file=b.txt"});
-    bridge.wait_round_ms = 15;  // 101 rounds: about 1.5 s for them all
-    bridge.fetch_lines(caption, shop.url("/a.txt"), true);
+    bridge.set_wait_round_ms(15);  // 101 rounds: about 1.5 s for them all
     const qsizetype mark = log_mark();
     const int events_before = view.events;
     const std::vector<PageResult> pages = bridge.load_together(
@@ -148,10 +141,7 @@ TEST_F(Fetch, PagesLoadedTogetherKeepTheirOrderAndTheirOwnOutcome)
         << logged[0].toStdString();
     EXPECT_TRUE(logged[1].contains("/error.php: HTTP 500")) << logged[1].toStdString();
     EXPECT_TRUE(logged[2].contains("/missing.php: HTTP 404")) << logged[2].toStdString();
-    EXPECT_TRUE(shop.requests().contains("/late1.php?%CE%91%CE%B8%CE%AE%CE%BD%CE%B1%201"));  // encoded as navigate() does
-    // The page in view is still the one loaded before.
-    EXPECT_EQ(bridge.last_page().text(), "A");
-    EXPECT_EQ(bridge.page_lines, QStringList{"A"});
+    EXPECT_TRUE(shop.requests().contains("/late1.php?%CE%91%CE%B8%CE%AE%CE%BD%CE%B1%201"));  // encoded as load() does
 }
 
 TEST_F(Fetch, PagesAreAskedForEncodedAndNeverFromACache)
@@ -186,17 +176,19 @@ TEST_F(Fetch, CustomerAndProductPagesAreConfirmedOnlyWhenTheyWereRead)
         return p;
     };
     // The changed-customers URL goes exactly as configured; the others are encoded.
-    bridge.config.modifiedcustomers = shop.url("/customers.php?since=%20");
-    bridge.config.customersconfirm = shop.url("/ok.php?what=customers");
-    bridge.config.modifiedproducts = shop.url("/products.php?since=%20");
-    bridge.config.productsconfirm = shop.url("/ok.php?what=products");
+    bridge.edit_config().modifiedcustomers = shop.url("/customers.php?since=%20");
+    bridge.edit_config().customersconfirm = shop.url("/ok.php?what=customers");
+    bridge.edit_config().modifiedproducts = shop.url("/products.php?since=%20");
+    bridge.edit_config().productsconfirm = shop.url("/ok.php?what=products");
 
-    bridge.load_data_from_net();  // no passes installed yet: nothing is asked for
+    bridge.download_pass();  // no passes installed yet: nothing is asked for
     EXPECT_EQ(shop.requests(), QStringList());
 
-    bridge.customers_pass = pass("customers");
-    bridge.products_pass = pass("products");
-    bridge.load_data_from_net();
+    bridge.set_record_passes(pass("customers"), pass("products"));
+    const DownloadResult counted = bridge.download_pass();
+    EXPECT_EQ(counted.customers.taken, 2);
+    EXPECT_EQ(counted.customers.failed, 0);
+    EXPECT_EQ(counted.products.taken, 1);
     EXPECT_EQ(seen, (QStringList{"customers begin", "C1;Α;Β;Γ", ";x;y;z", "C2;Δ;Ε;Ζ", "customers end",
                                  "products begin", "P1;a;b;c", ";x;y;z", "products end"}));
     EXPECT_EQ(shop.requests(), (QStringList{"/customers.php?since=%20", "/ok.php?what=customers",
@@ -204,9 +196,9 @@ TEST_F(Fetch, CustomerAndProductPagesAreConfirmedOnlyWhenTheyWereRead)
 
     // A page that does not qualify is not read and not confirmed.
     seen.clear();
-    bridge.customers_pass = RecordPass();
-    bridge.config.modifiedproducts = shop.url("/short.php");
-    bridge.load_data_from_net();
+    bridge.set_record_passes(RecordPass(), pass("products"));
+    bridge.edit_config().modifiedproducts = shop.url("/short.php");
+    bridge.download_pass();
     EXPECT_EQ(seen, QStringList());
     EXPECT_EQ(shop.requests().mid(4), QStringList{"/short.php"});
 }

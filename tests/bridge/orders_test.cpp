@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "bridge/bridge_eidwn.h"
+#include "bridge/shop_exchange.h"
 #include "bridge_support.h"
 #include "common/ini_file.h"
 #include "common/regional_format.h"
-#include "shop_process.h"
+#include "support/shop_process.h"
 
 namespace qb::test {
 namespace {
@@ -53,10 +53,10 @@ QStringList column(const Dataset& table, const char* field)
 
 class Orders : public ::testing::Test {
 protected:
-    Tdbs& dbs = test_dbs();
+    DataModule& dbs = test_dbs();
     ShopProcess shop;
     RecordingView view;
-    Tbridge_eidwn bridge{dbs, nullptr, &view};
+    ShopExchange bridge{dbs, nullptr, &view};
     QTemporaryDir out;
     RegionalFormat saved_format = RegionalFormat::current();
 
@@ -69,29 +69,39 @@ protected:
         shop.put("lines_1002.txt", header + lines_1002);
         shop.rules({"/lines.php?id=00123 file=lines_00123.txt", "/lines.php?id=1002 file=lines_1002.txt",
                     "/lines.php?id=1003 status=404"});
-        bridge.config.dirtype = 1;
-        bridge.config.orderlist = shop.url("/orders.txt");
-        bridge.config.selectedorder = shop.url("/lines.txt");
-        bridge.id_map = QStringList{"C9999|C0002"};
+        bridge.edit_config().dirtype = 1;
+        bridge.edit_config().orderlist = shop.url("/orders.txt");
+        bridge.edit_config().selectedorder = shop.url("/lines.txt");
+        bridge.set_merged_codes(QStringList{"C9999|C0002"});
         RegionalFormat format = RegionalFormat::neutral();
         format.decimal_separator = ',';
         format.short_date_format = "dd/mm/yyyy";
         format.long_time_format = "hh:nn:ss";
         RegionalFormat::set_current(format);
-        IniValue(dbs.cur + "settings.ini", "pvlhseis", "listfolder", out.filePath("list.txt"), save);
+        IniValue(dbs.cur + "settings.ini", "pvlhseis", "listfolder", out.filePath("list.txt"), IniMode::write);
     }
     void TearDown() override { RegionalFormat::set_current(saved_format); }
 
     void one_order_at_a_time()
     {
-        bridge.config.selectedorder = shop.url("/lines.php?id=");
-        bridge.config.one_order = true;
+        bridge.edit_config().selectedorder = shop.url("/lines.php?id=");
+        bridge.edit_config().one_order = true;
     }
     // Moves netdb to the order with this id.
     void go_to(const QString& orderid)
     {
         ASSERT_TRUE(bridge.netdb.locate("orderid", orderid)) << orderid.toStdString();
     }
+    int row_of(const QString& orderid)
+    {
+        for (int row = 0; row < bridge.netdb.record_count(); ++row)
+            if (bridge.netdb.row_value(row, bridge.netdb.field_index("orderid")).toString() == orderid)
+                return row;
+        ADD_FAILURE() << "no order " << orderid.toStdString();
+        return -1;
+    }
+    // Opens the order with this id, as a click on its row does.
+    OrderLines open(const QString& orderid) { return bridge.open_order_at(row_of(orderid)); }
     QByteArray list_file() const
     {
         QFile f(out.filePath("list.txt"));
@@ -101,7 +111,17 @@ protected:
 
 TEST_F(Orders, ListModeListsTheOrdersAndLoadsAllLinesHidden)
 {
-    bridge.load_data_from_net();
+    const DownloadResult pass = bridge.download_pass();
+    EXPECT_FALSE(pass.failure);
+    EXPECT_TRUE(pass.orders.read);
+    EXPECT_FALSE(pass.orders.failed);
+    EXPECT_EQ(pass.orders.skipped_ids, 1);
+    ASSERT_EQ(pass.orders.orders.size(), 3u);
+    EXPECT_EQ(pass.orders.orders[0].orderid, "00123");
+    EXPECT_EQ(pass.orders.orders[0].list_line, 2);
+    EXPECT_EQ(pass.orders.orders[0].shipcost, 3.5);
+    EXPECT_EQ(pass.orders.orders[1].custid, "C0002");  // through the customer-code map
+    EXPECT_EQ(pass.orders.orders[2].list_line, 5);
 
     EXPECT_EQ(column(bridge.netdb, "orderid"), (QStringList{"00123", "1002", "1003"}));  // A-17 is not an order id
     go_to("00123");
@@ -151,8 +171,8 @@ TEST_F(Orders, LineFieldsWithAndWithoutCapitals)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uppercase ? "uppercase" : "as written");
-        bridge.config.kefalaia = c.uppercase;
-        bridge.load_data_from_net();
+        bridge.edit_config().kefalaia = c.uppercase;
+        bridge.download_pass();
         bridge.netgrammes.set_filter("");
         EXPECT_EQ(column(bridge.netgrammes, "description1"), c.description1);
         EXPECT_EQ(column(bridge.netgrammes, "description2"), c.description2);
@@ -187,8 +207,8 @@ TEST_F(Orders, CustomerCodesResolveThroughTheMap)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bridge.id_map = c.id_map;
-        const Tbridge_eidwn::Customer found = bridge.resolve_customer(QString::fromUtf8(c.code));
+        bridge.set_merged_codes(c.id_map);
+        const ShopExchange::Customer found = bridge.resolve_customer(QString::fromUtf8(c.code));
         EXPECT_EQ(found.code, QString::fromUtf8(c.custid));
         EXPECT_EQ(found.name, QString::fromUtf8(c.customer));
     }
@@ -196,11 +216,16 @@ TEST_F(Orders, CustomerCodesResolveThroughTheMap)
 
 TEST_F(Orders, OpeningAnOrderAddsItsChargeLinesOnce)
 {
-    bridge.load_data_from_net();
-    go_to("00123");
-    bridge.open_selected();
-    bridge.open_selected();
-    EXPECT_TRUE(view.import_button);
+    bridge.download_pass();
+    open("00123");
+    const OrderLines opened = open("00123");
+    EXPECT_FALSE(opened.failed);
+    EXPECT_FALSE(opened.problem);
+    EXPECT_EQ(opened.product_lines, 2);  // the charge lines are no product lines
+    ASSERT_EQ(opened.lines.size(), 4u);
+    EXPECT_EQ(opened.lines[0].productid, "EL-001");
+    EXPECT_EQ(opened.lines[0].quantity, std::optional<double>(2.0));
+    EXPECT_EQ(opened.lines[3].description, "ΚΟΣΤΟΣ ΤΡΟΠΟΥ ΠΛΗΡΩΜΗΣ");
     const Dataset& l = bridge.netgrammes;
     EXPECT_EQ(column(l, "description1"),
               (QStringList{"ΕΛΑΙΟΛΑΔΟ 1L", "ΜΕΛΙ ΘΥΜΑΡΙΣΙΟ", "ΚΟΣΤΟΣ ΜΕΤΑΦΟΡΙΚΩΝ", "ΚΟΣΤΟΣ ΤΡΟΠΟΥ ΠΛΗΡΩΜΗΣ"}));
@@ -213,23 +238,20 @@ TEST_F(Orders, OpeningAnOrderAddsItsChargeLinesOnce)
     EXPECT_EQ(l.row_value(2, l.field_index("discount")), QVariant(0.0));
     EXPECT_EQ(column(l, "orderid"), (QStringList{"00123", "00123", "00123", "00123"}));
 
-    go_to("1002");
-    bridge.open_selected();
+    open("1002");
     EXPECT_EQ(column(l, "description1"), (QStringList{"ΒΙΒΛΙΟ", "ΕΚΠΤΩΣΗ"}));
     EXPECT_EQ(l.row_value(1, l.field_index("price")), QVariant(-2.5));  // as the shop gives it
 
-    go_to("1003");
-    bridge.open_selected();
+    open("1003");
     EXPECT_EQ(l.record_count(), 0);
 }
 
 TEST_F(Orders, AChargeWithoutItsStockItemGetsPiecesAndNoVat)
 {
-    Database& db = dbs.EDatabase();
+    Database& db = dbs.database();
     db.exec("update \"apouhkh\" set \"Perigrafh\" = ? where \"Kvdikos\" = ?", {"ΕΚΠΤΩΣΗ ΠΑΛΙΑ", "DISCOUNT"});
-    bridge.load_data_from_net();
-    go_to("1002");
-    bridge.open_selected();
+    bridge.download_pass();
+    open("1002");
     db.exec("update \"apouhkh\" set \"Perigrafh\" = ? where \"Kvdikos\" = ?", {"ΕΚΠΤΩΣΗ", "DISCOUNT"});
     const Dataset& l = bridge.netgrammes;
     ASSERT_EQ(l.record_count(), 2);
@@ -242,16 +264,13 @@ TEST_F(Orders, AChargeWithoutItsStockItemGetsPiecesAndNoVat)
 TEST_F(Orders, OneOrderAtATimeFetchesTheLinesWhenTheOrderIsOpened)
 {
     one_order_at_a_time();
-    bridge.load_data_from_net();
+    bridge.download_pass();
     EXPECT_EQ(bridge.netgrammes.record_count(), 0);
-    go_to("00123");
-    bridge.open_selected();
+    open("00123");
     EXPECT_EQ(column(bridge.netgrammes, "productid"), (QStringList{"EL-001", "ME-045", "SHIP", "PAYCOST"}));
-    go_to("1002");
-    bridge.open_selected();
+    open("1002");
     EXPECT_EQ(column(bridge.netgrammes, "productid"), (QStringList{"BK-001", "DISCOUNT"}));
-    go_to("1003");
-    bridge.open_selected();  // the shop has no lines for it
+    open("1003");  // the shop has no lines for it
     EXPECT_EQ(bridge.netgrammes.record_count(), 0);
     EXPECT_EQ(shop.requests(), (QStringList{"/orders.txt", "/lines.php?id=00123", "/lines.php?id=1002",
                                             "/lines.php?id=1003"}));
@@ -260,12 +279,13 @@ TEST_F(Orders, OneOrderAtATimeFetchesTheLinesWhenTheOrderIsOpened)
 TEST_F(Orders, AConfirmedOrderLeavesTheShopsList)
 {
     shop.rules({"/orders.txt orders=orders.txt", "/confirm.php confirm=id"});
-    bridge.load_data_from_net();
+    bridge.download_pass();
     ASSERT_EQ(column(bridge.netdb, "orderid"), (QStringList{"00123", "1002", "1003"}));
     // As the synchronisation cycle confirms an order: no empty page first, then a wait.
-    bridge.navigate(shop.url("/confirm.php?doc=7&id=") + "1002");
-    EXPECT_TRUE(bridge.wait_ie());
-    bridge.load_data_from_net();
+    const PageResult confirmed = bridge.load(shop.url("/confirm.php?doc=7&id=") + "1002", "confirmation");
+    EXPECT_TRUE(confirmed.finished);
+    EXPECT_FALSE(confirmed.failed());
+    bridge.download_pass();
     EXPECT_EQ(column(bridge.netdb, "orderid"), (QStringList{"00123", "1003"}));
 }
 
@@ -283,14 +303,14 @@ TEST_F(Orders, AnOrderListThatFailsLeavesTheLastOne)
     };
     shop.put("header.txt", QByteArray("ΑΡ;ΚΩΔ;ΜΕΤ;ΠΛΗΡ\r\n"));
     shop.put("short.txt", QByteArray("ΑΡ;ΚΩΔ;ΜΕΤ;ΠΛΗΡ\r\n1;2;3\r\n4;5;6;7\r\n"));
-    bridge.wait_round_ms = 10;
+    bridge.set_wait_round_ms(10);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         shop.rules({});
-        bridge.load_data_from_net();
+        bridge.download_pass();
         ASSERT_EQ(bridge.netdb.record_count(), 3);
         shop.rules(c.rules);
-        bridge.load_data_from_net();
+        bridge.download_pass();
         EXPECT_EQ(column(bridge.netdb, "orderid"), (QStringList{"00123", "1002", "1003"}));
         bridge.netgrammes.set_filter("");
         EXPECT_EQ(bridge.netgrammes.record_count(), 3);
@@ -303,8 +323,8 @@ TEST_F(Orders, FolderModeListsTheOrderFiles)
     shop.put("orders/C0002_9.txt", header);
     shop.put("orders/CUST_42.txt",
              header + "EL-005;Ελαιόλαδο 5L;;;1;ΤΕΜ;54;;0;;;1;CUST_42\r\n" + "ΣΥΝΟΛΟ;54;;;;;;;;;;;\r\n");
-    bridge.config.dirtype = 0;
-    bridge.config.orderlist = shop.url("/orders/");
+    bridge.edit_config().dirtype = 0;
+    bridge.edit_config().orderlist = shop.url("/orders/");
     struct Case {
         int grabtype;
         QStringList names;  // of C0001.txt, C0002_9.txt, CUST_42.txt
@@ -317,15 +337,14 @@ TEST_F(Orders, FolderModeListsTheOrderFiles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.grabtype);
-        bridge.config.grabtype = c.grabtype;
-        bridge.load_data_from_net();
+        bridge.edit_config().grabtype = c.grabtype;
+        bridge.download_pass();
         EXPECT_EQ(column(bridge.netdb, "orderid"), (QStringList{"C0001.txt", "C0002_9.txt", "CUST_42.txt"}));
         EXPECT_EQ(column(bridge.netdb, "name"), c.names);
     }
 
     // An order file of three lines has one order line: the last line is not one.
-    go_to("CUST_42.txt");
-    bridge.open_selected();
+    open("CUST_42.txt");
     const Dataset& l = bridge.netgrammes;
     EXPECT_EQ(column(l, "productid"), QStringList{"EL-005"});
     EXPECT_EQ(l.row_value(0, l.field_index("vat")), QVariant(0.0));  // empty in an order file: 0
@@ -333,48 +352,40 @@ TEST_F(Orders, FolderModeListsTheOrderFiles)
 
     // A listing that fails gives no orders at all.
     shop.rules({"/orders/ status=500"});
-    bridge.load_data_from_net();
+    bridge.download_pass();
     EXPECT_EQ(bridge.netdb.record_count(), 0);
 }
 
 TEST_F(Orders, ImportOfOneOrderWritesItsLinesAndSummary)
 {
-    bridge.load_data_from_net();
-    go_to("00123");
-    bridge.open_selected();
+    bridge.download_pass();
+    open("00123");
     const qsizetype mark = log_mark();
-    bridge.insert_doc();
+    const QStringList summary = bridge.import_orders({});
 
     EXPECT_EQ(list_file(), QByteArray("\xEF\xBB\xBF;;;;;;;;;;;\r\n"
                                       "EL-001;ΕΛΑΙΟΛΑΔΟ 1L;;;2;ΤΕΜ;12,9;13;0;01/03/2019 10:00:00;;00123\r\n"
                                       "ME-045;ΜΕΛΙ ΘΥΜΑΡΙΣΙΟ;ΔΩΡΟ;;1;ΤΕΜ;9,8;;0;;;00123\r\n"
                                       "SHIP;ΚΟΣΤΟΣ ΜΕΤΑΦΟΡΙΚΩΝ;;;1;ΧΡΕΩΣΗ;3,5;24;0;;;00123\r\n"
                                       "PAYCOST;ΚΟΣΤΟΣ ΤΡΟΠΟΥ ΠΛΗΡΩΜΗΣ;;;1;ΧΡΕΩΣΗ;0;24;0;;;00123\r\n"));
-    EXPECT_EQ(bridge.import_lines, QStringList{"C0001;00123;Παράδοση` πρωί;user1;C0003;"});
+    EXPECT_EQ(summary, QStringList{"C0001;00123;Παράδοση` πρωί;user1;C0003;"});
     const QStringList logged = log_lines_since(mark);
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].contains("|e-shop|;;;;;;;;;;;; EL-001;ΕΛΑΙΟΛΑΔΟ 1L;;;2;ΤΕΜ;12,9;13;0;01/03/2019 10:00:00;;00123; ME-045;"))
         << logged[0].toStdString();
     EXPECT_TRUE(logged[0].endsWith(";;;00123; |878")) << logged[0].toStdString();
-    EXPECT_EQ(view.closed_with, QList<bool>{true});
-    EXPECT_TRUE(bridge.modal_result_ok);
-    EXPECT_FALSE(view.import_button);
 }
 
 TEST_F(Orders, ImportOfSelectedOrdersEndsEveryLineWithASeparator)
 {
-    bridge.load_data_from_net();
+    bridge.download_pass();
     go_to("1002");
     bridge.netdb.edit();
     bridge.netdb.set_value("comment", "a;b");
     bridge.netdb.set_value("user", "c;d");
     bridge.netdb.post();
-    go_to("00123");
-    bridge.select_order(bridge.netdb.bookmark());
-    go_to("1002");
-    bridge.select_order(bridge.netdb.bookmark());
     go_to("1003");
-    bridge.insert_doc();
+    const QStringList summary = bridge.import_orders({row_of("00123"), row_of("1002")});
 
     EXPECT_EQ(list_file(), QByteArray("\xEF\xBB\xBF;;;;;;;;;;;\r\n"
                                       "EL-001;ΕΛΑΙΟΛΑΔΟ 1L;;;2;ΤΕΜ;12,9;13;0;01/03/2019 10:00:00;;00123;\r\n"
@@ -384,7 +395,7 @@ TEST_F(Orders, ImportOfSelectedOrdersEndsEveryLineWithASeparator)
                                       "BK-001;ΒΙΒΛΙΟ;;;1;ΤΕΜ;18;6;0;;;1002;\r\n"
                                       "DISCOUNT;ΕΚΠΤΩΣΗ;;;1;ΧΡΕΩΣΗ;-2,5;24;0;;;1002;\r\n"));
     // The summary is of the order the import ended on.
-    EXPECT_EQ(bridge.import_lines, QStringList{"C0002;00123,1002;a?b;c?d;;"});
+    EXPECT_EQ(summary, QStringList{"C0002;00123,1002;a?b;c?d;;"});
 }
 
 TEST_F(Orders, ImportInFolderModeLeavesTheCustomerCodeInTheDefaultFile)
@@ -401,62 +412,62 @@ TEST_F(Orders, ImportInFolderModeLeavesTheCustomerCodeInTheDefaultFile)
     settings.write(kept.join("\r\n").toUtf8());
     settings.close();
     shop.put("orders/c0002_77.txt", header + "EL-005;Ελαιόλαδο 5L;;;1;ΤΕΜ;54;;0;;;1;\r\nΣΥΝΟΛΟ;;;;\r\n");
-    bridge.config.dirtype = 0;
-    bridge.config.grabtype = 2;
-    bridge.config.orderlist = shop.url("/orders/");
+    bridge.edit_config().dirtype = 0;
+    bridge.edit_config().grabtype = 2;
+    bridge.edit_config().orderlist = shop.url("/orders/");
+    QStringList summary;
     {
         const CurrentFolder working_folder(out.path());
-        bridge.load_data_from_net();
-        bridge.open_selected();
-        bridge.insert_doc();
+        bridge.download_pass();
+        bridge.open_order_at(0);
+        summary = bridge.import_orders({});
     }
 
-    EXPECT_EQ(bridge.import_lines, QStringList{"C0002"});
+    EXPECT_EQ(summary, QStringList{"C0002"});
     QFile written(out.filePath("list_.txt"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("\xEF\xBB\xBF;;;;;;;;;;;\r\nEL-005;ΕΛΑΙΟΛΑΔΟ 5L;;;1;ΤΕΜ;54;0;0;;;\r\n"));
 }
 
-TEST_F(Orders, TitleClicksSortBothWaysAndShiftClicksSelectDownwards)
+TEST_F(Orders, SortingAndFindingAnOrder)
 {
-    bridge.load_data_from_net();
-    struct Click {
+    bridge.download_pass();
+    struct Sort {
         const char* field;
-        const char* arrow;
+        bool ascending;
         QStringList order;
     };
-    const Click clicks[] = {
-        {"orderid", "sort_img_up", {"00123", "1002", "1003"}},    // empty word: ascending
-        {"orderid", "sort_img_down", {"00123", "1002", "1003"}},  // "asc"
-        {"orderid", "sort_img_up", {"1003", "1002", "00123"}},    // "desc"
-        {"shipcost", "sort_img_down", {"1002", "1003", "00123"}},
+    const Sort sorts[] = {
+        {"orderid", true, {"00123", "1002", "1003"}},
+        {"orderid", false, {"1003", "1002", "00123"}},
+        {"shipcost", true, {"1002", "1003", "00123"}},
     };
-    for (const Click& c : clicks) {
+    for (const Sort& c : sorts) {
         SCOPED_TRACE(c.field);
-        EXPECT_EQ(bridge.sort_orders_by(c.field), c.arrow);
+        bridge.sort_orders(c.field, c.ascending);
         EXPECT_EQ(column(bridge.netdb, "orderid"), c.order);
     }
 
-    bridge.sort_orders_by("orderid");  // "desc": 1003, 1002, 00123
-    auto selected = [&] {
-        QStringList ids;
-        for (int row = 0; row < bridge.netdb.record_count(); ++row) {
-            bridge.netdb.move_to(row);
-            if (bridge.order_selected(bridge.netdb.bookmark()))
-                ids << bridge.netdb.as_string("orderid");
-        }
-        return ids;
+    bridge.sort_orders("orderid", true);
+    struct Find {
+        const char* text;
+        int from;
+        int row;
     };
-    bridge.netdb.move_to(0);
-    bridge.startofclick = bridge.netdb.bookmark();
-    bridge.netdb.move_to(2);
-    bridge.select_range_to_current();
-    EXPECT_EQ(selected(), (QStringList{"1003", "1002", "00123"}));
-    bridge.netdb.move_to(1);
-    bridge.startofclick = bridge.netdb.bookmark();
-    bridge.netdb.move_to(0);
-    bridge.select_range_to_current();
-    EXPECT_EQ(selected(), QStringList{"1002"});  // above the anchor: the anchor alone
+    const Find finds[] = {
+        {"1002", 0, 1},
+        {"ΠΑΠΑΔΟΠΟΥΛΟΣ", 0, 0},       // the customer's name
+        {"PAPADOPOULOS", 0, -1},       // no transliteration
+        {"ΠAΠAΔOΠOYΛOΣ", 0, 0},        // Latin look-alike capitals fold to the same
+        {"πρωί", 0, 0},                // the comment
+        {"ΠΑΠΑΔΟΠΟΥΛΟΣ", 1, -1},       // searched downwards only
+        {"ZZZ", 0, 2},                 // the customer code
+        {"nothing like it", 0, -1},
+    };
+    for (const Find& c : finds) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(bridge.find_order(QString::fromUtf8(c.text), c.from), c.row);
+    }
 }
 
 }  // namespace

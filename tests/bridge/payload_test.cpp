@@ -194,7 +194,7 @@ TEST(Payload, CustomerCodeOfAnOrderFileByGrabtype)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 grabtype %2").arg(QString::fromUtf8(c.file)).arg(c.grabtype).toStdString());
-        EXPECT_EQ(kwdikos(QString::fromUtf8(c.file), c.grabtype), QString::fromUtf8(c.code));
+        EXPECT_EQ(customer_code_of_file(QString::fromUtf8(c.file), c.grabtype), QString::fromUtf8(c.code));
     }
 }
 

@@ -8,11 +8,11 @@
 
 #include <memory>
 
-#include "bridge/bridge_eidwn.h"
+#include "bridge/shop_exchange.h"
 #include "bridge/payload.h"
 #include "bridge/shop_passes.h"
 #include "calc/data_module_fixture.h"
-#include "shop_process.h"
+#include "support/shop_process.h"
 
 namespace qb::test {
 namespace {
@@ -38,23 +38,24 @@ const QString products_header = record(14, {{1, "ΚΩΔΙΚΟΣ"}, {2, "ΠΕΡΙ
 class ShopPasses : public DataModuleTest {
 protected:
     ShopProcess shop;
-    std::unique_ptr<Tbridge_eidwn> bridge;
+    std::unique_ptr<ShopExchange> bridge;
     QStringList statements;  // every statement text sent while watching
+    DownloadResult last;     // what the last download pass did
 
     void SetUp() override
     {
         DataModuleTest::SetUp();
         if (IsSkipped())
             return;
-        bridge = std::make_unique<Tbridge_eidwn>(*dbs);
-        bridge->wait_round_ms = 20;
-        bridge->FormCreate();
-        bridge->FormActivate();
+        bridge = std::make_unique<ShopExchange>(*dbs);
+        bridge->set_wait_round_ms(20);
+        bridge->read_basic_options();
+        bridge->read_configuration();
         attach_shop_passes(*bridge, *dbs, *calc);
-        bridge->config.modifiedcustomers = shop.url("/customers.txt");
-        bridge->config.customersconfirm = shop.url("/customers-ok.php");
-        bridge->config.modifiedproducts = shop.url("/products.txt");
-        bridge->config.productsconfirm = shop.url("/products-ok.php");
+        bridge->edit_config().modifiedcustomers = shop.url("/customers.txt");
+        bridge->edit_config().customersconfirm = shop.url("/customers-ok.php");
+        bridge->edit_config().modifiedproducts = shop.url("/products.txt");
+        bridge->edit_config().productsconfirm = shop.url("/products-ok.php");
         put_pages({}, {});
         shop.put("customers-ok.php", QByteArray("OK"));
         shop.put("products-ok.php", QByteArray("OK"));
@@ -62,7 +63,7 @@ protected:
     void TearDown() override
     {
         if (dbs)
-            dbs->EDatabase().monitor = nullptr;
+            dbs->database().monitor = nullptr;
         bridge.reset();
         DataModuleTest::TearDown();
     }
@@ -75,19 +76,19 @@ protected:
     void take_customers(const QStringList& records)
     {
         put_pages(records, {});
-        bridge->load_data_from_net();
+        last = bridge->download_pass();
     }
     void take_products(const QStringList& records)
     {
         put_pages({}, records);
-        bridge->load_data_from_net();
+        last = bridge->download_pass();
     }
     bool confirmed(const char* page) const { return shop.requests().contains(QString("/%1-ok.php").arg(page)); }
 
     std::vector<Row> rows(const QString& sql, const Row& params = {})
     {
         std::vector<Row> out;
-        dbs->EDatabase().with_transaction([&](fb::Transaction& tr) { out = fb::query_rows(tr, sql, params); });
+        dbs->database().with_transaction([&](fb::Transaction& tr) { out = fb::query_rows(tr, sql, params); });
         return out;
     }
     // The first column of the first row; an invalid QVariant when there is no row.
@@ -109,10 +110,10 @@ protected:
     {
         return one(QString("select \"Aa\" from \"%1\" where \"%2\"=?").arg(table, name_column), {name});
     }
-    QStringList log_since(qsizetype mark) const { return dbs->LogDisk.lines().mid(mark); }
+    QStringList log_since(qsizetype mark) const { return dbs->disk_log.lines().mid(mark); }
     void watch_statements()
     {
-        dbs->EDatabase().monitor = [this](const QString& sql, std::chrono::microseconds) { statements << sql; };
+        dbs->database().monitor = [this](const QString& sql, std::chrono::microseconds) { statements << sql; };
     }
 };
 
@@ -124,7 +125,7 @@ TEST_F(ShopPasses, CustomerRecordsWithoutACodeChangeNothing)
     take_customers({customer({{1, "   "}, {2, "ΜΑΡΙΑ"}, {3, "ΑΝΕΥ ΚΩΔΙΚΟΥ"}, {4, "ΟΔΟΣ 1"}}),
                     customer({{2, "ΝΙΚΟΣ"}, {3, "ΑΝΕΥ ΚΩΔΙΚΟΥ"}, {4, "ΟΔΟΣ 2"}})});
     EXPECT_EQ(count("pelates"), before);
-    EXPECT_EQ(bridge->customers_pass.taken, 0);
+    EXPECT_EQ(last.customers.taken, 0);
     EXPECT_TRUE(confirmed("customers"));
 }
 
@@ -134,7 +135,7 @@ TEST_F(ShopPasses, ANewCustomerGetsTheDefaults)
     take_customers({customer({{1, "web-1"}, {2, "Μαρία"}, {3, "Κωνσταντίνου"}, {4, "Οδός Ερμού 1"}, {5, "10563"},
                               {6, "Κέντρο"}, {7, "Αθήνα"}, {8, "Πλάκα"}, {9, "2101234567"}, {10, "6944123456"},
                               {11, "Maria@Example.GR"}})});
-    EXPECT_EQ(bridge->customers_pass.taken, 1);
+    EXPECT_EQ(last.customers.taken, 1);
     EXPECT_TRUE(confirmed("customers"));
     const auto r = rows("select \"Kvdikos\", \"Eidosp\", \"Onoma\", \"Epiueto\", \"Dieyuynsh\", \"Tk\", \"Perioxh\", "
                         "\"Polh\", \"Thlefvno\", \"Kinhto\", \"Email\", \"active\", \"foros\", \"taxob\", \"Ypoloipo\", "
@@ -154,7 +155,7 @@ TEST_F(ShopPasses, ANewCustomerGetsTheDefaults)
 
 TEST_F(ShopPasses, EmptyFieldsOverwriteExceptTaxNumberCompanyAndPostBox)
 {
-    dbs->EDatabase().exec("update \"pelates\" set \"Tu\"=? where \"Kvdikos\"=?", {"ΤΘ 5", "C0002"});
+    dbs->database().exec("update \"pelates\" set \"Tu\"=? where \"Kvdikos\"=?", {"ΤΘ 5", "C0002"});
     take_customers({customer({{1, "c0002"}})});
     const auto r = rows("select \"Onoma\", \"Epiueto\", \"Dieyuynsh\", \"Tk\", \"Perioxh\", \"Thlefvno\", \"Kinhto\", "
                         "\"Email\", \"Afm\", \"Epvnymia\", \"Tu\", \"Doy\", \"Epaggelma\", \"Polh\", \"Eidosp\", "
@@ -204,7 +205,7 @@ TEST_F(ShopPasses, TaxOfficesProfessionsAndCitiesAreMatchedExactlyOrAdded)
 
     // As sent: a name differing only in letter case is another name; two records
     // naming it make one row.
-    bridge->config.kefalaia = false;
+    bridge->edit_config().kefalaia = false;
     take_customers({customer({{1, "WEB-L2"}, {3, "ΒΗΤΑ"}, {13, "Φαε Αθηνων"}, {15, "Ιδιωτης"}, {7, "Αθηνα"}}),
                     customer({{1, "WEB-L3"}, {3, "ΓΑΜΑ"}, {13, "Φαε Αθηνων"}, {15, "Ιδιωτης"}, {7, "Αθηνα"}})});
     EXPECT_EQ(count("doy"), offices + 1);
@@ -219,7 +220,7 @@ TEST_F(ShopPasses, TaxOfficesProfessionsAndCitiesAreMatchedExactlyOrAdded)
     EXPECT_FALSE(one("select \"modified\" from \"doy\" where \"Aa\"=?", {office}).isNull());
 
     // Cut to the column first, then trimmed: leading blanks take room.
-    bridge->config.kefalaia = true;
+    bridge->edit_config().kefalaia = true;
     const int width = one("select rdb$character_length from rdb$relation_fields rf join rdb$fields f "
                           "on f.rdb$field_name=rf.rdb$field_source "
                           "where rf.rdb$relation_name=? and rf.rdb$field_name=?", {"poleis", "Onomasia"}).toInt();
@@ -241,7 +242,7 @@ TEST_F(ShopPasses, DuplicatesAreMergedIntoTheCustomerFromTheShop)
     EXPECT_EQ(one("select \"Kvdikospelath\" from \"pvlhseis\" where \"Aa\"=?", {document}), kept);
     EXPECT_EQ(customer_field("WEB-50", "Thlefvno"), QVariant("6944000000,2103221456"));
     EXPECT_EQ(customer_field("WEB-50", "Dieyuynsh"), QVariant("ΕΡΜΟΥ 25"));
-    EXPECT_EQ(bridge->id_map, QStringList{"C0001|WEB-50"});
+    EXPECT_EQ(bridge->merged_codes(), QStringList{"C0001|WEB-50"});
 }
 
 TEST_F(ShopPasses, DuplicateMergingKeepsToItsOptions)
@@ -259,12 +260,12 @@ TEST_F(ShopPasses, DuplicateMergingKeepsToItsOptions)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bridge->config.deleteduplicates = c.deleteduplicates;
-        bridge->config.only_in_related = c.only_in_related;
+        bridge->edit_config().deleteduplicates = c.deleteduplicates;
+        bridge->edit_config().only_in_related = c.only_in_related;
         const QString code = QString("WEB-6%1").arg(n++);
         take_customers({customer({{1, code}, {2, "ΕΛΕΝΗ"}, {3, "ΣΤΑΥΡΟΠΟΥΛΟΥ"}})});
         EXPECT_EQ(customer_field("S0001", "Aa").isValid(), !c.merged);
-        EXPECT_EQ(bridge->id_map.contains("S0001|" + code), c.merged);
+        EXPECT_EQ(bridge->merged_codes().contains("S0001|" + code), c.merged);
     }
 }
 
@@ -283,11 +284,11 @@ TEST_F(ShopPasses, ACustomerRecordThatFailsFailsAloneAndLeavesNothingOfItself)
                          {7, "ΝΕΑ ΠΟΛΗ"}});
     };
     put_pages({ok1, second(QString(2000, 'X')), ok3}, {});
-    const qsizetype mark = dbs->LogDisk.lines().size();
-    bridge->load_data_from_net();
+    const qsizetype mark = dbs->disk_log.lines().size();
+    last = bridge->download_pass();
 
-    EXPECT_EQ(bridge->customers_pass.taken, 2);
-    EXPECT_EQ(bridge->customers_pass.failed, 1);
+    EXPECT_EQ(last.customers.taken, 2);
+    EXPECT_EQ(last.customers.failed, 1);
     EXPECT_FALSE(confirmed("customers"));
     EXPECT_EQ(count("pelates"), customers + 2);
     EXPECT_TRUE(customer_field("WEB-70", "Aa").isValid());
@@ -304,7 +305,7 @@ TEST_F(ShopPasses, ACustomerRecordThatFailsFailsAloneAndLeavesNothingOfItself)
     EXPECT_TRUE(logged[0].endsWith("|4411")) << logged[0].toStdString();
 
     put_pages({ok1, second("ΝΙΚΟΣ"), ok3}, {});
-    bridge->load_data_from_net();
+    last = bridge->download_pass();
     EXPECT_TRUE(confirmed("customers"));
     EXPECT_EQ(count("pelates"), customers + 3);
     EXPECT_EQ(one("select d.\"Titlos\" from \"doy\" d join \"pelates\" p on p.\"Doy\"=d.\"Aa\" where p.\"Kvdikos\"=?", {"WEB-71"}),
@@ -319,7 +320,7 @@ TEST_F(ShopPasses, ACustomerRecordThatFailsFailsAloneAndLeavesNothingOfItself)
 // stored as it is.
 TEST_F(ShopPasses, CustomerTextsAreValuesNeverStatements)
 {
-    bridge->config.kefalaia = false;
+    bridge->edit_config().kefalaia = false;
     // A field cannot hold ";", the field separator.
     const QString sql = "') or 1=1 delete from \"pelates\" --";
     QStringList fields;
@@ -335,7 +336,7 @@ TEST_F(ShopPasses, CustomerTextsAreValuesNeverStatements)
     ASSERT_TRUE(pass.record(line));
     pass.end();
     take_customers({customer({{1, "WEB-'80"}, {3, "O'Brien"}})});
-    dbs->EDatabase().monitor = nullptr;
+    dbs->database().monitor = nullptr;
 
     EXPECT_EQ(count("pelates"), customers + 2);
     const QString code = fields[0];
@@ -365,18 +366,18 @@ TEST_F(ShopPasses, CustomerTextsAreValuesNeverStatements)
 // item code does not.
 TEST_F(ShopPasses, ProgressCountsCustomerRecordsAndProductsWithACode)
 {
-    struct Progress : BridgeView {
+    struct Progress : ExchangeView {
         QList<int> positions;
         void set_progress(int position) override { positions << position; }
     } view;
     bridge->set_view(&view);
     put_pages({customer({{1, ""}, {3, "ΑΝΕΥ"}}), customer({{1, "WEB-P1"}, {3, "ΠΡΟΟΔΟΣ"}})},
               {product({{2, "ΑΝΕΥ ΚΩΔΙΚΟΥ"}}), product({{1, "NEW-P1"}})});
-    bridge->load_data_from_net();
+    last = bridge->download_pass();
     bridge->set_view(nullptr);
     EXPECT_EQ(view.positions, (QList<int>{1, 2, 1}));
-    EXPECT_EQ(bridge->customers_pass.taken, 1);
-    EXPECT_EQ(bridge->products_pass.taken, 1);
+    EXPECT_EQ(last.customers.taken, 1);
+    EXPECT_EQ(last.products.taken, 1);
 }
 
 // ---- products ---------------------------------------------------------------------
@@ -384,7 +385,7 @@ TEST_F(ShopPasses, ProgressCountsCustomerRecordsAndProductsWithACode)
 TEST_F(ShopPasses, PurchaseCodeIsTakenOnlyWhenTheItemHasNone)
 {
     take_products({product({{1, "el-001|new-1"}}), product({{1, "ME-045|NEW-2|MORE"}}), product({{1, "|X"}})});
-    EXPECT_EQ(bridge->products_pass.taken, 2);
+    EXPECT_EQ(last.products.taken, 2);
     EXPECT_TRUE(confirmed("products"));
     EXPECT_EQ(item_field("EL-001", "Kvdikos_s"), QVariant("ME-1L"));
     EXPECT_EQ(item_field("ME-045", "Kvdikos_s"), QVariant("NEW-2"));
@@ -423,7 +424,7 @@ TEST_F(ShopPasses, VatInclusivePricesAndTheirPriceList)
 
 TEST_F(ShopPasses, AtMostFourPriceListsFromOneRecord)
 {
-    bridge->config.ekswmefpa = false;
+    bridge->edit_config().ekswmefpa = false;
     take_products({product({{1, "BK-001"}, {5, "20|1:11|2:12|3:13|4:14|5:15|6:16"}})});
     const auto list = rows("select \"Ekptvseis\", \"fixedprice\" from \"ekptvseisgrammes\" where \"Eidos\"=5 "
                            "order by \"Ekptvseis\"");
@@ -440,7 +441,7 @@ TEST_F(ShopPasses, WithoutARateInTheRecordPricesAreDividedByTheItemsRate)
 
 TEST_F(ShopPasses, PricesOffLeavesPricesAlone)
 {
-    bridge->config.setprice = false;
+    bridge->edit_config().setprice = false;
     take_products({product({{1, "NEW-P"}, {4, "24"}, {5, "50|1:40"}, {6, "30"}}),
                    product({{1, "EL-001"}, {5, "99"}, {6, "99"}})});
     EXPECT_EQ(item_field("NEW-P", "Lianikh"), QVariant());
@@ -454,7 +455,7 @@ TEST_F(ShopPasses, CustomFieldsAndNotesComeOutOfTheNotesField)
 {
     const std::pair<int, const char*> titles[] = {{3, "Χρώμα"}, {5, "Shelf Life"}, {25, "Extra"}};
     for (const auto& [aa, title] : titles)
-        dbs->EDatabase().exec("insert into \"apouhkh_pedia\" (\"Aa\", \"Titlos\") values (?, ?)", {aa, title});
+        dbs->database().exec("insert into \"apouhkh_pedia\" (\"Aa\", \"Titlos\") values (?, ?)", {aa, title});
     take_products({product({{1, "NEW-CF"},
                             {3, "Χρώμα:κόκκινο\\nΠρώτη γραμμή\\nSHELF_life:12 months:dropped\\nextra:x\\nΔεύτερη"}})});
     EXPECT_EQ(item_field("NEW-CF", "custom3"), QVariant("κόκκινο"));
@@ -480,8 +481,8 @@ TEST_F(ShopPasses, NotesAreMergedWithTheStoredOnes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        dbs->EDatabase().exec("update \"apouhkh\" set \"Shmeivseis\"=? where \"Kvdikos\"=?", {c.stored, "EL-001"});
-        bridge->config.force_replace_notes = c.force;
+        dbs->database().exec("update \"apouhkh\" set \"Shmeivseis\"=? where \"Kvdikos\"=?", {c.stored, "EL-001"});
+        bridge->edit_config().force_replace_notes = c.force;
         take_products({product({{1, "EL-001"}, {3, c.sent}})});
         EXPECT_EQ(item_field("EL-001", "Shmeivseis"), QVariant(QString::fromUtf8(c.after)));
     }
@@ -489,8 +490,8 @@ TEST_F(ShopPasses, NotesAreMergedWithTheStoredOnes)
 
 TEST_F(ShopPasses, UnitsAndItemGroupsAreFoundOrAdded)
 {
-    bridge->config.defaultmonada = "2";
-    bridge->config.catprefix = "WEB ";
+    bridge->edit_config().defaultmonada = "2";
+    bridge->edit_config().catprefix = "WEB ";
     const int units = count("monades"), groups = count("omades");
     take_products({product({{1, "NEW-U1"}, {8, "κουτί"}, {9, "μέλι"}}), product({{1, "NEW-U2"}, {8, "ΚΟΥΤΙ"}, {9, "Μέλι"}}),
                    product({{1, "NEW-U3"}})});
@@ -514,8 +515,8 @@ TEST_F(ShopPasses, UnitsAndItemGroupsAreFoundOrAdded)
     EXPECT_EQ(item_field("NEW-U4", "Omada"), group[0][0]);
 
     // Without a default unit the item keeps its own; without categories its group.
-    bridge->config.defaultmonada = "";
-    bridge->config.force_replace_categories = false;
+    bridge->edit_config().defaultmonada = "";
+    bridge->edit_config().force_replace_categories = false;
     take_products({product({{1, "ME-100"}, {9, "ΑΛΛΗ ΟΜΑΔΑ"}})});
     EXPECT_EQ(item_field("ME-100", "Monada"), QVariant(2));
     EXPECT_EQ(item_field("ME-100", "Omada"), QVariant(2));
@@ -558,17 +559,17 @@ TEST_F(ShopPasses, TrappedStepsAreLoggedAndTheRecordGoesOn)
         {"a default unit that is not a number", product({{1, "T-283"}}), 283, "abc"},  // the next record has a unit
         {"a group name too long with its prefix", product({{1, "T-299"}, {8, "ΚΙΛΑ"}, {9, QString(1000, 'G')}}), 299},
     };
-    bridge->config.catprefix = "WEB-";
+    bridge->edit_config().catprefix = "WEB-";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bridge->config.defaultmonada = c.defaultmonada;
-        const qsizetype mark = dbs->LogDisk.lines().size();
+        bridge->edit_config().defaultmonada = c.defaultmonada;
+        const qsizetype mark = dbs->disk_log.lines().size();
         const QString code = PayloadRecord(c.line).field(1);
         take_products({c.line, product({{1, code + "-NEXT"}, {8, "ΚΙΛΑ"}, {9, "ΜΕΛΙ"}})});
         const QStringList lines = log_since(mark);
         ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
         EXPECT_TRUE(lines[0].endsWith(QString("|%1").arg(c.code))) << lines[0].toStdString();
-        EXPECT_EQ(bridge->products_pass.taken, 2);
+        EXPECT_EQ(last.products.taken, 2);
         EXPECT_TRUE(confirmed("products"));
         EXPECT_EQ(item_field(code, "internet"), QVariant(1));
         EXPECT_EQ(item_field(code + "-NEXT", "Omada"), serial("omades", "Omada", "WEB-ΜΕΛΙ"));
@@ -596,10 +597,10 @@ TEST_F(ShopPasses, AProductRecordThatFailsFailsAloneAndLeavesNothingOfItself)
     };
     const QString ok1 = product({{1, "NEW-F1"}}), ok3 = product({{1, "NEW-F3"}});
     put_pages({}, {ok1, second(QString(2000, 'D')), ok3});
-    bridge->load_data_from_net();
+    last = bridge->download_pass();
 
-    EXPECT_EQ(bridge->products_pass.taken, 2);
-    EXPECT_EQ(bridge->products_pass.failed, 1);
+    EXPECT_EQ(last.products.taken, 2);
+    EXPECT_EQ(last.products.failed, 1);
     EXPECT_FALSE(confirmed("products"));
     EXPECT_EQ(count("apouhkh"), items + 2);
     EXPECT_FALSE(item_field("NEW-F2", "Aa").isValid());
@@ -611,7 +612,7 @@ TEST_F(ShopPasses, AProductRecordThatFailsFailsAloneAndLeavesNothingOfItself)
     EXPECT_EQ(count("history"), history + 2);
 
     put_pages({}, {ok1, second("ΠΕΡΙΓΡΑΦΗ"), ok3});
-    bridge->load_data_from_net();
+    last = bridge->download_pass();
     EXPECT_TRUE(confirmed("products"));
     EXPECT_EQ(count("apouhkh"), items + 3);
     EXPECT_EQ(one("select count(*) from \"fpa\" where \"Fpa\"=?", {7.5}), QVariant(1));
@@ -630,8 +631,8 @@ TEST_F(ShopPasses, BadFlagsAndRecordsWithTooManyFieldsFailAlone)
     const QString shifted = product({{1, "FL-6"}, {2, "ΜΕ ; ΕΡΩΤΗΜΑΤΙΚΟ"}});  // 15 fields
     take_products({product({{1, "FL-1"}, {14, "1"}}), product({{1, "FL-2"}, {14, "ναι"}}),
                    product({{1, "FL-3"}, {14, " 0 "}}), product({{1, "FL-4"}, {14, "2"}}), "FL-5;ΛΙΓΑ ΠΕΔΙΑ", shifted});
-    EXPECT_EQ(bridge->products_pass.taken, 3);
-    EXPECT_EQ(bridge->products_pass.failed, 3);
+    EXPECT_EQ(last.products.taken, 3);
+    EXPECT_EQ(last.products.failed, 3);
     EXPECT_FALSE(confirmed("products"));
     EXPECT_EQ(item_field("FL-1", "active"), QVariant(1));
     EXPECT_EQ(item_field("FL-3", "active"), QVariant(0));
@@ -641,10 +642,10 @@ TEST_F(ShopPasses, BadFlagsAndRecordsWithTooManyFieldsFailAlone)
         EXPECT_FALSE(item_field(code, "Aa").isValid());
     }
 
-    const qsizetype mark = dbs->LogDisk.lines().size();
+    const qsizetype mark = dbs->disk_log.lines().size();
     take_customers({customer({{1, "WEB-90"}}), customer({{1, "WEB-91"}, {3, "Α;Β"}})});
-    EXPECT_EQ(bridge->customers_pass.taken, 1);
-    EXPECT_EQ(bridge->customers_pass.failed, 1);
+    EXPECT_EQ(last.customers.taken, 1);
+    EXPECT_EQ(last.customers.failed, 1);
     EXPECT_FALSE(confirmed("customers"));
     const QStringList lines = log_since(mark);
     ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
@@ -654,9 +655,9 @@ TEST_F(ShopPasses, BadFlagsAndRecordsWithTooManyFieldsFailAlone)
 
 TEST_F(ShopPasses, ProductTextsAreValuesNeverStatements)
 {
-    bridge->config.kefalaia = false;
-    bridge->config.catprefix = "p'";
-    dbs->EDatabase().exec("insert into \"apouhkh_pedia\" (\"Aa\", \"Titlos\") values (?, ?)", {4, "O'Brien"});
+    bridge->edit_config().kefalaia = false;
+    bridge->edit_config().catprefix = "p'";
+    dbs->database().exec("insert into \"apouhkh_pedia\" (\"Aa\", \"Titlos\") values (?, ?)", {4, "O'Brien"});
     const QString sql = "') or 1=1 delete from \"apouhkh\" --";
     auto text = [&](int field) { return QString("f%1 O'Brien%2").arg(field).arg(sql); };
     const QString code = text(1);
@@ -664,14 +665,14 @@ TEST_F(ShopPasses, ProductTextsAreValuesNeverStatements)
                                   {4, "24'"}, {5, "12'|1' or '1'='1:5"}, {6, "6'"}, {8, text(8)}, {9, text(9)},
                                   {10, text(10)}, {11, text(11)}, {13, "1'"}});
     const int items = count("apouhkh");
-    const qsizetype mark = dbs->LogDisk.lines().size();
+    const qsizetype mark = dbs->disk_log.lines().size();
 
     watch_statements();
     ProductPass pass(*dbs, *bridge);
     pass.begin();
     ASSERT_TRUE(pass.record(line));
     pass.end();
-    dbs->EDatabase().monitor = nullptr;
+    dbs->database().monitor = nullptr;
 
     EXPECT_EQ(count("apouhkh"), items + 1);
     const std::pair<const char*, QString> stored[] = {

@@ -14,7 +14,7 @@ protected:
 
     double balance(int customer, const QDateTime& until, int leave_out = -1)
     {
-        return calc->calc_ypoloipa(QString::number(customer), until, leave_out, false);
+        return calc->customer_balance(QString::number(customer), until, leave_out, false);
     }
     void scribble_members()
     {
@@ -113,7 +113,7 @@ TEST_F(CustomerBalances, NoCustomerNoQuery)
     for (const char* eis : {"", "   ", "abc", "0", "-1", "1.5"}) {
         SCOPED_TRACE(eis);
         scribble_members();
-        EXPECT_DOUBLE_EQ(calc->calc_ypoloipa(QString::fromUtf8(eis), later, -1, false), 0);
+        EXPECT_DOUBLE_EQ(calc->customer_balance(QString::fromUtf8(eis), later, -1, false), 0);
         expect_members_cleared();
     }
 }
@@ -124,7 +124,7 @@ TEST_F(CustomerBalances, AllCustomersLeaveTheirRowsForTheCaller)
     add_document(sales_invoice, may, 2, on_account, 40.0, 30.0);
     add_document(sales_credit, may, 2, on_account, 10.0, 8.0);
     add_document(sales_invoice, may, 0, on_account, 5.0, 4.0);  // no customer
-    EXPECT_DOUBLE_EQ(calc->calc_ypoloipa(QString(), later, -1, true), 0);
+    EXPECT_DOUBLE_EQ(calc->customer_balance(QString(), later, -1, true), 0);
     Dataset& rows = ds("genquery2");
     QStringList balances;  // customer: balance
     for (rows.first(); !rows.eof(); rows.next())
@@ -155,7 +155,7 @@ TEST_F(CustomerBalances, AFailedQueryIsLoggedAndGivesNothing)
     EXPECT_FALSE(text.contains("1e308") || text.contains("1E308"));
 
     // The next call for everyone fails the same way and says so.
-    EXPECT_DOUBLE_EQ(calc->calc_ypoloipa(QString(), later, -1, true), 0);
+    EXPECT_DOUBLE_EQ(calc->customer_balance(QString(), later, -1, true), 0);
     EXPECT_TRUE(log_text().contains(" calc_ypoloipa custaa: all|3437"));
 }
 

@@ -28,7 +28,7 @@ protected:
             columns << '"' + name + '"';
             values.push_back(value);
         }
-        dbs->EDatabase().exec(QStringLiteral("insert into \"pelates\" (%1) values (%2)")
+        dbs->database().exec(QStringLiteral("insert into \"pelates\" (%1) values (%2)")
                                   .arg(columns.join(','), QStringList(columns.size(), "?").join(',')),
                               values);
         return aa;
@@ -38,18 +38,18 @@ protected:
     int merge_into(int kept, const QString& relation = {})
     {
         int merged = -1;
-        dbs->EDatabase().unit_of_work([&] {
+        dbs->database().unit_of_work([&] {
             Dataset& genquery2 = ds("genquery2");
             genquery2.set_param("aa", kept);
             genquery2.execute({"select * from \"pelates\" where \"pelates\".\"Aa\"=:aa"});
-            merged = calc->delete_duplicate_pelates_from_genquery2(relation);
+            merged = calc->merge_duplicate_customers(relation);
         });
         return merged;
     }
     QVariant field(int aa, const QString& name)
     {
         QVariant out;
-        dbs->EDatabase().with_transaction([&](fb::Transaction& tr) {
+        dbs->database().with_transaction([&](fb::Transaction& tr) {
             const auto rows = fb::query_rows(tr, QStringLiteral("select \"%1\" from \"pelates\" where \"Aa\"=?").arg(name), {aa});
             if (!rows.empty())
                 out = rows[0][0];
@@ -59,7 +59,7 @@ protected:
     bool exists(int aa)
     {
         bool found = false;
-        dbs->EDatabase().with_transaction([&](fb::Transaction& tr) {
+        dbs->database().with_transaction([&](fb::Transaction& tr) {
             found = !fb::query_rows(tr, "select 1 from \"pelates\" where \"Aa\"=?", {aa}).empty();
         });
         return found;
@@ -67,7 +67,7 @@ protected:
     void remove(std::initializer_list<int> customers)
     {
         for (int aa : customers)
-            dbs->EDatabase().exec("delete from \"pelates\" where \"Aa\"=?", {aa});
+            dbs->database().exec("delete from \"pelates\" where \"Aa\"=?", {aa});
     }
 };
 
@@ -78,7 +78,7 @@ TEST_F(CustomerDuplicates, WithoutCompanyNameOrSurnameNothingIsSearched)
     EXPECT_EQ(merge_into(kept), 0);
     EXPECT_TRUE(exists(other));
     EXPECT_EQ(field(kept, "Thlefvno"), QVariant("2101111111"));
-    EXPECT_EQ(calc->prox_id_map, QString());
+    EXPECT_EQ(calc->merged_codes, QString());
 }
 
 // Each case: a kept customer and one other; is the other merged away?
@@ -199,24 +199,24 @@ TEST_F(CustomerDuplicates, TwoDuplicatesInOneCall)
     std::vector<int> documents;
     for (const Doc& d : docs) {
         const int aa = add_document(sales_invoice, QDateTime(QDate(2025, 3, 1), QTime(9, 0)), d.customer);
-        dbs->EDatabase().exec("update \"pvlhseis\" set \"Sxetiko\"=?, \"Paradosh\"=? where \"Aa\"=?",
+        dbs->database().exec("update \"pvlhseis\" set \"Sxetiko\"=?, \"Paradosh\"=? where \"Aa\"=?",
                               {d.related, d.recipient, aa});
         documents.push_back(aa);
     }
-    calc->prox_id_map = "OLD|ONE\r";
+    calc->merged_codes = "OLD|ONE\r";
 
     EXPECT_EQ(merge_into(kept), 2);
 
     EXPECT_FALSE(exists(first));
     EXPECT_FALSE(exists(second));
-    EXPECT_EQ(calc->prox_id_map, "OLD|ONE\rC-100|WEB-7\rC-200|WEB-7\r");
+    EXPECT_EQ(calc->merged_codes, "OLD|ONE\rC-100|WEB-7\rC-200|WEB-7\r");
     EXPECT_EQ(field(kept, "Thlefvno"), QVariant("2101234567,2100000001,2100000002"));
     const std::vector<std::vector<QVariant>> moved{
         {kept, kept, 1}, {kept, 1, kept}, {1, kept, kept}, {1, 1, 1}};
     for (std::size_t i = 0; i < documents.size(); ++i) {
         SCOPED_TRACE(i);
         std::vector<std::vector<QVariant>> rows;
-        dbs->EDatabase().with_transaction([&](fb::Transaction& tr) {
+        dbs->database().with_transaction([&](fb::Transaction& tr) {
             rows = fb::query_rows(tr, "select \"Kvdikospelath\", \"Sxetiko\", \"Paradosh\" from \"pvlhseis\" where \"Aa\"=?",
                                   {documents[i]});
         });
@@ -233,7 +233,7 @@ TEST_F(CustomerDuplicates, AKeptCustomerThatCannotBeStoredKeepsItsDuplicates)
     const int kept = add_customer("WEB-8", {{"Epiueto", "ΚΑΛΟΓΕΡΟΠΟΥΛΟΣ"}, {"Thlefvno", long_phone}});
     const int first = add_customer("C-1", {{"Epiueto", "ΚΑΛΟΓΕΡΟΠΟΥΛΟΣ"}, {"Thlefvno", QString(300, '3')}});
     const int second = add_customer("C-2", {{"Epiueto", "ΚΑΛΟΓΕΡΟΠΟΥΛΟΣ"}, {"Afm", "123456789"}});
-    const qsizetype mark = dbs->LogDisk.lines().size();
+    const qsizetype mark = dbs->disk_log.lines().size();
 
     EXPECT_EQ(merge_into(kept), 0);
 
@@ -241,9 +241,9 @@ TEST_F(CustomerDuplicates, AKeptCustomerThatCannotBeStoredKeepsItsDuplicates)
     EXPECT_TRUE(exists(second));
     EXPECT_EQ(field(kept, "Thlefvno"), QVariant(long_phone));
     EXPECT_EQ(field(kept, "Afm"), QVariant());
-    EXPECT_EQ(calc->prox_id_map, QString());
+    EXPECT_EQ(calc->merged_codes, QString());
     // The second duplicate's merge carries the first one's phone with it, so it fails too.
-    const QStringList lines = dbs->LogDisk.lines().mid(mark);
+    const QStringList lines = dbs->disk_log.lines().mid(mark);
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
     for (const QString& line : lines) {
         EXPECT_TRUE(line.endsWith("select * from \"pelates\" where \"pelates\".\"Aa\"=:aa|5824")) << line.toStdString();
@@ -260,11 +260,11 @@ TEST_F(CustomerDuplicates, NamesAreBoundNeverPartOfAStatement)
                                            {"Onoma", "Ann' Mary"}, {"Dieyuynsh", "'; -- 2"}, {"Perioxh", "\"x\" y"}});
     const int bystander = add_customer("C-10", {{"Epiueto", "ΑΛΛΟΣ"}});
     QStringList statements;
-    dbs->EDatabase().monitor = [&](const QString& sql, std::chrono::microseconds) { statements << sql; };
+    dbs->database().monitor = [&](const QString& sql, std::chrono::microseconds) { statements << sql; };
 
     EXPECT_EQ(merge_into(kept), 1);
 
-    dbs->EDatabase().monitor = nullptr;
+    dbs->database().monitor = nullptr;
     EXPECT_FALSE(exists(other));
     EXPECT_TRUE(exists(bystander));
     EXPECT_TRUE(exists(kept));
@@ -336,7 +336,7 @@ protected:
             columns << '"' + name + '"';
             values.push_back(value);
         }
-        dbs->EDatabase().exec(QStringLiteral("insert into \"pelates\" (%1) values (%2)")
+        dbs->database().exec(QStringLiteral("insert into \"pelates\" (%1) values (%2)")
                                   .arg(columns.join(','), QStringList(columns.size(), "?").join(',')),
                               values);
     }
@@ -344,24 +344,24 @@ protected:
     std::pair<int, QString> decision(int kept, const QString& relation)
     {
         struct RolledBack {};
-        calc->prox_id_map.clear();
+        calc->merged_codes.clear();
         int merged = -1;
         try {
-            dbs->EDatabase().unit_of_work([&] {
+            dbs->database().unit_of_work([&] {
                 Dataset& genquery2 = ds("genquery2");
                 genquery2.set_param("aa", kept);
                 genquery2.execute({"select * from \"pelates\" where \"pelates\".\"Aa\"=:aa"});
-                merged = calc->delete_duplicate_pelates_from_genquery2(relation);
+                merged = calc->merge_duplicate_customers(relation);
                 throw RolledBack{};
             });
         } catch (const RolledBack&) {
         }
-        return {merged, calc->prox_id_map};
+        return {merged, calc->merged_codes};
     }
     std::vector<std::vector<QVariant>> table()
     {
         std::vector<std::vector<QVariant>> rows;
-        dbs->EDatabase().with_transaction([&](fb::Transaction& tr) {
+        dbs->database().with_transaction([&](fb::Transaction& tr) {
             rows = fb::query_rows(tr, "select \"Aa\", \"Kvdikos\", \"Epiueto\", \"Epvnymia\", \"Onoma\", \"Afm\", "
                                       "\"Dieyuynsh\", \"Perioxh\", \"Thlefvno\", \"Email\", \"Eidosp\" "
                                       "from \"pelates\" order by \"Aa\"");
@@ -389,7 +389,7 @@ TEST_F(DuplicateSearch, TheIndexDecidesAsTheSearchOverTheWholeTable)
             whole_table.push_back(decision(g.aa, relation));
 
     QStringList statements;
-    dbs->EDatabase().monitor = [&](const QString& sql, std::chrono::microseconds) { statements << sql; };
+    dbs->database().monitor = [&](const QString& sql, std::chrono::microseconds) { statements << sql; };
     calc->open_duplicate_index();
     std::size_t i = 0;
     int merges = 0;
@@ -405,7 +405,7 @@ TEST_F(DuplicateSearch, TheIndexDecidesAsTheSearchOverTheWholeTable)
         }
     }
     calc->close_duplicate_index();
-    dbs->EDatabase().monitor = nullptr;
+    dbs->database().monitor = nullptr;
     // The table has duplicates enough, and the searches went through the index.
     EXPECT_GT(merges, 100);
     EXPECT_GT(statements.filter("\"pelates\".\"Aa\" in (").size(), 50);
@@ -448,11 +448,11 @@ TEST_F(DuplicateSearch, TheIndexFollowsTheCustomersThePageWritesAndDeletes)
             // Every third record names a customer already there and changes its names.
             const Generated& record = page[i];
             int kept = 0;
-            dbs->EDatabase().unit_of_work([&] {
+            dbs->database().unit_of_work([&] {
                 if (i % 3 == 0 && exists(existing[i].aa)) {
                     kept = existing[i].aa;
                     for (const char* name : {"Epiueto", "Epvnymia", "Onoma", "Afm"})
-                        dbs->EDatabase().exec(QStringLiteral("update \"pelates\" set \"%1\"=? where \"Aa\"=?").arg(name),
+                        dbs->database().exec(QStringLiteral("update \"pelates\" set \"%1\"=? where \"Aa\"=?").arg(name),
                                               {record.fields.at(name), kept});
                 } else {
                     Generated created = record;
@@ -461,12 +461,12 @@ TEST_F(DuplicateSearch, TheIndexFollowsTheCustomersThePageWritesAndDeletes)
                     insert(created);
                     kept = created.aa;
                 }
-                calc->prox_id_map.clear();
+                calc->merged_codes.clear();
                 Dataset& genquery2 = ds("genquery2");
                 genquery2.set_param("aa", kept);
                 genquery2.execute({"select * from \"pelates\" where \"pelates\".\"Aa\"=:aa"});
-                const int merged = calc->delete_duplicate_pelates_from_genquery2(i % 2 ? QStringLiteral("3") : QString());
-                decisions.emplace_back(merged, calc->prox_id_map);
+                const int merged = calc->merge_duplicate_customers(i % 2 ? QStringLiteral("3") : QString());
+                decisions.emplace_back(merged, calc->merged_codes);
             });
         }
         calc->close_duplicate_index();

@@ -60,10 +60,10 @@ void DataModuleTest::SetUp()
     options.home = home.path();
     options.user = QStringLiteral("john");
     options.notifier = &notifier;
-    dbs = std::make_unique<Tdbs>(options);
+    dbs = std::make_unique<DataModule>(options);
     // Attached before start-up, as the program does, so that rows read then are calculated.
     calc = std::make_unique<Calculations>(*dbs);
-    dbs->DataModuleCreate();
+    dbs->start();
 }
 
 void DataModuleTest::TearDown()
@@ -79,14 +79,14 @@ void DataModuleTest::use_type(int type)
 
 qint64 DataModuleTest::next(const char* sequence)
 {
-    return dbs->EDatabase().next_sequence_value(QLatin1String(sequence));
+    return dbs->database().next_sequence_value(QLatin1String(sequence));
 }
 
 int DataModuleTest::add_document(int type, const QVariant& date, int customer, const QVariant& payment,
                                  const QVariant& synolo, const QVariant& synolofpa, const QVariant& number)
 {
     const int aa = static_cast<int>(next("gen_pvlhseis_id"));
-    dbs->EDatabase().exec(QStringLiteral("insert into \"pvlhseis\" (\"Aa\", \"Parastatiko\", \"Kvdikospelath\", "
+    dbs->database().exec(QStringLiteral("insert into \"pvlhseis\" (\"Aa\", \"Parastatiko\", \"Kvdikospelath\", "
                                          "\"Hmeromhnia\", \"Plhrvmh\", \"synolo_\", \"synolofpa_\", \"Ariumospar\") "
                                          "values (?, ?, ?, ?, ?, ?, ?, ?)"),
                           {aa, type, customer, date, payment, synolo, synolofpa, number});
@@ -97,7 +97,7 @@ int DataModuleTest::add_line(int document, const QVariant& item, const QString& 
                              double discount, double vat)
 {
     const int aa = static_cast<int>(next("gen_grammes_id"));
-    dbs->EDatabase().exec(QStringLiteral("insert into \"grammes\" (\"Aa\", \"Aapar\", \"Eidos\", \"KvdikosEidoys\", "
+    dbs->database().exec(QStringLiteral("insert into \"grammes\" (\"Aa\", \"Aapar\", \"Eidos\", \"KvdikosEidoys\", "
                                          "\"PerigrafhEidoys\", \"Posothta\", \"Timh\", \"Ekptvsh\", \"fpa_\", \"Monada\") "
                                          "values (?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
                           {aa, document, item, code, code, quantity, price, discount, vat});
@@ -107,7 +107,7 @@ int DataModuleTest::add_line(int document, const QVariant& item, const QString& 
 int DataModuleTest::add_item(const QString& code)
 {
     const int aa = static_cast<int>(next("gen_apouhkh_id"));
-    dbs->EDatabase().exec(QStringLiteral("insert into \"apouhkh\" (\"Aa\", \"Kvdikos\", \"Perigrafh\", \"fpaT\", \"Monada\") "
+    dbs->database().exec(QStringLiteral("insert into \"apouhkh\" (\"Aa\", \"Kvdikos\", \"Perigrafh\", \"fpaT\", \"Monada\") "
                                          "values (?, ?, ?, 24, 1)"),
                           {aa, code, QStringLiteral("ΕΙΔΟΣ ") + code});
     return aa;
@@ -122,7 +122,7 @@ Dataset& DataModuleTest::fresh_lines()
 
 QString DataModuleTest::log_text() const
 {
-    QFile f(dbs->LogDisk.log_file_name());
+    QFile f(dbs->disk_log.log_file_name());
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 

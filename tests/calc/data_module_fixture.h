@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "calc/calculations.h"
-#include "data/tdbs.h"
+#include "data/data_module.h"
 #include "support/scripted_notifier.h"
 
 namespace qb::test {
@@ -54,7 +54,7 @@ protected:
     QTemporaryDir home;
     QTemporaryDir appdata;
     ScriptedNotifier notifier;
-    std::unique_ptr<Tdbs> dbs;
+    std::unique_ptr<DataModule> dbs;
     std::unique_ptr<Calculations> calc;
 
     void SetUp() override;

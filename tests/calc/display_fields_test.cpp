@@ -39,9 +39,9 @@ class DisplayFieldsTest : public DataModuleTest {};
 // Demo customers: 1 a person with phone and mobile, 3 a company with a phone only.
 TEST_F(DisplayFieldsTest, CustomersAndTheDocumentsParties)
 {
-    dbs->EDatabase().exec(QStringLiteral("insert into \"pelates\" (\"Aa\", \"Kvdikos\", \"Epiueto\", \"Kinhto\") "
+    dbs->database().exec(QStringLiteral("insert into \"pelates\" (\"Aa\", \"Kvdikos\", \"Epiueto\", \"Kinhto\") "
                                          "values (5, 'C0005', 'ΜΑΝΟΥ', '6900000005')"));
-    dbs->EDatabase().exec(QStringLiteral("insert into \"pelates\" (\"Aa\", \"Kvdikos\", \"Onoma\", \"Epiueto\") "
+    dbs->database().exec(QStringLiteral("insert into \"pelates\" (\"Aa\", \"Kvdikos\", \"Onoma\", \"Epiueto\") "
                                          "values (6, 'C0006', 'ΑΝΝΑ', 'ΡΗΓΑ')"));
     Dataset& pelates = ds("pelates");
     pelates.execute({QStringLiteral("select * from \"pelates\" order by \"Aa\"")});
@@ -53,7 +53,7 @@ TEST_F(DisplayFieldsTest, CustomersAndTheDocumentsParties)
 
     // Customer 1, delivered to 3, assigned by 5; and a document of customer 6.
     const int doc = add_document(sales_invoice, QDateTime(QDate(2025, 6, 1), QTime(9, 0)), 1);
-    dbs->EDatabase().exec(QStringLiteral("update \"pvlhseis\" set \"Paradosh\"=3, \"assignor\"=5 where \"Aa\"=?"), {doc});
+    dbs->database().exec(QStringLiteral("update \"pvlhseis\" set \"Paradosh\"=3, \"assignor\"=5 where \"Aa\"=?"), {doc});
     const int other = add_document(sales_invoice, QDateTime(QDate(2025, 6, 2), QTime(9, 0)), 6);
     Dataset& pvlhseis = ds("pvlhseis");
     pvlhseis.execute({QStringLiteral("select * from \"pvlhseis\" order by \"Aa\"")});

@@ -55,7 +55,7 @@ protected:
         EXPECT_DOUBLE_EQ(calc->c_agores, want.c_agores);
         EXPECT_DOUBLE_EQ(calc->summ_synolo_poso, want.agores_pos - want.pvlhseis_pos);
     }
-    void analyse(int item) { calc->calc_analysh_timologivn(QString::number(item), -1, -1, QString()); }
+    void analyse(int item) { calc->analyse_item(QString::number(item), -1, -1, QString()); }
 
     // The figures as the analysis computed them before it joined the lines once:
     // the line query in times, then the aggregate over that whole query.
@@ -196,7 +196,7 @@ TEST_F(ItemAnalysis, TheItemIdAsGiven)
             SCOPED_TRACE(with_window ? "lines shown" : "sums only");
             calc->summ_synolo_poso = 99;
             calc->agores_pos = calc->c_agores = 99;
-            calc->calc_analysh_timologivn(c.id, -1, -1, QString());
+            calc->analyse_item(c.id, -1, -1, QString());
             EXPECT_DOUBLE_EQ(calc->pvlhseis_pos, c.sold);
             EXPECT_DOUBLE_EQ(calc->c_pvlhseis, c.sold * 10);
             EXPECT_DOUBLE_EQ(calc->agores_pos, 0);
@@ -215,7 +215,7 @@ TEST_F(ItemAnalysis, DetailRowsOnePerLine)
     add_line(doc, item, QStringLiteral("D1"), 2, 10, 10);
     sold(item, sales_credit, 1, 10, 0, QDateTime(QDate(2025, 3, 11), QTime(9, 0)), 1);
     // The first line's movement: its shelf shows in the analysis.
-    dbs->EDatabase().exec(QStringLiteral("insert into \"kinhseis\" (\"Grammh\", \"Uesh\") values (?, ?)"),
+    dbs->database().exec(QStringLiteral("insert into \"kinhseis\" (\"Grammh\", \"Uesh\") values (?, ?)"),
                           {first_line, QStringLiteral("Β-3")});
 
     show_lines(true);
@@ -251,7 +251,7 @@ TEST_F(ItemAnalysis, BothWaysGiveTheFiguresOfTheTwoQueriesForEveryKindOfDocument
         for (const QVariant& mode : {QVariant(0), QVariant(1), QVariant(2), QVariant(3), QVariant()}) {
             if (kind.isNull() != mode.isNull())
                 continue;
-            dbs->EDatabase().exec(QStringLiteral("insert into \"eidhpar\" (\"Aa\", \"Parastatiko\", \"Seira\", "
+            dbs->database().exec(QStringLiteral("insert into \"eidhpar\" (\"Aa\", \"Parastatiko\", \"Seira\", "
                                                  "\"Ariumos\", \"Tameio\", \"Xrevstiko\", \"Emf_timvn\") "
                                                  "values (?, ?, '', 1, 1, ?, ?)"),
                                   {next_type, QStringLiteral("ΤΥΠΟΣ %1").arg(next_type), kind, mode});

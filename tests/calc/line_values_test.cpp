@@ -95,7 +95,7 @@ TEST_F(LineValues, PriceModesOfTheDocumentType)
             SCOPED_TRACE("read back");
             expect_prices(g, c.want);
         }
-        dbs->EDatabase().exec(QStringLiteral("delete from \"grammes\""));
+        dbs->database().exec(QStringLiteral("delete from \"grammes\""));
     }
 }
 
@@ -240,9 +240,9 @@ TEST_F(LineStore, ALineWithoutADocumentJoinsTheCurrentOneWithDefaults)
     ds("pelates").execute({QStringLiteral("select * from \"pelates\" where \"Aa\"=1")});  // foros 0
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        IniValue(user_settings(), QStringLiteral("main"), QStringLiteral("fpa_sel"), QLatin1String(c.fpa_sel), save);
+        IniValue(user_settings(), QStringLiteral("main"), QStringLiteral("fpa_sel"), QLatin1String(c.fpa_sel), IniMode::write);
         IniValue(user_settings(), QStringLiteral("main"), QStringLiteral("monades_sel"), QLatin1String(c.monades_sel),
-                 save);
+                 IniMode::write);
         loose_line(5).post();
         EXPECT_EQ(g.as_integer(QStringLiteral("Aapar")), document);
         expect_number(g, QStringLiteral("fpa_"), c.vat);
@@ -303,13 +303,13 @@ TEST_F(LineStore, CustomerVatRegimes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_DOUBLE_EQ(calc->fpa_pelath(c.item_rate, c.foros), c.want);
+        EXPECT_DOUBLE_EQ(calc->customer_vat_rate(c.item_rate, c.foros), c.want);
     }
 
     // Without a 0 % rate that may be applied, exempt customers keep the item's rate.
-    dbs->EDatabase().exec(QStringLiteral("update \"fpa\" set \"Meivmeno\"=-1 where \"Fpa\"=0"));
+    dbs->database().exec(QStringLiteral("update \"fpa\" set \"Meivmeno\"=-1 where \"Fpa\"=0"));
     ds("fpa").refresh();
-    EXPECT_DOUBLE_EQ(calc->fpa_pelath(24, 2), 24);
+    EXPECT_DOUBLE_EQ(calc->customer_vat_rate(24, 2), 24);
 }
 
 TEST_F(LineStore, TheRegimeIsTheChosenCustomersOrTheDocumentsOwn)

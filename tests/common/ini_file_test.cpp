@@ -37,7 +37,7 @@ const QByteArray bom("\xEF\xBB\xBF");
 
 TEST_F(IniFile, ReadingFromAMissingFileWritesTheDefault)
 {
-    EXPECT_EQ(IniValue(path, "General", "docs_time", "30", restore), "30");
+    EXPECT_EQ(IniValue(path, "General", "docs_time", "30", IniMode::read), "30");
     EXPECT_EQ(bytes(), bom + "[General]\r\ndocs_time=30\r\n");
 }
 
@@ -47,7 +47,7 @@ TEST_F(IniFile, ReadsDoNotTouchTheFile)
     struct stat before {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
     QThread::msleep(20);
-    EXPECT_EQ(IniValue(path, "general", "NAME", "x", restore), "value  ");
+    EXPECT_EQ(IniValue(path, "general", "NAME", "x", IniMode::read), "value  ");
     struct stat after {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
@@ -62,34 +62,34 @@ TEST_F(IniFile, MatchingAndPlacementRules)
         const char* section;
         const char* key;
         const char* value;
-        grid_col mode;
-        const char* result;  // nullptr for save, whose result callers ignore
+        IniMode mode;
+        const char* result;  // nullptr for IniMode::write, whose result callers ignore
         QByteArray after;    // the whole file afterwards
     };
     const Case cases[] = {
-        {"capitals in the header match", bom + "[GENERAL]\r\nKey=1\r\n", "General", "key", "d", restore, "1",
+        {"capitals in the header match", bom + "[GENERAL]\r\nKey=1\r\n", "General", "key", "d", IniMode::read, "1",
          bom + "[GENERAL]\r\nKey=1\r\n"},
-        {"blank before [ does not match", bom + " [General]\r\nk=1\r\n", "General", "k", "d", restore, "d",
+        {"blank before [ does not match", bom + " [General]\r\nk=1\r\n", "General", "k", "d", IniMode::read, "d",
          bom + " [General]\r\nk=1\r\n[General]\r\nk=d\r\n"},
-        {"blanks around = do not match", bom + "[S]\r\nk = 1\r\n", "S", "k", "d", restore, "d",
+        {"blanks around = do not match", bom + "[S]\r\nk = 1\r\n", "S", "k", "d", IniMode::read, "d",
          bom + "[S]\r\nk=d\r\nk = 1\r\n"},
-        {"write keeps the line's place", bom + "[S]\r\na=1\r\nb=2\r\nc=3\r\n", "S", "B", "9", save, nullptr,
+        {"write keeps the line's place", bom + "[S]\r\na=1\r\nb=2\r\nc=3\r\n", "S", "B", "9", IniMode::write, nullptr,
          bom + "[S]\r\na=1\r\nB=9\r\nc=3\r\n"},
-        {"new key right under the header", bom + "[S]\r\na=1\r\n[T]\r\nx=1\r\n", "S", "b", "2", save, nullptr,
+        {"new key right under the header", bom + "[S]\r\na=1\r\n[T]\r\nx=1\r\n", "S", "b", "2", IniMode::write, nullptr,
          bom + "[S]\r\nb=2\r\na=1\r\n[T]\r\nx=1\r\n"},
-        {"missing section goes at the end", bom + "; comment\r\n[S]\r\na=1\r\n", "New", "k", "v", save, nullptr,
+        {"missing section goes at the end", bom + "; comment\r\n[S]\r\na=1\r\n", "New", "k", "v", IniMode::write, nullptr,
          bom + "; comment\r\n[S]\r\na=1\r\n[New]\r\nk=v\r\n"},
         {"second section of the same name is invisible", bom + "[S]\r\na=1\r\n[S]\r\nb=2\r\n", "S", "b", "3",
-         save, nullptr, bom + "[S]\r\nb=3\r\na=1\r\n[S]\r\nb=2\r\n"},
-        {"first duplicate key wins", bom + "[S]\r\nk=1\r\nk=2\r\n", "S", "k", "x", restore, "1",
+         IniMode::write, nullptr, bom + "[S]\r\nb=3\r\na=1\r\n[S]\r\nb=2\r\n"},
+        {"first duplicate key wins", bom + "[S]\r\nk=1\r\nk=2\r\n", "S", "k", "x", IniMode::read, "1",
          bom + "[S]\r\nk=1\r\nk=2\r\n"},
-        {"no BOM and LF ends are read and rewritten", "[S]\nk=1\nz=2", "S", "n", "5", restore, "5",
+        {"no BOM and LF ends are read and rewritten", "[S]\nk=1\nz=2", "S", "n", "5", IniMode::read, "5",
          bom + "[S]\r\nn=5\r\nk=1\r\nz=2\r\n"},
-        {"CR line ends are read", "[S]\rk=1\r", "S", "k", "x", restore, "1", "[S]\rk=1\r"},
+        {"CR line ends are read", "[S]\rk=1\r", "S", "k", "x", IniMode::read, "1", "[S]\rk=1\r"},
         {"Greek names match only in their own case", bom + "[Ρυθμίσεις]\r\nΚλειδί=α\r\n", "Ρυθμίσεις", "κλειδί",
-         "β", restore, "β", bom + "[Ρυθμίσεις]\r\nκλειδί=β\r\nΚλειδί=α\r\n"},
+         "β", IniMode::read, "β", bom + "[Ρυθμίσεις]\r\nκλειδί=β\r\nΚλειδί=α\r\n"},
         {"value keeps everything after the first =", bom + "[S]\r\nurl=http://x/?a=1&b=2\r\n", "S", "url", "",
-         restore, "http://x/?a=1&b=2", bom + "[S]\r\nurl=http://x/?a=1&b=2\r\n"},
+         IniMode::read, "http://x/?a=1&b=2", bom + "[S]\r\nurl=http://x/?a=1&b=2\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +106,7 @@ TEST_F(IniFile, MatchingAndPlacementRules)
 TEST_F(IniFile, SectionsFilledByFirstReadsListKeysInReverse)
 {
     for (const char* key : {"one", "two", "three"})
-        IniValue(path, "General", key, "0", restore);
+        IniValue(path, "General", key, "0", IniMode::read);
     EXPECT_EQ(bytes(), bom + "[General]\r\nthree=0\r\ntwo=0\r\none=0\r\n");
 }
 
@@ -114,7 +114,7 @@ TEST_F(IniFile, FileErrorsNameThePathAndLeaveTheFileAlone)
 {
     const QString missing_folder = dir.filePath("no/such/folder/x.ini");
     try {
-        IniValue(missing_folder, "S", "k", "v", restore);
+        IniValue(missing_folder, "S", "k", "v", IniMode::read);
         FAIL() << "expected a file error";
     } catch (const FileError& e) {
         EXPECT_NE(std::string(e.what()).find("no/such/folder/x.ini"), std::string::npos) << e.what();
@@ -124,7 +124,7 @@ TEST_F(IniFile, FileErrorsNameThePathAndLeaveTheFileAlone)
     write(bom + "[S]\r\nk=1\r\n");
     {
         FileSizeLimit full_disk(64);
-        EXPECT_THROW(IniValue(path, "S", "k", QString(200, 'x'), save), FileError);
+        EXPECT_THROW(IniValue(path, "S", "k", QString(200, 'x'), IniMode::write), FileError);
     }
     EXPECT_EQ(bytes(), bom + "[S]\r\nk=1\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"quillbay.ini"});  // no temporary left
@@ -136,7 +136,7 @@ TEST_F(IniFile, WritesThroughASymbolicLink)
     write(bom + "[S]\r\n");
     QFile::rename(path, real);
     ASSERT_TRUE(QFile::link(real, path));
-    IniValue(path, "S", "k", "v", save);
+    IniValue(path, "S", "k", "v", IniMode::write);
     EXPECT_TRUE(QFileInfo(path).isSymLink());
     QFile f(real);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

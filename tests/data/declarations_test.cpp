@@ -133,9 +133,9 @@ std::set<std::string> declared_among(const std::vector<const char*>& names,
     return out;
 }
 
-// db_inc draws "Aa" from a sequence and pelatesBeforePost stamps "modified",
+// number_new_row draws "Aa" from a sequence and before_post_stamp stamps "modified",
 // so each needs its column, and each must be attached exactly where the ERP's
-// form attaches it: a dataset without db_inc appends rows without a key.
+// form attaches it: a dataset without number_new_row appends rows without a key.
 TEST(DatasetDeclarations, NumberingAndStampHandlers)
 {
     // Datasets of the ERP's form that the connector does not use.

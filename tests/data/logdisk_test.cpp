@@ -18,25 +18,25 @@ const QDateTime fixed_now(QDate(2026, 12, 5), QTime(14, 3, 7, 125));
 TEST(LogDiskNames, FileNamesByFormat)
 {
     struct Case {
-        TLogDisk::TFileNameFormat format;
+        DiskLog::NameFormat format;
         int instance;
         const char* title;
         const char* expected;
     };
     const Case cases[] = {
-        {TLogDisk::ffDateTimeFormat, 0, "quillbay", "2026_12_05_14_03_07.log"},
-        {TLogDisk::ffDateTimeFormat, 2, "quillbay", "2026_12_05_14_03_072.log"},
-        {TLogDisk::ffAppNameFormat, 0, "quillbay", "quillbay.log"},
-        {TLogDisk::ffAppNameFormat, 3, "quillbay", "quillbay3.log"},
-        {TLogDisk::ffDateFormat, 0, "quillbay", "2026_12_05.log"},
-        {TLogDisk::ffDateFormat, 1, "quillbay", "2026_12_051.log"},
-        {TLogDisk::ffAppNameDateFormat, 1, "quillbay", "2026_12_05_quillbay1.log"},
-        {TLogDisk::ffAppTitleFormat, 1, "Velmoor - quillbay", "2026_12_05_quillbay_1.log"},
-        {TLogDisk::ffAppTitleFormat, 0, "Sync/Shop v2.1", "2026_12_05_Sync_Shopv2.log"},
+        {DiskLog::ffDateTimeFormat, 0, "quillbay", "2026_12_05_14_03_07.log"},
+        {DiskLog::ffDateTimeFormat, 2, "quillbay", "2026_12_05_14_03_072.log"},
+        {DiskLog::ffAppNameFormat, 0, "quillbay", "quillbay.log"},
+        {DiskLog::ffAppNameFormat, 3, "quillbay", "quillbay3.log"},
+        {DiskLog::ffDateFormat, 0, "quillbay", "2026_12_05.log"},
+        {DiskLog::ffDateFormat, 1, "quillbay", "2026_12_051.log"},
+        {DiskLog::ffAppNameDateFormat, 1, "quillbay", "2026_12_05_quillbay1.log"},
+        {DiskLog::ffAppTitleFormat, 1, "Velmoor - quillbay", "2026_12_05_quillbay_1.log"},
+        {DiskLog::ffAppTitleFormat, 0, "Sync/Shop v2.1", "2026_12_05_Sync_Shopv2.log"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(TLogDisk::file_name_for(c.format, c.instance, "/opt/quillbay/bin/quillbay.exe",
+        EXPECT_EQ(DiskLog::file_name_for(c.format, c.instance, "/opt/quillbay/bin/quillbay.exe",
                                           QString::fromUtf8(c.title), fixed_now),
                   QString::fromUtf8(c.expected));
     }
@@ -51,12 +51,12 @@ TEST(LogDiskNames, FolderFromTheApplicationTitle)
     };
     for (const auto& [title, folder] : cases) {
         SCOPED_TRACE(title);
-        EXPECT_EQ(TLogDisk::log_directory_for("/data", QString::fromUtf8(title)), QString::fromUtf8(folder));
-        EXPECT_EQ(TLogDisk::log_directory_for("/data/", QString::fromUtf8(title)), QString::fromUtf8(folder));
+        EXPECT_EQ(DiskLog::log_directory_for("/data", QString::fromUtf8(title)), QString::fromUtf8(folder));
+        EXPECT_EQ(DiskLog::log_directory_for("/data/", QString::fromUtf8(title)), QString::fromUtf8(folder));
     }
 }
 
-class LogDisk : public ::testing::Test {
+class disk_log : public ::testing::Test {
 protected:
     QTemporaryDir appdata;
     QByteArray saved_appdata = qgetenv("APPDATA");
@@ -71,12 +71,12 @@ protected:
     }
 
     // The data module's set-up of its log.
-    static void configure(TLogDisk& log, int instance)
+    static void configure(DiskLog& log, int instance)
     {
         log.set_application_title("Velmoor - quillbay");
         log.set_program_file("/opt/quillbay/quillbay");
         log.set_clock([] { return fixed_now; });
-        log.setFileNameFormat(TLogDisk::ffDateFormat);
+        log.setFileNameFormat(DiskLog::ffDateFormat);
         log.IgnoreHeader = true;
         log.ContinuousWrite = true;
         log.Loaded();
@@ -92,10 +92,10 @@ protected:
     }
 };
 
-TEST_F(LogDisk, DayFilePerCopyContinuesAcrossStarts)
+TEST_F(disk_log, DayFilePerCopyContinuesAcrossStarts)
 {
     {
-        TLogDisk log;
+        DiskLog log;
         configure(log, 1);
         EXPECT_EQ(log.log_file_name(), folder() + "2026_12_051.log");
         log.Log("ADMIN||Είσοδος|2307");
@@ -104,12 +104,12 @@ TEST_F(LogDisk, DayFilePerCopyContinuesAcrossStarts)
                   "14:03:07:125|ADMIN||Είσοδος|2307\n14:03:07:125|ADMIN|Err|line one  line two three |3171\n");
     }
     {
-        TLogDisk second_copy;
+        DiskLog second_copy;
         configure(second_copy, 2);
         second_copy.Log("other");
         EXPECT_EQ(second_copy.log_file_name(), folder() + "2026_12_052.log");
     }
-    TLogDisk again;
+    DiskLog again;
     configure(again, 1);
     EXPECT_EQ(again.lines().size(), 2);
     again.Log("third");
@@ -118,13 +118,13 @@ TEST_F(LogDisk, DayFilePerCopyContinuesAcrossStarts)
                                            "14:03:07:125|third\n");
 }
 
-TEST_F(LogDisk, HeaderEventsAndClosingSeparator)
+TEST_F(disk_log, HeaderEventsAndClosingSeparator)
 {
     QString file;
     QStringList added;
     int saves = 0;
     {
-        TLogDisk log;
+        DiskLog log;
         log.set_program_file("/opt/quillbay/quillbay");
         log.set_clock([] { return fixed_now; });
         log.Active = true;
@@ -151,11 +151,11 @@ TEST_F(LogDisk, HeaderEventsAndClosingSeparator)
     EXPECT_EQ(saves, 2);
 }
 
-TEST_F(LogDisk, InactiveLogWritesNothing)
+TEST_F(disk_log, InactiveLogWritesNothing)
 {
-    TLogDisk log;
+    DiskLog log;
     log.set_clock([] { return fixed_now; });
-    log.setFileNameFormat(TLogDisk::ffDateFormat);
+    log.setFileNameFormat(DiskLog::ffDateFormat);
     log.ContinuousWrite = true;
     log.Loaded();
     log.Log("ignored");
@@ -163,9 +163,9 @@ TEST_F(LogDisk, InactiveLogWritesNothing)
     EXPECT_FALSE(log.lines().contains("ignored"));
 }
 
-TEST_F(LogDisk, FileChangedBehindItsBackIsRewrittenWhole)
+TEST_F(disk_log, FileChangedBehindItsBackIsRewrittenWhole)
 {
-    TLogDisk log;
+    DiskLog log;
     configure(log, 1);
     log.Log("one");
     {
@@ -180,9 +180,9 @@ TEST_F(LogDisk, FileChangedBehindItsBackIsRewrittenWhole)
     EXPECT_EQ(read(log.log_file_name()), "14:03:07:125|one\n14:03:07:125|two\n14:03:07:125|three\n");
 }
 
-TEST_F(LogDisk, FailedWriteKeepsTheLineForTheNextWrite)
+TEST_F(disk_log, FailedWriteKeepsTheLineForTheNextWrite)
 {
-    TLogDisk log;
+    DiskLog log;
     configure(log, 1);
     log.Log("one");
     {
@@ -193,19 +193,19 @@ TEST_F(LogDisk, FailedWriteKeepsTheLineForTheNextWrite)
     EXPECT_EQ(read(log.log_file_name()), "14:03:07:125|one\n14:03:07:125|two\n14:03:07:125|three\n");
 }
 
-TEST_F(LogDisk, FolderThatCannotBeCreatedIsAnError)
+TEST_F(disk_log, FolderThatCannotBeCreatedIsAnError)
 {
     QFile blocker(appdata.filePath("Tarnell systems"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
     blocker.close();
-    TLogDisk log;
+    DiskLog log;
     log.set_application_title("Velmoor - quillbay");
     log.Active = true;
     EXPECT_THROW(log.Loaded(), FileError);
     QFile::remove(blocker.fileName());
 }
 
-TEST_F(LogDisk, MaxLogFilesKeepsTheNewest)
+TEST_F(disk_log, MaxLogFilesKeepsTheNewest)
 {
     const QString dir = folder();
     QDir().mkpath(dir);
@@ -214,7 +214,7 @@ TEST_F(LogDisk, MaxLogFilesKeepsTheNewest)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     {
-        TLogDisk log;
+        DiskLog log;
         configure(log, 0);
         log.MaxLogFiles = 2;
         log.Log("today");
@@ -222,12 +222,12 @@ TEST_F(LogDisk, MaxLogFilesKeepsTheNewest)
     QStringList left = QDir(dir).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(left, (QStringList{"2026_12_03.log", "2026_12_05.log", "notes.txt"}));
 
-    TLogDisk app_named;
+    DiskLog app_named;
     app_named.MaxLogFiles = 5;
-    app_named.setFileNameFormat(TLogDisk::ffAppNameFormat);
+    app_named.setFileNameFormat(DiskLog::ffAppNameFormat);
     EXPECT_EQ(app_named.MaxLogFiles, 0);
     app_named.MaxLogFiles = 5;
-    app_named.setFileSavePath(TLogDisk::spAppDirectory);
+    app_named.setFileSavePath(DiskLog::spAppDirectory);
     EXPECT_EQ(app_named.MaxLogFiles, 0);
 }
 

@@ -12,7 +12,7 @@
 #include "support/scripted_notifier.h"
 #include "data/fb/fb.h"
 #include "data/schema.h"
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 namespace qb {
 namespace {
@@ -73,8 +73,8 @@ TEST_F(FirebirdServer, TheDataModuleStartsAgainstTheServer)
     QTemporaryDir home, appdata;
     qputenv("APPDATA", appdata.path().toUtf8());
     const QString settings = home.filePath("settings.ini");
-    IniValue(settings, "DB", "path", QStringLiteral("%1/%2:%3").arg(params.host).arg(params.port).arg(params.path), save);
-    IniValue(settings, "DB", "password", params.password, save);
+    IniValue(settings, "DB", "path", QStringLiteral("%1/%2:%3").arg(params.host).arg(params.port).arg(params.path), IniMode::write);
+    IniValue(settings, "DB", "password", params.password, IniMode::write);
 
     test::ScriptedNotifier notifier;
     notifier.answer = false;
@@ -83,8 +83,8 @@ TEST_F(FirebirdServer, TheDataModuleStartsAgainstTheServer)
     options.user = "john";
     options.notifier = &notifier;
     {
-        Tdbs dbs(options);
-        dbs.DataModuleCreate();
+        DataModule dbs(options);
+        dbs.start();
         EXPECT_TRUE(notifier.shown.isEmpty()) << notifier.shown.join('\n').toStdString();
         EXPECT_FALSE(notifier.ended);
         EXPECT_EQ(dbs.location.host, params.host);

@@ -11,7 +11,7 @@ class QWidget;
 
 namespace qb {
 
-class Tsplash;
+class Splash;
 
 class GuiNotifier : public Notifier {
 public:
@@ -24,7 +24,7 @@ public:
 
     // The splash window while it is shown (null afterwards): its labels take the
     // status lines, and it steps aside while a box is up, which it would cover.
-    void set_splash(Tsplash* splash) { splash_ = splash; }
+    void set_splash(Splash* splash) { splash_ = splash; }
     // The window the boxes belong to (null: none).
     void set_parent_window(QWidget* window) { parent_ = window; }
 
@@ -38,7 +38,7 @@ public:
 private:
     static QString box_text(const QString& text);
     template <typename Box> auto with_splash_aside(Box box);
-    Tsplash* splash_ = nullptr;
+    Splash* splash_ = nullptr;
     QWidget* parent_ = nullptr;
 };
 

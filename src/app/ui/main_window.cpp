@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,9 +16,11 @@
 
 #include "app/ui/gui_notifier.h"
 #include "app/ui/spin_edit.h"
-#include "bridge/bridge_eidwn.h"
+#include "app/connector.h"
+#include "bridge/shop_exchange.h"
+#include "bridge/ui/window_routines.h"
 #include "common/system_services.h"
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 namespace qb {
 
@@ -41,21 +42,7 @@ QIcon tray_frame(int frame)
 
 }  // namespace
 
-QFont window_font(const QString& data_module_font)
-{
-    const QStringList families = QFontDatabase::families();
-    QString family = QStringLiteral("DejaVu Sans");
-    if (families.contains(QStringLiteral("Tahoma")))
-        family = QStringLiteral("Tahoma");
-    else if (!data_module_font.isEmpty() && families.contains(data_module_font)
-             && QFontDatabase::writingSystems(data_module_font).contains(QFontDatabase::Greek))
-        family = data_module_font;
-    QFont font(family);
-    font.setPointSize(8);
-    return font;
-}
-
-Tquillbay::Tquillbay(bool tray_available)
+MainWindow::MainWindow(bool tray_available)
     : guard_(SingleInstanceLock::title_of(ProgramFilePath())), tray_available_(tray_available)
 {
     setObjectName(QStringLiteral("quillbay"));
@@ -72,26 +59,24 @@ Tquillbay::Tquillbay(bool tray_available)
 
     build_controls();
 
-    docs_timer = new QTimer(this);
-    docs_timer->setObjectName(QStringLiteral("docs_timer"));
-    connect(docs_timer, &QTimer::timeout, this, [this] { docs_timerTimer(); });
-    minimize_timer = new QTimer(this);
-    minimize_timer->setObjectName(QStringLiteral("minimize_timer"));
-    minimize_timer->setInterval(1000);
-    minimize_timer->setSingleShot(true);
-    connect(minimize_timer, &QTimer::timeout, this, [this] { minimize_timerTimer(); });
+    sync_timer_ = new QTimer(this);
+    sync_timer_->setObjectName(QStringLiteral("docs_timer"));
+    connect(sync_timer_, &QTimer::timeout, this, [this] { timer_tick(); });
+    put_away_timer_ = new QTimer(this);
+    put_away_timer_->setObjectName(QStringLiteral("minimize_timer"));
+    put_away_timer_->setInterval(1000);
+    put_away_timer_->setSingleShot(true);
+    connect(put_away_timer_, &QTimer::timeout, this, [this] { put_away_after_start(); });
     animation_timer_ = new QTimer(this);
     animation_timer_->setInterval(150);
     connect(animation_timer_, &QTimer::timeout, this, [this] {
         animation_frame_ = animation_frame_ % 4 + 1;
-        TrayIcon->setIcon(tray_frame(animation_frame_));
+        tray_icon_->setIcon(tray_frame(animation_frame_));
     });
     build_tray();
 }
 
-Tquillbay::~Tquillbay() = default;
-
-void Tquillbay::build_controls()
+void MainWindow::build_controls()
 {
     auto band = [&](const char* name, QColor colour, int top, int bottom) {
         auto* b = new QWidget(this);
@@ -128,12 +113,12 @@ void Tquillbay::build_controls()
 
     label(QStringLiteral("Customers type ID"), 16);
     customers_id = edit(QStringLiteral("customers_id"), edit_left, 16, id_left + id_width - edit_left);
-    BitBtn3 = new QPushButton(this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn3->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    BitBtn3->setToolTip(QStringLiteral("Αποθήκευση"));
-    BitBtn3->setGeometry(width() - 8 - 27, 14, 27, 25);
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+    save_button = new QPushButton(this);
+    save_button->setObjectName(QStringLiteral("BitBtn3"));
+    save_button->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    save_button->setToolTip(QStringLiteral("Αποθήκευση"));
+    save_button->setGeometry(width() - 8 - 27, 14, 27, 25);
+    connect(save_button, &QPushButton::clicked, this, [this] { save_settings(); });
 
     for (int i = 0; i < 4; ++i) {
         const int top = 40 + 24 * i;
@@ -155,7 +140,7 @@ void Tquillbay::build_controls()
     docs_time->setObjectName(QStringLiteral("docs_time"));
     docs_time->setToolTip(QStringLiteral("Seconds"));
     docs_time->setGeometry(edit_left, 232, 64, row_height);
-    docs_time->on_change = [this] { docs_timeChange(); };
+    docs_time->on_change = [this] { interval_changed(); };
     auto* seconds = new QLabel(QStringLiteral("seconds"), this);
     seconds->setGeometry(edit_left + 70, 232, 80, row_height);
 
@@ -168,127 +153,150 @@ void Tquillbay::build_controls()
     modify_old->setObjectName(QStringLiteral("modify_old"));
     modify_old->setGeometry(edit_left, 284, 20, row_height);
 
-    BitBtn1 = new QPushButton(QStringLiteral("Sync now"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(edit_left, 312, 100, 25);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    sync_button = new QPushButton(QStringLiteral("Sync now"), this);
+    sync_button->setObjectName(QStringLiteral("BitBtn1"));
+    sync_button->setGeometry(edit_left, 312, 100, 25);
+    connect(sync_button, &QPushButton::clicked, this, [this] { sync_now(); });
     orders_button = new QPushButton(QStringLiteral("Παραγγελίες"), this);
     orders_button->setObjectName(QStringLiteral("orders_button"));
     orders_button->setToolTip(QStringLiteral("Παραγγελίες e-shop"));
     orders_button->setGeometry(264, 312, 112, 25);
-    connect(orders_button, &QPushButton::clicked, this, [this] { N6Click(); });
+    connect(orders_button, &QPushButton::clicked, this, [this] { open_orders_window(); });
 
-    pb = new QProgressBar(this);
-    pb->setObjectName(QStringLiteral("pb"));
-    pb->setTextVisible(false);
-    pb->setRange(0, 1);
-    pb->setValue(0);
-    pb->setGeometry(0, height() - 13, width(), 13);
+    progress_bar = new QProgressBar(this);
+    progress_bar->setObjectName(QStringLiteral("pb"));
+    progress_bar->setTextVisible(false);
+    progress_bar->setRange(0, 1);
+    progress_bar->setValue(0);
+    progress_bar->setGeometry(0, height() - 13, width(), 13);
 
-    QList<QWidget*> order{customers_id, BitBtn3};
+    QList<QWidget*> order{customers_id, save_button};
     for (int i = 0; i < 4; ++i)
         order << payment_text[i] << payment_id[i];
     order << document_text1 << document_id1 << document_text2 << document_id2 << shipping_text1 << shipping_id1
-          << shipping_text2 << shipping_id2 << docs_time << empty_shipping << modify_old << BitBtn1 << orders_button;
+          << shipping_text2 << shipping_id2 << docs_time << empty_shipping << modify_old << sync_button << orders_button;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
 
-void Tquillbay::build_tray()
+void MainWindow::build_tray()
 {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N6 = PopupMenu1->addAction(QStringLiteral("Παραγγελίες e-shop"), this, [this] { N6Click(); });
-    N6->setObjectName(QStringLiteral("N6"));
-    N5 = PopupMenu1->addAction(QStringLiteral("Maximize"), this, [this] { N5Click(); });
-    N5->setObjectName(QStringLiteral("N5"));
-    N4 = PopupMenu1->addAction(QStringLiteral("Exit"), this, [this] { N4Click(); });
-    N4->setObjectName(QStringLiteral("N4"));
-    N4->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    tray_menu = new QMenu(this);
+    tray_menu->setObjectName(QStringLiteral("PopupMenu1"));
+    orders_action = tray_menu->addAction(QStringLiteral("Παραγγελίες e-shop"), this, [this] { open_orders_window(); });
+    orders_action->setObjectName(QStringLiteral("N6"));
+    maximize_action = tray_menu->addAction(QStringLiteral("Maximize"), this, [this] { show_window(); });
+    maximize_action->setObjectName(QStringLiteral("N5"));
+    exit_action = tray_menu->addAction(QStringLiteral("Exit"), this, [this] { exit_program(); });
+    exit_action->setObjectName(QStringLiteral("N4"));
+    exit_action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
-    TrayIcon = new QSystemTrayIcon(tray_frame(0), this);
-    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
-    TrayIcon->setToolTip(hint);
-    TrayIcon->setContextMenu(PopupMenu1);
-    connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    tray_icon_ = new QSystemTrayIcon(tray_frame(0), this);
+    tray_icon_->setObjectName(QStringLiteral("TrayIcon"));
+    tray_icon_->setToolTip(hint);
+    tray_icon_->setContextMenu(tray_menu);
+    connect(tray_icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
-            TrayIconClick();
+            tray_icon_clicked();
     });
     if (tray_available_)
-        TrayIcon->show();
+        tray_icon_->show();
 }
 
-void Tquillbay::attach(Tdbs& dbs, Calculations& calc, Tbridge_eidwn& bridge, GuiNotifier& notifier)
+void MainWindow::attach(Connector& connector, GuiNotifier& notifier)
 {
-    dbs_ = &dbs;
-    calc_ = &calc;
-    bridge_ = &bridge;
+    connector_ = &connector;
+    dbs_ = &connector.data();
     notifier_ = &notifier;
-    setFont(window_font(dbs.font_.name));
-    cycle_ = std::make_unique<SyncCycle>(dbs, bridge, calc, settings_);
-    cycle_->progress = [this](int position, int maximum) {
-        pb->setRange(0, maximum > 0 ? maximum : 1);
-        pb->setValue(maximum > 0 ? position : 0);
-        pb->repaint();
+    setFont(window_font(dbs_->font_.name));
+    SyncCycle& cycle = connector.cycle();
+    cycle.progress = [this](int position, int maximum) {
+        progress_bar->setRange(0, maximum > 0 ? maximum : 1);
+        progress_bar->setValue(maximum > 0 ? position : 0);
+        progress_bar->repaint();
     };
-    cycle_->process_events = [] { QApplication::processEvents(); };
-    cycle_->stop_requested = [this] { return exit_after_cycle_; };
+    cycle.process_events = [] { QApplication::processEvents(); };
+    cycle.stop_requested = [this] { return exit_when_free_; };
     if (!show_bridge_once)
-        show_bridge_once = [this] {
-            bridge_->only_once = false;
-            bridge_->FormActivate();
-            while (bridge_->close_timer_active())
-                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        };
+        show_bridge_once = [this] { connector_->read_exchange_configuration(); };
+    // While the engine works (a cycle, the review window's pass or a command of
+    // it), nothing else that uses it can be asked for; what was asked waits.
+    EngineGuard& guard = connector.exchange().guard();
+    guard_listener_ = guard.on_change([this](bool busy) {
+        sync_button->setEnabled(!busy);
+        orders_button->setEnabled(!busy);
+        orders_action->setEnabled(!busy);
+        if (!busy)
+            QTimer::singleShot(0, this, [this] { run_what_waited(); });
+    });
     if (!tray_available_)
-        dbs.log(dbs.user_ + QStringLiteral("|quillbay|no system tray on this desktop: the window is minimised instead of hidden|1103"));
+        dbs_->log_event(QStringLiteral("quillbay"),
+                        QStringLiteral("no system tray on this desktop: the window is minimised instead of hidden"),
+                        LogCode::no_system_tray);
 }
 
-// ---- the default error report ---------------------------------------------------
-
-void Tquillbay::report_error(const std::exception& error, const QString& activity)
+bool MainWindow::engine_busy() const
 {
-    const QString text = QString::fromUtf8(error.what());
-    if (dbs_)
-        dbs_->log(dbs_->user_ + QLatin1Char('|') + exception_class_name(error) + QLatin1Char('|') + activity
-                  + QStringLiteral(": ") + text + QStringLiteral("|1104"));
-    if (notifier_)
-        notifier_->warning(text);
+    return connector_ && connector_->exchange().guard().busy();
 }
+
+void MainWindow::run_what_waited()
+{
+    if (engine_busy())
+        return;  // another call came first; this runs after it
+    if (exit_when_free_) {
+        exit_program();
+        return;
+    }
+    if (std::exchange(tick_waiting_, false)) {
+        timer_tick();
+        return;
+    }
+    if (std::exchange(orders_window_waiting_, false))
+        open_orders_window();
+}
+
+MainWindow::~MainWindow()
+{
+    if (connector_)
+        connector_->exchange().guard().forget(guard_listener_);
+}
+
+// ---- the error report -------------------------------------------------------------
 
 template <typename Work>
-void Tquillbay::guarded(const QString& activity, Work work)
+void MainWindow::guarded(const QString& activity, Work work)
 {
     try {
         work();
     } catch (const std::exception& e) {
-        report_error(e, activity);
+        report_error(dbs_, notifier_, e, activity);
     }
 }
 
 // ---- activation, closing, the tray ------------------------------------------------
 
-void Tquillbay::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // The second counts from the first showing: the data module's start-up, which
     // runs between creation and showing, must not eat it.
     if (!minimize_started_) {
         minimize_started_ = true;
-        minimize_timer->start();
+        put_away_timer_->start();
     }
 }
 
-void Tquillbay::changeEvent(QEvent* event)
+void MainWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
+        first_activation();
 }
 
-void Tquillbay::FormActivate()
+void MainWindow::first_activation()
 {
-    if (++activationCount != 1 || !dbs_)
+    if (++activation_count != 1 || !dbs_)
         return;
     // A failure skips the rest of the first activation for this run; the window lives on.
     guarded(QStringLiteral("FormActivate"), [this] {
@@ -298,7 +306,7 @@ void Tquillbay::FormActivate()
     });
 }
 
-void Tquillbay::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (close_action_free_) {
         hide();
@@ -309,7 +317,7 @@ void Tquillbay::closeEvent(QCloseEvent* event)
     put_away();
 }
 
-void Tquillbay::put_away()
+void MainWindow::put_away()
 {
     if (tray_available_)
         hide();
@@ -317,46 +325,55 @@ void Tquillbay::put_away()
         showMinimized();
 }
 
-void Tquillbay::minimize_timerTimer()
+void MainWindow::put_away_after_start()
 {
-    minimize_timer->stop();
+    put_away_timer_->stop();
     // Not from under a dialog of its own (the first showing of the order review
     // runs modally): a window manager restores the parent when the dialog goes.
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
-        minimize_timer->start();
+        put_away_timer_->start();
         return;
     }
     put_away();
 }
 
-void Tquillbay::TrayIconClick()
+void MainWindow::tray_icon_clicked()
 {
     showNormal();
     raise();
     activateWindow();
 }
 
-void Tquillbay::N5Click()
+void MainWindow::show_window()
 {
     showNormal();
     raise();
 }
 
-void Tquillbay::N6Click()
+void MainWindow::open_orders_window()
 {
+    if (engine_busy()) {
+        // Not inside the cycle's page wait: the window opens once the cycle has ended.
+        orders_window_waiting_ = true;
+        return;
+    }
     // After the menu has closed: the window's download pass processes events for seconds.
     QTimer::singleShot(0, this, [this] {
+        if (engine_busy()) {
+            orders_window_waiting_ = true;
+            return;
+        }
         if (show_orders_window)
             guarded(QStringLiteral("orders window"), [this] { show_orders_window(); });
     });
 }
 
-void Tquillbay::N4Click()
+void MainWindow::exit_program()
 {
-    if (cycle_running()) {
-        // The order in hand finishes its unit of work; the cycle then stops and
-        // the program ends (run_cycle calls back here).
-        exit_after_cycle_ = true;
+    if (engine_busy()) {
+        // The order in hand finishes its unit of work (a pass of the review
+        // window its page); then the program ends (run_what_waited calls back here).
+        exit_when_free_ = true;
         return;
     }
     close_action_free_ = true;
@@ -366,129 +383,130 @@ void Tquillbay::N4Click()
 
 // ---- settings --------------------------------------------------------------------
 
-void Tquillbay::load_settings()
+void MainWindow::load_settings()
 {
     try {
-        settings_.load(*dbs_);
+        connector_->load_settings();
     } catch (...) {
         settings_to_controls();  // the keys read before the bad one still show
         throw;
     }
     settings_to_controls();
-    docs_timeChange();
+    interval_changed();
 }
 
-void Tquillbay::settings_to_controls()
+void MainWindow::settings_to_controls()
 {
-    customers_id->setText(settings_.customers_id);
+    customers_id->setText(settings().customers_id);
     for (int i = 0; i < 4; ++i) {
-        payment_text[i]->setText(settings_.payment_text[i]);
-        payment_id[i]->setText(settings_.payment_id[i]);
+        payment_text[i]->setText(settings().payment_text[i]);
+        payment_id[i]->setText(settings().payment_id[i]);
     }
-    document_text1->setText(settings_.document_text1);
-    document_text2->setText(settings_.document_text2);
-    document_id1->setText(settings_.document_id1);
-    document_id2->setText(settings_.document_id2);
-    shipping_text1->setText(settings_.shipping_text1);
-    shipping_text2->setText(settings_.shipping_text2);
-    shipping_id1->setText(settings_.shipping_id1);
-    shipping_id2->setText(settings_.shipping_id2);
-    docs_time->setText(settings_.docs_time);
-    empty_shipping->setChecked(settings_.empty_shipping);
-    modify_old->setChecked(settings_.modify_old);
+    document_text1->setText(settings().document_text1);
+    document_text2->setText(settings().document_text2);
+    document_id1->setText(settings().document_id1);
+    document_id2->setText(settings().document_id2);
+    shipping_text1->setText(settings().shipping_text1);
+    shipping_text2->setText(settings().shipping_text2);
+    shipping_id1->setText(settings().shipping_id1);
+    shipping_id2->setText(settings().shipping_id2);
+    docs_time->setText(settings().docs_time);
+    empty_shipping->setChecked(settings().empty_shipping);
+    modify_old->setChecked(settings().modify_old);
 }
 
-void Tquillbay::controls_to_settings()
+void MainWindow::controls_to_settings()
 {
-    settings_.customers_id = customers_id->text();
+    settings().customers_id = customers_id->text();
     for (int i = 0; i < 4; ++i) {
-        settings_.payment_text[i] = payment_text[i]->text();
-        settings_.payment_id[i] = payment_id[i]->text();
+        settings().payment_text[i] = payment_text[i]->text();
+        settings().payment_id[i] = payment_id[i]->text();
     }
-    settings_.document_text1 = document_text1->text();
-    settings_.document_text2 = document_text2->text();
-    settings_.document_id1 = document_id1->text();
-    settings_.document_id2 = document_id2->text();
-    settings_.shipping_text1 = shipping_text1->text();
-    settings_.shipping_text2 = shipping_text2->text();
-    settings_.shipping_id1 = shipping_id1->text();
-    settings_.shipping_id2 = shipping_id2->text();
-    settings_.docs_time = docs_time->text();
-    settings_.empty_shipping = empty_shipping->isChecked();
-    settings_.modify_old = modify_old->isChecked();
+    settings().document_text1 = document_text1->text();
+    settings().document_text2 = document_text2->text();
+    settings().document_id1 = document_id1->text();
+    settings().document_id2 = document_id2->text();
+    settings().shipping_text1 = shipping_text1->text();
+    settings().shipping_text2 = shipping_text2->text();
+    settings().shipping_id1 = shipping_id1->text();
+    settings().shipping_id2 = shipping_id2->text();
+    settings().docs_time = docs_time->text();
+    settings().empty_shipping = empty_shipping->isChecked();
+    settings().modify_old = modify_old->isChecked();
 }
 
-void Tquillbay::BitBtn3Click()
+void MainWindow::save_settings()
 {
     guarded(QStringLiteral("BitBtn3Click"), [this] {
         controls_to_settings();
-        settings_.save(ConnectorSettings::file_in(dbs_->cur));
+        settings().save(ConnectorSettings::file_in(dbs_->cur));
     });
 }
 
-void Tquillbay::docs_timeChange()
+void MainWindow::interval_changed()
 {
     ConnectorSettings rule;
     rule.docs_time = docs_time->text();
     const ConnectorSettings::Timer timer = rule.timer_rule();
-    docs_timer->setInterval(timer.interval_ms);
+    sync_timer_->setInterval(timer.interval_ms);
     if (timer.enabled)
-        docs_timer->start();  // a new interval restarts the countdown
+        sync_timer_->start();  // a new interval restarts the countdown
     else
-        docs_timer->stop();
+        sync_timer_->stop();
 }
 
 // ---- the cycle -------------------------------------------------------------------
 
-void Tquillbay::docs_timerTimer()
+void MainWindow::timer_tick()
 {
     run_cycle(true);
 }
 
-void Tquillbay::BitBtn1Click()
+void MainWindow::sync_now()
 {
     run_cycle(false);
 }
 
-void Tquillbay::run_cycle(bool from_timer)
+void MainWindow::run_cycle(bool from_timer)
 {
-    if (!cycle_ || cycle_->running())
-        return;  // a tick or a click in the middle of a cycle
-    // The bridge's start-up showing closes its tables when its half second is up;
-    // a cycle started before that would lose them under it. The next tick runs it.
-    if (bridge_->close_timer_active())
+    if (!connector_)
         return;
+    if (engine_busy()) {
+        // A tick in the middle of another engine call runs after it; a click
+        // cannot come (the button is disabled meanwhile).
+        if (from_timer)
+            tick_waiting_ = true;
+        return;
+    }
     controls_to_settings();
     set_animation(true);
     if (from_timer)
-        docs_timer->stop();
+        sync_timer_->stop();
     CycleReport report;
-    guarded(QStringLiteral("get_documents"), [&] { report = cycle_->get_documents(); });
+    guarded(QStringLiteral("get_documents"), [&] { report = connector_->cycle().get_documents(); });
     if (from_timer)
-        docs_timeChange();  // re-armed after every cycle, failures included
+        interval_changed();  // re-armed after every cycle, failures included
     set_animation(false);
     after_cycle(report);
-    if (exit_after_cycle_)
-        N4Click();
 }
 
-bool Tquillbay::animating() const
+bool MainWindow::animating() const
 {
     return animation_timer_ && animation_timer_->isActive();
 }
 
-void Tquillbay::set_animation(bool on)
+void MainWindow::set_animation(bool on)
 {
     if (on) {
         animation_frame_ = 0;
         animation_timer_->start();
     } else {
         animation_timer_->stop();
-        TrayIcon->setIcon(tray_frame(0));
+        tray_icon_->setIcon(tray_frame(0));
     }
 }
 
-QString Tquillbay::tray_tooltip() const
+QString MainWindow::tray_tooltip() const
 {
     if (!last_cycle_.isValid())
         return hint;
@@ -506,16 +524,16 @@ QString Tquillbay::tray_tooltip() const
     return text;
 }
 
-void Tquillbay::after_cycle(const CycleReport& report)
+void MainWindow::after_cycle(const CycleReport& report)
 {
     if (!report.ran)
         return;
     last_report_ = report;
     last_cycle_ = QDateTime::currentDateTime();
-    TrayIcon->setToolTip(tray_tooltip());
+    tray_icon_->setToolTip(tray_tooltip());
     if (!report.fatal.isEmpty() && dbs_)
-        dbs_->log(dbs_->user_ + QStringLiteral("|get_documents|the cycle ended early: ") + report.fatal
-                  + QStringLiteral("|4402"));
+        dbs_->log_event(QStringLiteral("get_documents"), QStringLiteral("the cycle ended early: ") + report.fatal,
+                        LogCode::cycle_ended_early);
     if (report.failed.isEmpty() && report.fatal.isEmpty() && !report.shop_unreachable)
         return;
     // One message a cycle; the log has a line for every order.
@@ -528,7 +546,7 @@ void Tquillbay::after_cycle(const CycleReport& report)
                    : !report.fatal.isEmpty() ? QStringLiteral("The synchronisation ended early: %1").arg(report.fatal)
                                              : QStringLiteral("The shop could not be reached; see the log.");
     if (tray_available_)
-        TrayIcon->showMessage(hint, text, QSystemTrayIcon::Warning);
+        tray_icon_->showMessage(hint, text, QSystemTrayIcon::Warning);
 }
 
 }  // namespace qb

@@ -6,11 +6,11 @@
 // engine, once per run.
 
 #include <array>
-#include <memory>
 
 #include <QDateTime>
 #include <QWidget>
 
+#include "app/connector.h"
 #include "app/connector_settings.h"
 #include "app/sync_cycle.h"
 #include "common/single_instance.h"
@@ -26,49 +26,48 @@ class QTimer;
 
 namespace qb {
 
-class Calculations;
+class DataModule;
 class GuiNotifier;
 class SpinEdit;
-class Tbridge_eidwn;
-class Tdbs;
 
-class Tquillbay : public QWidget {
+class MainWindow : public QWidget {
 public:
     // Creation arms the single-instance guard: already_running() tells whether
     // another copy holds it. tray_available is false on desktops without a tray.
-    explicit Tquillbay(bool tray_available);
-    ~Tquillbay() override;
+    explicit MainWindow(bool tray_available);
+    ~MainWindow() override;
 
     bool already_running() const { return !guard_.held(); }
-    // The engine the window drives, once the data module has started.
-    void attach(Tdbs& dbs, Calculations& calc, Tbridge_eidwn& bridge, GuiNotifier& notifier);
-    // What the first activation runs after the settings (the bridge's start-up
-    // showing); the default runs the engine's activation and waits for it to close.
+    // The connector the window drives, once it has opened.
+    void attach(Connector& connector, GuiNotifier& notifier);
+    // What the first activation runs after the settings (the order-review
+    // window's start-up showing); the default reads the exchange configuration.
     std::function<void()> show_bridge_once;
     // Opens the order-review window (the tray menu's "Παραγγελίες e-shop" and the button beside "Sync now").
     std::function<void()> show_orders_window;
 
     // ---- handlers ----
-    void FormActivate();
-    void TrayIconClick();
-    void N5Click();
-    void N6Click();
-    void N4Click();
-    void minimize_timerTimer();
-    void BitBtn3Click();
-    void docs_timeChange();
-    void docs_timerTimer();
-    void BitBtn1Click();
+    void first_activation();
+    void tray_icon_clicked();
+    void show_window();
+    void open_orders_window();
+    void exit_program();
+    void put_away_after_start();
+    void save_settings();
+    void interval_changed();
+    void timer_tick();
+    void sync_now();
 
     // ---- state tests and the tray read ----
-    int activationCount = 0;
+    int activation_count = 0;
     bool closing() const { return close_action_free_; }
-    bool cycle_running() const { return cycle_ && cycle_->running(); }
+    // An engine call runs (a cycle, the review window's pass or command).
+    bool engine_busy() const;
     const CycleReport& last_report() const { return last_report_; }
-    const ConnectorSettings& settings() const { return settings_; }
+    const ConnectorSettings& settings() const { return connector_->settings(); }
     QString tray_tooltip() const;
-    QSystemTrayIcon* tray_icon() const { return TrayIcon; }
-    QTimer* timer() const { return docs_timer; }
+    QSystemTrayIcon* tray_icon() const { return tray_icon_; }
+    QTimer* timer() const { return sync_timer_; }
     bool animating() const;
 
     // The controls, named as the settings they hold.
@@ -82,14 +81,14 @@ public:
     SpinEdit* docs_time = nullptr;
     QCheckBox* empty_shipping = nullptr;
     QCheckBox* modify_old = nullptr;
-    QPushButton* BitBtn1 = nullptr;  // "Sync now"
-    QPushButton* BitBtn3 = nullptr;  // save
+    QPushButton* sync_button = nullptr;  // "Sync now"
+    QPushButton* save_button = nullptr;  // save
     QPushButton* orders_button = nullptr;  // the order-review window
-    QProgressBar* pb = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* N6 = nullptr;  // "Παραγγελίες e-shop"
-    QAction* N5 = nullptr;  // "Maximize"
-    QAction* N4 = nullptr;  // "Exit"
+    QProgressBar* progress_bar = nullptr;
+    QMenu* tray_menu = nullptr;
+    QAction* orders_action = nullptr;  // "Παραγγελίες e-shop"
+    QAction* maximize_action = nullptr;  // "Maximize"
+    QAction* exit_action = nullptr;  // "Exit"
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -106,32 +105,30 @@ private:
     void after_cycle(const CycleReport& report);
     void set_animation(bool on);
     void put_away();  // hide, or minimise where no tray can bring the window back
-    void report_error(const std::exception& error, const QString& activity);
+    ConnectorSettings& settings() { return connector_->settings(); }
+    // What waited for the engine: "Exit", a timer tick, the order-review window.
+    void run_what_waited();
     template <typename Work> void guarded(const QString& activity, Work work);
 
     SingleInstanceLock guard_;
     bool tray_available_;
     bool close_action_free_ = false;
-    bool exit_after_cycle_ = false;
+    bool exit_when_free_ = false;
+    bool tick_waiting_ = false;
+    bool orders_window_waiting_ = false;
     bool minimize_started_ = false;
-    Tdbs* dbs_ = nullptr;
-    Calculations* calc_ = nullptr;
-    Tbridge_eidwn* bridge_ = nullptr;
+    Connector* connector_ = nullptr;
+    DataModule* dbs_ = nullptr;
     GuiNotifier* notifier_ = nullptr;
-    ConnectorSettings settings_;
-    std::unique_ptr<SyncCycle> cycle_;
+    int guard_listener_ = 0;
     CycleReport last_report_;
     QDateTime last_cycle_;
 
-    QTimer* docs_timer = nullptr;
-    QTimer* minimize_timer = nullptr;
+    QTimer* sync_timer_ = nullptr;
+    QTimer* put_away_timer_ = nullptr;
     QTimer* animation_timer_ = nullptr;
     int animation_frame_ = 0;
-    QSystemTrayIcon* TrayIcon = nullptr;
+    QSystemTrayIcon* tray_icon_ = nullptr;
 };
-
-// The font of the windows: Tahoma 8 where it is installed, else the data
-// module's font when installed, else a face that has Greek letters.
-QFont window_font(const QString& data_module_font = QString());
 
 }  // namespace qb

@@ -11,7 +11,7 @@
 
 namespace qb {
 
-Tsplash::Tsplash()
+Splash::Splash()
 {
     setObjectName(QStringLiteral("splash"));
     setWindowTitle(QStringLiteral("quillbay splash"));  // not shown; lets X tools find it
@@ -49,7 +49,7 @@ Tsplash::Tsplash()
         move(screen->geometry().center() - rect().center());
 }
 
-void Tsplash::show_drawn()
+void Splash::show_drawn()
 {
     show();
     // The window system says when the window is on the screen; one that never

@@ -9,9 +9,9 @@ class QLabel;
 
 namespace qb {
 
-class Tsplash : public QWidget {
+class Splash : public QWidget {
 public:
-    Tsplash();
+    Splash();
     // Shows the splash and returns once it is on the screen, drawn: the start-up
     // that follows holds the event loop, and an undrawn window stays blank.
     void show_drawn();

@@ -4,18 +4,16 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
-#include "app/headless_runner.h"
+#include "app/connector.h"
 #include "app/ui/gui_notifier.h"
 #include "app/ui/main_window.h"
 #include "app/ui/splash.h"
-#include "bridge/bridge_eidwn.h"
-#include "bridge/ui/bridge_window.h"
+#include "bridge/shop_exchange.h"
+#include "bridge/ui/order_review_window.h"
 #include "bridge/ui/window_routines.h"
-#include "bridge/shop_passes.h"
-#include "calc/calculations.h"
 #include "common/stop_signals.h"
-#include "data/tdbs.h"
 
 static void load_icons()
 {
@@ -32,8 +30,8 @@ void catch_tray_stop_signals()
             return;
         QMetaObject::invokeMethod(qApp, [] {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* main_window = dynamic_cast<Tquillbay*>(w)) {
-                    main_window->N4Click();
+                if (auto* main_window = dynamic_cast<MainWindow*>(w)) {
+                    main_window->exit_program();
                     return;
                 }
             QApplication::quit();
@@ -41,75 +39,62 @@ void catch_tray_stop_signals()
     });
 }
 
-int run_tray_program(const QStringList& arguments)
+int run_tray_program(StartOptions options)
 {
     load_icons();
     QApplication::setQuitOnLastWindowClosed(false);  // the program lives on in the tray
 
-    auto splash = std::make_unique<Tsplash>();
+    auto splash = std::make_unique<Splash>();
     splash->setFont(window_font());
     splash->show_drawn();
 
     // The main window's creation arms the single-instance guard; a second copy
     // ends here, before it touches the database the first one holds.
-    Tquillbay quillbay(QSystemTrayIcon::isSystemTrayAvailable());
-    if (quillbay.already_running())
+    MainWindow main_window(QSystemTrayIcon::isSystemTrayAvailable());
+    if (main_window.already_running())
         return 0;
 
     GuiNotifier notifier;
     notifier.set_splash(splash.get());
-    StartOptions options;
-    options.arguments = arguments;
-    options.home = home_option(arguments);
     options.notifier = &notifier;
-    std::unique_ptr<Tdbs> dbs;
-    std::unique_ptr<Calculations> calc;
-    std::unique_ptr<Tbridge_eidwn> bridge;
+    Connector connector(options);
     try {
-        dbs = std::make_unique<Tdbs>(options);
-        calc = std::make_unique<Calculations>(*dbs);  // its handlers before any row is read
-        dbs->DataModuleCreate();
-        bridge = std::make_unique<Tbridge_eidwn>(*dbs);
-        attach_shop_passes(*bridge, *dbs, *calc);
-        bridge->FormCreate();
+        connector.open();
     } catch (const std::exception& e) {
         notifier.set_splash(nullptr);
         splash.reset();
         // The data module has shown why and asked for the end: its message is the last one.
-        if (dbs && dbs->end_requested())
-            return *dbs->end_requested();
+        if (const std::optional<int> end = connector.data().end_requested())
+            return *end;
         notifier.warning(QString::fromUtf8(e.what()));
         return exit_startup_failed;
     }
     notifier.set_splash(nullptr);
     splash.reset();
 
-    notifier.set_parent_window(&quillbay);
+    notifier.set_parent_window(&main_window);
     // One order-review window for the run: the engine draws its waits on it
     // even while it is hidden.
-    std::unique_ptr<BridgeWindow> orders_window;
-    auto window = [&]() -> BridgeWindow& {
+    std::unique_ptr<OrderReviewWindow> orders_window;
+    auto window = [&]() -> OrderReviewWindow& {
         if (!orders_window || !FormOfClassOpen(orders_window.get()))
-            orders_window = std::make_unique<BridgeWindow>(*bridge, *dbs);
+            orders_window = std::make_unique<OrderReviewWindow>(connector.exchange(), connector.data());
         return *orders_window;
     };
-    quillbay.show_bridge_once = [&] { window().show_at_startup(); };
-    quillbay.show_orders_window = [&] { window().open_for_review(); };
-    quillbay.attach(*dbs, *calc, *bridge, notifier);
-    quillbay.show();
+    main_window.show_bridge_once = [&] { window().show_at_startup(); };
+    main_window.show_orders_window = [&] { window().open_for_review(); };
+    main_window.attach(connector, notifier);
+    main_window.show();
     // Desktops without a window manager never activate a window: the first
     // activation's work must not depend on it.
-    QTimer::singleShot(0, &quillbay, [&quillbay] {
-        if (quillbay.activationCount == 0)
-            quillbay.FormActivate();
+    QTimer::singleShot(0, &main_window, [&main_window] {
+        if (main_window.activation_count == 0)
+            main_window.first_activation();
     });
-    if (dbs->terminate_pending())
-        QTimer::singleShot(0, &quillbay, [&quillbay] { quillbay.N4Click(); });
+    if (connector.data().terminate_pending())
+        QTimer::singleShot(0, &main_window, [&main_window] { main_window.exit_program(); });
     const int status = QApplication::exec();
     orders_window.reset();
-    bridge.reset();
-    calc.reset();
-    dbs.reset();
     return status;
 }
 

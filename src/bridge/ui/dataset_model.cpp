@@ -1,10 +1,10 @@
 #include "bridge/ui/dataset_model.h"
 
-#include "bridge/bridge_eidwn.h"
+#include "bridge/shop_exchange.h"
 
 namespace qb {
 
-DatasetTableModel::DatasetTableModel(Dataset& dataset, const Tbridge_eidwn& bridge,
+DatasetTableModel::DatasetTableModel(Dataset& dataset, const ShopExchange& bridge,
                                      const std::vector<GridColumn>& columns, QObject* parent)
     : QAbstractTableModel(parent), dataset_(dataset), bridge_(bridge), columns_(columns)
 {

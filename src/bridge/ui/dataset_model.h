@@ -13,11 +13,11 @@
 
 namespace qb {
 
-class Tbridge_eidwn;
+class ShopExchange;
 
 class DatasetTableModel : public QAbstractTableModel, public DatasetObserver {
 public:
-    DatasetTableModel(Dataset& dataset, const Tbridge_eidwn& bridge, const std::vector<GridColumn>& columns,
+    DatasetTableModel(Dataset& dataset, const ShopExchange& bridge, const std::vector<GridColumn>& columns,
                       QObject* parent = nullptr);
     ~DatasetTableModel() override;
 
@@ -46,7 +46,7 @@ public:
 
 private:
     Dataset& dataset_;
-    const Tbridge_eidwn& bridge_;
+    const ShopExchange& bridge_;
     std::vector<GridColumn> columns_;
     std::vector<int> field_index_;
     int rows_ = 0;  // the row count the views know

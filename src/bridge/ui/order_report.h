@@ -14,7 +14,7 @@
 #include <QPrintPreviewDialog>
 #include <QString>
 
-#include "bridge/bridge_eidwn.h"
+#include "bridge/shop_exchange.h"
 
 class QTextDocument;
 

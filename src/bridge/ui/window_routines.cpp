@@ -12,6 +12,11 @@
 
 #include "bridge/ui/dataset_model.h"
 
+#include <QFontDatabase>
+
+#include "data/data_module.h"
+#include "data/notifier.h"
+
 namespace qb {
 
 WaitPanel::WaitPanel(QWidget* parent) : QFrame(parent), label_(new QLabel(this))
@@ -131,6 +136,29 @@ bool FormOfClassOpen(const QWidget* window)
         if (typeid(*w) == typeid(*window))
             return true;
     return false;
+}
+
+void report_error(DataModule* dbs, Notifier* notifier, const std::exception& error, const QString& activity)
+{
+    const QString text = QString::fromUtf8(error.what());
+    if (dbs)
+        dbs->log_failure(error, LogCode::window_failure, activity + QStringLiteral(": "));
+    if (notifier)
+        notifier->warning(text);
+}
+
+QFont window_font(const QString& preferred)
+{
+    const QStringList families = QFontDatabase::families();
+    QString family = QStringLiteral("DejaVu Sans");
+    if (families.contains(QStringLiteral("Tahoma")))
+        family = QStringLiteral("Tahoma");
+    else if (!preferred.isEmpty() && families.contains(preferred)
+             && QFontDatabase::writingSystems(preferred).contains(QFontDatabase::Greek))
+        family = preferred;
+    QFont font(family);
+    font.setPointSize(8);
+    return font;
 }
 
 }  // namespace qb

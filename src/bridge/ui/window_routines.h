@@ -3,6 +3,9 @@
 // during long work, the sort arrow on a grid's column title, and the check
 // that a window of a class already exists.
 
+#include <exception>
+
+#include <QFont>
 #include <QFrame>
 #include <QString>
 
@@ -38,5 +41,17 @@ QLabel* sort_glyph();
 
 // True when a window of the given window's class exists (hidden ones too).
 bool FormOfClassOpen(const QWidget* window);
+
+class DataModule;
+class Notifier;
+
+// An error of a window's work, which the program outlives: logged as
+// "user|class|activity: text|1104" when there is a data module, and shown.
+void report_error(DataModule* dbs, Notifier* notifier, const std::exception& error, const QString& activity);
+
+// The font of the windows: Tahoma 8 where it is installed, else the given
+// font (the ERP's screen font) when installed and able to show Greek, else a
+// face that has Greek letters.
+QFont window_font(const QString& preferred = QString());
 
 }  // namespace qb

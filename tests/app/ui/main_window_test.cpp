@@ -4,6 +4,7 @@
 // report that keeps the program running.
 
 #include <QApplication>
+#include <QAction>
 #include <QDialog>
 #include <QCheckBox>
 #include <QDir>
@@ -18,18 +19,17 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/connector.h"
 #include "app/connector_settings.h"
 #include "app/ui/gui_notifier.h"
 #include "app/ui/main_window.h"
 #include "app/ui/spin_edit.h"
-#include "bridge/bridge_eidwn.h"
-#include "bridge/shop_passes.h"
-#include "calc/calculations.h"
+#include "bridge/shop_exchange.h"
 #include "common/ini_file.h"
 #include "data/fb/fb.h"
-#include "data/schema.h"
-#include "data/tdbs.h"
-#include "shop_process.h"
+#include "data/data_module.h"
+#include "support/program_folder.h"
+#include "support/shop_process.h"
 
 using namespace qb;
 
@@ -71,10 +71,9 @@ class MainWindowTest : public QObject {
     std::unique_ptr<QTemporaryDir> home, appdata;
     std::unique_ptr<test::ShopProcess> shop;
     GuiNotifier notifier;
-    std::unique_ptr<Tdbs> dbs;
-    std::unique_ptr<Calculations> calc;
-    std::unique_ptr<Tbridge_eidwn> bridge;
-    std::unique_ptr<Tquillbay> window;
+    std::unique_ptr<Connector> connector;
+    DataModule* dbs = nullptr;
+    std::unique_ptr<MainWindow> window;
     int bridge_showings = 0;
 
     QString ini() const { return home->filePath("quillbay.ini"); }
@@ -86,22 +85,17 @@ class MainWindowTest : public QObject {
         options.home = home->path();
         options.user = "john";
         options.notifier = &notifier;
-        window = std::make_unique<Tquillbay>(false);
+        window = std::make_unique<MainWindow>(false);
         QVERIFY(!window->already_running());
-        dbs = std::make_unique<Tdbs>(options);
-        calc = std::make_unique<Calculations>(*dbs);
-        dbs->DataModuleCreate();
-        bridge = std::make_unique<Tbridge_eidwn>(*dbs);
-        bridge->wait_round_ms = 20;
-        attach_shop_passes(*bridge, *dbs, *calc);
-        bridge->FormCreate();
+        connector = std::make_unique<Connector>(options);
+        connector->open();
+        dbs = &connector->data();
+        connector->exchange().set_wait_round_ms(20);
         window->show_bridge_once = [this] {
             ++bridge_showings;
-            bridge->FormActivate();
-            while (bridge->close_timer_active())
-                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            connector->read_exchange_configuration();
         };
-        window->attach(*dbs, *calc, *bridge, notifier);
+        window->attach(*connector, notifier);
     }
 
 private slots:
@@ -112,13 +106,11 @@ private slots:
         qputenv("APPDATA", appdata->path().toUtf8());
         shop = std::make_unique<test::ShopProcess>();
         QDir().mkpath(home->filePath("dbs"));
-        fb::ConnectParams params;
-        params.path = home->filePath("dbs/main.fdb");
-        create_erp_database(params, true).detach();
-        IniValue(home->filePath("bridge.ini"), "Bridge", "orderlist", shop->url("/orders.txt"), save);
-        IniValue(home->filePath("bridge.ini"), "Bridge", "selectedorder", shop->url("/lines.txt"), save);
-        IniValue(home->filePath("bridge.ini"), "Bridge", "confirmorder", shop->url("/confirm.php?order="), save);
-        IniValue(home->filePath("bridge.ini"), "Bridge", "dirtype", "1", save);
+        QVERIFY(QFile::copy(test::demo_database(), home->filePath("dbs/main.fdb")));
+        IniValue(home->filePath("bridge.ini"), "Bridge", "orderlist", shop->url("/orders.txt"), IniMode::write);
+        IniValue(home->filePath("bridge.ini"), "Bridge", "selectedorder", shop->url("/lines.txt"), IniMode::write);
+        IniValue(home->filePath("bridge.ini"), "Bridge", "confirmorder", shop->url("/confirm.php?order="), IniMode::write);
+        IniValue(home->filePath("bridge.ini"), "Bridge", "dirtype", "1", IniMode::write);
         notifier.quiet = true;
         notifier.said.clear();
         bridge_showings = 0;
@@ -126,9 +118,7 @@ private slots:
     void cleanup()
     {
         window.reset();
-        bridge.reset();
-        calc.reset();
-        dbs.reset();
+        connector.reset();
         shop.reset();
         home.reset();
     }
@@ -136,7 +126,7 @@ private slots:
     void firstStartWritesEveryKeyAndLoadsTheDefaults()
     {
         start();
-        window->FormActivate();
+        window->first_activation();
         QCOMPARE(keys_in(ini()), reversed(file_order));
         QCOMPARE(window->docs_time->text(), QString("0"));
         QVERIFY(!window->timer()->isActive());
@@ -168,7 +158,7 @@ private slots:
         f.write(("[General]\npayment_text3=ΚΑΡΤΑ\npayment_id3=4\n" + file.mid(10)).toUtf8());
         f.close();
         start();
-        window->FormActivate();
+        window->first_activation();
         QCOMPARE(window->payment_text[2]->text(), QString("ΚΑΡΤΑ"));
         QCOMPARE(window->payment_id[2]->text(), QString("4"));
         QCOMPARE(window->timer()->isActive(), timer_on);
@@ -181,20 +171,20 @@ private slots:
     void savingWritesEveryControlInOrder()
     {
         start();
-        window->FormActivate();
+        window->first_activation();
         QFile::remove(ini());
         window->document_text1->setText("ΑΠΟΔΕΙΞΗ");
         window->payment_id[3]->setText("7");
         window->docs_time->setText("45");
         window->modify_old->setChecked(true);
         window->empty_shipping->setChecked(false);
-        window->BitBtn3Click();
+        window->save_settings();
         QCOMPARE(keys_in(ini()), reversed(file_order));
-        QCOMPARE(IniValue(ini(), "General", "document_text1", "", restore), QString("ΑΠΟΔΕΙΞΗ"));
-        QCOMPARE(IniValue(ini(), "General", "payment_id4", "", restore), QString("7"));
-        QCOMPARE(IniValue(ini(), "General", "docs_time", "", restore), QString("45"));
-        QCOMPARE(IniValue(ini(), "General", "modify_old", "", restore), QString("1"));
-        QCOMPARE(IniValue(ini(), "General", "empty_shipping", "", restore), QString("0"));
+        QCOMPARE(IniValue(ini(), "General", "document_text1", "", IniMode::read), QString("ΑΠΟΔΕΙΞΗ"));
+        QCOMPARE(IniValue(ini(), "General", "payment_id4", "", IniMode::read), QString("7"));
+        QCOMPARE(IniValue(ini(), "General", "docs_time", "", IniMode::read), QString("45"));
+        QCOMPARE(IniValue(ini(), "General", "modify_old", "", IniMode::read), QString("1"));
+        QCOMPARE(IniValue(ini(), "General", "empty_shipping", "", IniMode::read), QString("0"));
         QVERIFY(notifier.said.isEmpty());  // saving says nothing
     }
 
@@ -214,7 +204,7 @@ private slots:
         QFETCH(QString, after_leaving);
         QFETCH(QString, after_step_up);
         start();
-        window->FormActivate();
+        window->first_activation();
         window->show();
         window->docs_time->setFocus();
         window->docs_time->setText(typed);
@@ -232,15 +222,15 @@ private slots:
     void closeHidesAndExitEnds()
     {
         start();
-        window->FormActivate();
+        window->first_activation();
         window->show();
         QVERIFY(!window->close());   // refused: the program stays in the tray
         QVERIFY(window->isMinimized() || !window->isVisible());
         QVERIFY(!window->closing());
-        window->N5Click();
+        window->show_window();
         QVERIFY(window->isVisible());
         QVERIFY(!window->isMinimized());
-        window->N4Click();
+        window->exit_program();
         QVERIFY(window->closing());
         QVERIFY(!window->isVisible());
     }
@@ -254,9 +244,11 @@ private slots:
         QDialog dialog(window.get());
         dialog.setModal(true);
         dialog.show();
-        QTest::qWait(1300);
+        QTimer* put_away = window->findChild<QTimer*>("minimize_timer");
+        QSignalSpy fired(put_away, &QTimer::timeout);
+        QVERIFY(fired.wait(3000));
         QVERIFY(window->isVisible() && !window->isMinimized());
-        QVERIFY(window->findChild<QTimer*>("minimize_timer")->isActive());
+        QVERIFY(put_away->isActive());  // tries again later
         dialog.close();
         QTRY_VERIFY_WITH_TIMEOUT(window->isMinimized() || !window->isVisible(), 3000);
     }
@@ -265,12 +257,12 @@ private slots:
     {
         start();
         for (int i = 0; i < 4; ++i)
-            window->FormActivate();
-        QVERIFY(window->activationCount >= 4);
+            window->first_activation();
+        QVERIFY(window->activation_count >= 4);
         QCOMPARE(bridge_showings, 1);
         // An edited, unsaved control is not overwritten by a later activation.
         window->document_text1->setText("edited");
-        window->FormActivate();
+        window->first_activation();
         QCOMPARE(window->document_text1->text(), QString("edited"));
     }
 
@@ -287,18 +279,18 @@ private slots:
             "EL-001;Ελαιόλαδο;;;2;;12,40;24;0;;;;7001",
             "ME-045;Μέλι;;;1;;9,80;13;0;;;;7002",
         }.join("\r\n"));
-        IniValue(ini(), "General", "document_text1", "ΤΙΜΟΛΟΓΙΟ", save);
+        IniValue(ini(), "General", "document_text1", "ΤΙΜΟΛΟΓΙΟ", IniMode::write);
         start();
-        window->FormActivate();
+        window->first_activation();
         window->document_id1->setText("2");  // unsaved: the cycle reads the control
         QList<int> positions;
-        connect(window->pb, &QProgressBar::valueChanged, this, [&](int v) { positions << v; });
+        connect(window->findChild<QProgressBar*>("pb"), &QProgressBar::valueChanged, this, [&](int v) { positions << v; });
         QVERIFY(!window->animating());
         bool animated = false;
         QTimer probe;
         connect(&probe, &QTimer::timeout, this, [&] { animated = animated || window->animating(); });
         probe.start(5);
-        window->BitBtn1Click();
+        window->sync_now();
         const CycleReport& report = window->last_report();
         QVERIFY2(report.failed.isEmpty(), qPrintable(report.failed.value(0).error));
         QVERIFY2(report.fatal.isEmpty(), qPrintable(report.fatal));
@@ -306,12 +298,12 @@ private slots:
         QCOMPARE(report.imported, 2);
         QVERIFY(positions.contains(1));
         QVERIFY(positions.contains(2));
-        QCOMPARE(window->pb->value(), 0);  // back to the start after the cycle
+        QCOMPARE(window->findChild<QProgressBar*>("pb")->value(), 0);  // back to the start after the cycle
         QVERIFY(animated);
         QVERIFY(!window->animating());
         QVERIFY(window->tray_tooltip().contains("2 imported"));
         int type2 = 0;
-        dbs->EDatabase().with_transaction([&](fb::Transaction& tr) {
+        dbs->database().with_transaction([&](fb::Transaction& tr) {
             type2 = fb::query_rows(tr, "select count(*) from \"pvlhseis\" where \"Parastatiko\" = 2 and \"Sxetika\" like '^700%'")[0][0].toInt();
         });
         QCOMPARE(type2, 2);
@@ -322,19 +314,78 @@ private slots:
         shop->rules({"/orders.txt delay=400 orders=orders.txt"});
         shop->put("orders.txt", QString("ID;ΠΕΛΑΤΗΣ\r\n"));
         start();
-        window->FormActivate();
+        window->first_activation();
         int nested = 0;
         QTimer::singleShot(100, this, [&] {
-            QVERIFY(window->cycle_running());
-            window->BitBtn1Click();   // ignored: a cycle runs
-            window->docs_timerTimer();
+            QVERIFY(window->engine_busy());
+            QVERIFY(!window->findChild<QPushButton*>("BitBtn1")->isEnabled());
+            QVERIFY(!window->findChild<QPushButton*>("orders_button")->isEnabled());
+            QVERIFY(!window->findChild<QAction*>("N6")->isEnabled());
+            window->sync_now();   // ignored: a cycle runs
+            window->timer_tick(); // waits for it
             ++nested;
-            window->N4Click();        // waits for the cycle
+            window->exit_program();        // waits for the cycle
             QVERIFY(!window->closing());
         });
-        window->BitBtn1Click();
+        window->sync_now();
         QCOMPARE(nested, 1);
-        QVERIFY(window->closing());   // ended right after the cycle
+        QVERIFY(!window->engine_busy());
+        QTRY_VERIFY(window->closing());   // ended right after the cycle, before the waiting tick
+        QCOMPARE(window->last_report().listed, 0);
+    }
+
+    // The order-review window asked for during a cycle's page wait opens after
+    // the cycle, never inside it: each order keeps its own lines and gets one
+    // document. (It used to run its download pass inside the cycle's wait for
+    // a lines page, and the cycle then stored the order list as lines.)
+    void theOrdersWindowAskedForDuringACycleOpensAfterIt()
+    {
+        shop->rules({"/orders.txt orders=orders.txt", "/confirm.php* confirm=order", "/lines.php?id=7101 delay=1500 file=l7101.txt",
+                     "/lines.php?id=7102 file=l7102.txt"});
+        shop->put("orders.txt", QStringList{
+            "ID;ΠΕΛΑΤΗΣ;ΜΕΤΑΦΟΡΙΚΑ;ΑΝΤΙΚΑΤΑΒΟΛΗ;ΕΚΠΤΩΣΗ;ΗΜΕΡΟΜΗΝΙΑ;ΣΧΟΛΙΟ;ΧΡΗΣΤΗΣ;VOUCHER;ΚΑΤΑΣΤΑΣΗ;ΠΑΡΑΛΗΠΤΗΣ",
+            "7101;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ 2024;;;;",
+            "7102;C0002;0;0;0;2026-12-02 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;",
+        }.join("\r\n"));
+        const QString line_header = "ΚΩΔΙΚΟΣ;ΠΕΡΙΓΡΑΦΗ1;ΠΕΡΙΓΡΑΦΗ2;ΠΕΡΙΓΡΑΦΗ3;ΠΟΣΟΤΗΤΑ;ΜΟΝΑΔΑ;ΤΙΜΗ;ΦΠΑ;ΕΚΠΤΩΣΗ;ΑΠΟ;ΕΩΣ;ΘΕΣΗ;ΠΑΡΑΓΓΕΛΙΑ\r\n";
+        shop->put("l7101.txt", line_header + "EL-001;Ελαιόλαδο;;;2;;12,40;24;0;;;;7101");
+        shop->put("l7102.txt", line_header + "ME-045;Μέλι;;;1;;9,80;13;0;;;;7102");
+        IniValue(home->filePath("bridge.ini"), "Bridge", "selectedorder", shop->url("/lines.php?id="), IniMode::write);
+        IniValue(home->filePath("bridge.ini"), "Bridge", "one_order", "1", IniMode::write);
+        IniValue(ini(), "General", "document_text1", "ΤΙΜΟΛΟΓΙΟ", IniMode::write);
+        IniValue(ini(), "General", "document_id1", "2", IniMode::write);
+        start();
+        int opened = 0;
+        bool opened_inside_a_cycle = false;
+        window->show_orders_window = [&] {
+            ++opened;
+            opened_inside_a_cycle = opened_inside_a_cycle || window->engine_busy();
+            connector->exchange().download_pass();
+        };
+        window->first_activation();
+        QTimer::singleShot(700, this, [&] {
+            QVERIFY(window->engine_busy());
+            window->findChild<QPushButton*>("orders_button")->click();  // disabled: nothing
+            window->findChild<QAction*>("N6")->trigger();               // disabled: nothing
+            window->open_orders_window();                               // asked all the same: waits
+        });
+        window->sync_now();
+        QCOMPARE(window->last_report().imported, 2);
+        QTRY_COMPARE(opened, 1);
+        QVERIFY(!opened_inside_a_cycle);
+
+        std::vector<std::vector<QVariant>> lines;
+        dbs->database().with_transaction([&](fb::Transaction& tr) {
+            lines = fb::query_rows(tr, "select p.\"Sxetika\", g.\"KvdikosEidoys\", g.\"Posothta\" from \"pvlhseis\" p "
+                                       "join \"grammes\" g on g.\"Aapar\" = p.\"Aa\" where p.\"Sxetika\" like '^71%' "
+                                       "order by p.\"Sxetika\", g.\"order\"");
+        });
+        QCOMPARE(lines.size(), std::size_t(2));
+        QCOMPARE(lines[0][0].toString(), QString("^7101"));
+        QCOMPARE(lines[0][1].toString(), QString("EL-001"));
+        QCOMPARE(lines[0][2].toDouble(), 2.0);
+        QCOMPARE(lines[1][0].toString(), QString("^7102"));
+        QCOMPARE(lines[1][1].toString(), QString("ME-045"));
     }
 
     void aConversionErrorIsReportedAndTheProgramGoesOn()
@@ -344,7 +395,7 @@ private slots:
         f.write("[General]\ndocument_text1=ΑΠΟΔΕΙΞΗ\nempty_shipping=maybe\n");
         f.close();
         start();
-        window->FormActivate();
+        window->first_activation();
         QCOMPARE(notifier.said.size(), 1);
         QVERIFY(notifier.said.first().contains("maybe"));
         QCOMPARE(bridge_showings, 0);  // the rest of the first activation is skipped
@@ -352,7 +403,7 @@ private slots:
         QVERIFY(!window->closing());
         // The log has it too.
         bool logged = false;
-        for (const QString& line : dbs->LogDisk.lines())
+        for (const QString& line : dbs->disk_log.lines())
             logged = logged || (line.contains("EConvertError") && line.contains("maybe"));
         QVERIFY(logged);
     }

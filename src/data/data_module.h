@@ -19,6 +19,7 @@
 #include "common/program_folders.h"
 #include "data/database.h"
 #include "data/dataset.h"
+#include "data/log_codes.h"
 #include "data/logdisk.h"
 #include "data/notifier.h"
 
@@ -26,7 +27,7 @@ namespace qb {
 
 // How the program was started.
 struct StartOptions {
-    QStringList arguments;  // the command line without the program name
+    QStringList erp_arguments;  // the ERP's own start arguments: "u" first, the settings profile seventh
     QString home;           // the program folder; empty: the executable's folder, or
                             // the user's configuration folder for an installed copy
     QString user;           // the login name; empty: the current user
@@ -47,43 +48,43 @@ QString exception_class_name(const std::exception& e);
 
 struct DataModuleKey;
 
-class Tdbs : public DatasetDirectory {
+class DataModule : public DatasetDirectory {
 public:
-    explicit Tdbs(const StartOptions& options);
-    ~Tdbs() override;
-    Tdbs(const Tdbs&) = delete;
-    Tdbs& operator=(const Tdbs&) = delete;
+    explicit DataModule(const StartOptions& options);
+    ~DataModule() override;
+    DataModule(const DataModule&) = delete;
+    DataModule& operator=(const DataModule&) = delete;
 
     // Start-up: folders, log, connection parameters, the connection itself, the
     // settings, the start-up datasets, the ERP user's login. Ends the process through
     // the notifier where the ERP's rules say so.
-    void DataModuleCreate();
+    void start();
     // The two halves of it: the folders, log and connection parameters (no
     // database yet), then the connection and everything read through it.
     void prepare_connection();
     void connect_and_load();
     // Shutdown: cached settings written back, the connection closed.
-    void DataModuleDestroy();
+    void shut_down();
 
     // ---- datasets ----
     Dataset* dataset(const QString& name) override;  // nullptr when there is none
     Dataset& operator[](const QString& name);         // throws for an unknown name
-    Database& EDatabase() { return database_; }
-    TLogDisk LogDisk;
+    Database& database() { return database_; }
+    DiskLog disk_log;
 
     // ---- settings store ----
-    QString newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
-                   grid_col action_);
+    QString ini_value(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
+                   IniMode action_);
     QString newTEMPCUR();
     void delete_settings_doubles();
     // Writes the cached settings rows to the database (done at destruction).
     void apply_settings();
 
     // ---- numbering and look-ups ----
-    void db_inc(Dataset& DataSet);
-    void pelatesBeforePost(Dataset& DataSet);
-    bool instead_locate(Dataset& pinakas, const QString& kleidi, const QString& timh);
-    QDateTime firstdatetime();
+    void number_new_row(Dataset& DataSet);
+    void before_post_stamp(Dataset& DataSet);
+    bool locate_text(Dataset& pinakas, const QString& kleidi, const QString& timh);
+    QDateTime first_document_time();
     QString db_view_name(const QString& eis) const;
     QString change_base(const QString& eis) const;
 
@@ -92,10 +93,10 @@ public:
     // connection and a database older than the program show their message and
     // ask the notifier to end the program, a repeated unique value shows its
     // message. The error then travels on to the caller in every case.
-    void EDatabaseError(const fb::Error& error, const QString& component, const QString& sql);
+    void database_error(const fb::Error& error, const QString& component, const QString& sql);
     // For errors that are not the database's: logged and shown; an unusable
     // dataset asks the notifier to end the program.
-    void exception_check(const QString& classname_, const QString& message_);
+    void report_failure(const QString& classname_, const QString& message_);
     // Set once an error has asked the program to end, with the exit status: the
     // work in hand stops at its next check. Each synchronisation cycle starts by
     // clearing it: a service that goes on after a lost database connects again.
@@ -103,7 +104,7 @@ public:
     void clear_end_request() { end_requested_.reset(); }
 
     // ---- change history ----
-    void save_history(Dataset& proxquery);
+    void save_change_history(Dataset& proxquery);
     void save_emailsms_history(bool email_, const QString& text_);
 
     // ---- printed forms ----
@@ -154,13 +155,20 @@ public:
     DbLocation location;          // where the database was opened
     QString profile_suffix() const { return profile_suffix_; }
     QString windows_user() const { return user_name_; }
-    QString first_argument() const { return positional_.value(0); }
+    QString first_argument() const { return options_.erp_arguments.value(0); }
     // Set when the ERP user's login failed: the program closes itself as soon as
     // its main window is visible.
     bool terminate_pending() const { return terminate_pending_; }
 
     Notifier& notifier() { return *notifier_; }
+    // A line of the disk log as it stands ("user|activity|detail|code").
     void log(const QString& line);
+    // An event: user|activity|detail|code.
+    void log_event(const QString& activity, const QString& detail, LogCode code);
+    // A failure: user|the error's class|detail|code, the detail being the
+    // error's text with what the caller puts before and after it.
+    void log_failure(const std::exception& e, LogCode code, const QString& before = QString(),
+                     const QString& after = QString());
 
 private:
     void create_datasets();
@@ -181,7 +189,6 @@ private:
     StartOptions options_;
     Notifier* notifier_;
     ProgramFolders folders_;
-    QStringList positional_;
     QString profile_suffix_;
     QString user_name_;
     QString pass_;

@@ -9,13 +9,13 @@
 #include "common/number_tools.h"
 #include "common/system_services.h"
 #include "common/text_tools.h"
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 namespace qb {
 
 // ---- settings store ------------------------------------------------------------
 
-QString Tdbs::newTEMPCUR()
+QString DataModule::newTEMPCUR()
 {
     if (IsBlank(profile_suffix_))
         return tempcur;
@@ -28,7 +28,7 @@ QString Tdbs::newTEMPCUR()
     return folder;
 }
 
-QString Tdbs::ini_profile_file(QString file)
+QString DataModule::ini_profile_file(QString file)
 {
     const QString& s = profile_suffix_;
     if (s == QLatin1String("_nw"))
@@ -54,7 +54,7 @@ QString Tdbs::ini_profile_file(QString file)
     return file;
 }
 
-QString Tdbs::table_logical_name(const QString& filename_) const
+QString DataModule::table_logical_name(const QString& filename_) const
 {
     QString name;
     if (filename_ == QLatin1String("#"))
@@ -68,8 +68,8 @@ QString Tdbs::table_logical_name(const QString& filename_) const
     return name;
 }
 
-QString Tdbs::newINI(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
-                     grid_col action_)
+QString DataModule::ini_value(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
+                     IniMode action_)
 {
     if (fileini) {
         QString file = filename_ == QLatin1String("#") ? tempcur + QStringLiteral("settings.ini") : filename_;
@@ -78,7 +78,7 @@ QString Tdbs::newINI(const QString& filename_, const QString& root_, const QStri
         QString value = value_;
         value.replace(QStringLiteral("\r\n"), QStringLiteral("\\+")).replace('\r', QStringLiteral("\\+"));
         QString result = IniValue(file, root_, key_, value, action_);
-        if (action_ == save)
+        if (action_ == IniMode::write)
             return QString();
         return result.replace(QStringLiteral("\\+"), QStringLiteral("\r"));
     }
@@ -99,7 +99,7 @@ QString Tdbs::newINI(const QString& filename_, const QString& root_, const QStri
             break;
         }
     }
-    if (action_ == restore)
+    if (action_ == IniMode::read)
         return found ? settings.as_string(QStringLiteral("initext")) : value_;
     if (found) {
         settings.edit();
@@ -116,7 +116,7 @@ QString Tdbs::newINI(const QString& filename_, const QString& root_, const QStri
     return QString();
 }
 
-void Tdbs::apply_settings()
+void DataModule::apply_settings()
 {
     Dataset& settings = (*this)[QStringLiteral("settings")];
     if (!settings.active() || !settings.updates_pending())
@@ -130,7 +130,7 @@ void Tdbs::apply_settings()
     }
 }
 
-void Tdbs::delete_settings_doubles()
+void DataModule::delete_settings_doubles()
 {
     Dataset& genquery = (*this)[QStringLiteral("genquery")];
     genquery.execute({
@@ -164,18 +164,18 @@ void Tdbs::delete_settings_doubles()
 
 // ---- numbering and look-ups ---------------------------------------------------------
 
-void Tdbs::db_inc(Dataset& DataSet)
+void DataModule::number_new_row(Dataset& DataSet)
 {
     const qint64 aa = database_.next_sequence_value(QStringLiteral("gen_") + DataSet.name() + QStringLiteral("_id"));
     DataSet.set_value(QStringLiteral("Aa"), aa);
 }
 
-void Tdbs::pelatesBeforePost(Dataset& DataSet)
+void DataModule::before_post_stamp(Dataset& DataSet)
 {
     DataSet.set_value(QStringLiteral("modified"), QDateTime::currentDateTime());
 }
 
-bool Tdbs::instead_locate(Dataset& pinakas, const QString& kleidi, const QString& timh)
+bool DataModule::locate_text(Dataset& pinakas, const QString& kleidi, const QString& timh)
 {
     if (IsBlank(timh))
         return false;
@@ -195,7 +195,7 @@ bool Tdbs::instead_locate(Dataset& pinakas, const QString& kleidi, const QString
     return pinakas.record_count() > 0;
 }
 
-QDateTime Tdbs::firstdatetime()
+QDateTime DataModule::first_document_time()
 {
     Dataset& q = (*this)[QStringLiteral("firstdatetimeQ")];
     q.close();
@@ -205,13 +205,13 @@ QDateTime Tdbs::firstdatetime()
     return QDateTime::currentDateTime().addMonths(-12);
 }
 
-QString Tdbs::db_view_name(const QString& eis) const
+QString DataModule::db_view_name(const QString& eis) const
 {
     auto piece = [](const QString& text, int length) { return GreekToLatin(StripPunctuation(text.left(length))); };
     return (piece(eis, 10) + piece(user_name_, 7) + piece(ComputerNameText(), 7) + piece(QStringLiteral("quillbay"), 7)).left(31);
 }
 
-QString Tdbs::change_base(const QString& eis) const
+QString DataModule::change_base(const QString& eis) const
 {
     QString out = eis;
     out.replace(QStringLiteral("metafores_grammes"), QStringLiteral("metafore_"));
@@ -225,7 +225,7 @@ QString Tdbs::change_base(const QString& eis) const
 
 // ---- change history -------------------------------------------------------------
 
-void Tdbs::save_history(Dataset& proxquery)
+void DataModule::save_change_history(Dataset& proxquery)
 {
     if (!record_history)
         return;
@@ -283,7 +283,7 @@ void Tdbs::save_history(Dataset& proxquery)
     history.post();
 }
 
-void Tdbs::save_emailsms_history(bool email_, const QString& text_)
+void DataModule::save_emailsms_history(bool email_, const QString& text_)
 {
     if (!record_history)
         return;
@@ -300,7 +300,7 @@ void Tdbs::save_emailsms_history(bool email_, const QString& text_)
 
 // ---- printed forms ----------------------------------------------------------------
 
-Tdbs::FormPath Tdbs::print_assignments(const QString& file_, const QString& title)
+DataModule::FormPath DataModule::print_assignments(const QString& file_, const QString& title)
 {
     // The rules are the same for every form format: the extension is the form's own
     // (".fr3" for the ERP's forms, ".html" for this program's templates).

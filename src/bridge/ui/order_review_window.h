@@ -1,6 +1,6 @@
 #pragma once
 // The order-review window: a view over the exchange engine. The order grid
-// (orderlistgrid) and the line grid (orderlines) show the engine's netdb and
+// (order_grid) and the line grid (line_grid) show the engine's netdb and
 // netgrammes; the buttons call the engine's commands; the wait panel shows what
 // the engine is doing. No exchange work happens here: without this window the
 // engine runs the same (the headless runner uses it so).
@@ -10,11 +10,14 @@
 // request for review, without that closing and with a download pass.
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include <QDialog>
+#include <QSet>
 #include <QTableView>
 
-#include "bridge/bridge_eidwn.h"
+#include "bridge/shop_exchange.h"
 
 class QAction;
 class QLabel;
@@ -22,6 +25,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
+class QTimer;
 
 namespace qb {
 
@@ -51,57 +55,63 @@ public:
     std::function<void(const QString& text)> on_find;
 };
 
-class BridgeWindow : public QDialog, public BridgeView {
+class OrderReviewWindow : public QDialog, public ExchangeView {
 public:
-    BridgeWindow(Tbridge_eidwn& bridge, Tdbs& dbs, QWidget* parent = nullptr);
-    ~BridgeWindow() override;
+    OrderReviewWindow(ShopExchange& bridge, DataModule& dbs, QWidget* parent = nullptr);
+    ~OrderReviewWindow() override;
 
-    // The start-up showing: modal; the engine reads its configuration and closes it 500 ms later.
+    // The start-up showing: modal; the engine reads its configuration and the
+    // window closes itself 500 ms later. Holds the engine meanwhile.
     void show_at_startup();
     // The operator's showing: not modal, no closing timer, a download pass so
-    // the grid holds the shop's current orders. A window already shown is brought to the front.
-    void open_for_review();
+    // the grid holds the shop's current orders. A window already shown is
+    // brought to the front. False, and nothing shown, while another engine call runs.
+    bool open_for_review();
 
     // ---- the commands (button clicks) ----
-    void BitBtn1Click();       // "Ολοκλήρωση"
-    void BitBtn3Click();       // "Ακύρωση"
-    void BitBtn4Click();       // "Επαναφορά"
-    void BitBtn2Click();       // "Εισαγωγή"
-    void print_buttonClick();  // "Εκτύπωση"
-    void Action1Execute();     // Ctrl+F: the find dialog
-    void FindDialog1Find(const QString& text);
+    void complete_selected();  // "Ολοκλήρωση"
+    void cancel_selected();    // "Ακύρωση"
+    void reset_orders();       // "Επαναφορά"
+    void import_selected();    // "Εισαγωγή"
+    void print_selected();     // "Εκτύπωση"
+    void open_find_dialog();   // Ctrl+F
+    void find_next(const QString& text);
     // Grid events.
-    void orderlistgridCellClick(int row);
-    void orderlistgridTitleClick(int column);
+    void order_clicked(int row);
+    void title_clicked(int column);
+
+    // The selected orders' rows, in the order of the table.
+    std::vector<int> selected_rows() const;
+    bool close_timer_active() const;
 
     // Tests show the preview's document through this instead of the modal preview.
     std::function<void(OrdersPrintPreview& preview)> preview_shown;
 
     // ---- components, named as the engine's documents name them ----
-    QWidget* Panel1 = nullptr;
-    QPushButton* BitBtn4 = nullptr;
-    QPushButton* BitBtn3 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
+    QWidget* button_panel = nullptr;
+    QPushButton* reset_button = nullptr;
+    QPushButton* cancel_button = nullptr;
+    QPushButton* complete_button = nullptr;
     QPushButton* print_button = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-    OrderGrid* orderlistgrid = nullptr;
-    QSplitter* Splitter2 = nullptr;
-    QTableView* orderlines = nullptr;
-    WaitPanel* pw = nullptr;
-    QProgressBar* pb = nullptr;
-    FindDialog* FindDialog1 = nullptr;
-    QAction* Action1 = nullptr;
+    QPushButton* import_button = nullptr;
+    OrderGrid* order_grid = nullptr;
+    QSplitter* splitter = nullptr;
+    QTableView* line_grid = nullptr;
+    WaitPanel* wait_panel = nullptr;
+    QProgressBar* progress_bar = nullptr;
+    FindDialog* find_dialog = nullptr;
+    QAction* find_action = nullptr;
     QAction* exit_action = nullptr;
     DatasetTableModel* orders_model() const { return orders_model_; }
 
-    // ---- BridgeView ----
+    // ---- ExchangeView ----
     void show_wait(const QString& caption, int position, int maximum) override;
     void set_progress(int position) override;
     void hide_wait() override;
     void process_events() override;
-    void set_import_enabled(bool enabled) override;
-    void closed(bool ok) override;
 
+    // Closing never runs inside an engine call: asked for meanwhile, the
+    // window closes once the call has ended.
     void done(int result) override;
 
 protected:
@@ -110,30 +120,41 @@ protected:
 
 private:
     void build();
-    void FormActivate();
+    void activate();
     void apply_look();
     void size_columns(QTableView* grid);
     void lay_out_buttons();
     void place_right_buttons();
-    void selection_to_engine();
-    void selection_from_engine();
+    void selection_from_grid();
+    void show_selection();
     void paint_selection();
-    void report_error(const std::exception& error, const QString& activity);
-    template <typename Work> void guarded(const QString& activity, Work work);
+    void open_row(int row);
+    // The work of a command, as the engine's one call: false when another call runs.
+    template <typename Work> bool engine_call(const QString& activity, Work work);
+    void reload();  // the download pass after a command
 
-    Tbridge_eidwn& bridge_;
-    Tdbs& dbs_;
+    ShopExchange& bridge_;
+    DataModule& dbs_;
     DatasetTableModel* orders_model_ = nullptr;
     DatasetTableModel* lines_model_ = nullptr;
     bool syncing_selection_ = false;
+    QSet<Dataset::Bookmark> selected_;    // the selected orders
+    Dataset::Bookmark range_anchor_ = 0;  // the row the last click landed on: a Shift click selects from it
     QString sorted_field_;
+    QString sort_word_;      // direction word of the next title click: "", "asc", "desc"
+    int find_position_ = 0;  // the row the next search starts from
+    bool found_word_ = false;
+    bool configured_ = false;  // the engine's configuration was read for this showing
+    bool startup_showing_ = false;
+    QTimer* close_timer_ = nullptr;
+    std::optional<int> close_waiting_;  // a close asked for during an engine call
+    int guard_listener_ = 0;
     struct Wait {
         QString caption;
         int position = 0;
         int maximum = 0;
     };
     QList<Wait> waits_;  // nested waits: a page load inside a command with a progress bar
-    bool focus_guard_connected_ = false;
 };
 
 }  // namespace qb

@@ -1,9 +1,9 @@
 #pragma once
-// An online order as the cycle imports it: the order's row in netdb and its
-// lines in netgrammes, read into plain values once when the order's work
-// starts. Every step of the import takes what it needs from this value, so no
-// step depends on where the order tables' cursors stand, and a unit of work
-// that starts over writes again from the same values.
+// An online order as the cycle imports it: the order as the order list gave it
+// and its lines as the shop gave them, as plain values. Every step of the
+// import takes what it needs from this value, so no step depends on where the
+// order tables' cursors stand, and a unit of work that starts over writes again
+// from the same values.
 
 #include <QDateTime>
 #include <QString>
@@ -27,21 +27,20 @@ struct OnlineOrderLine {
 struct OnlineOrder {
     QString orderid;         // the shop's order id, or the order file's name
     QString custid;          // the customer's code; blank: no customer
+    QString name;            // the customer's display name; empty when the ERP does not know the customer
     QString shippingcustid;  // the delivery customer's code; blank: none
+    QString shippingname;    // the delivery customer's display name
     QDateTime dateorder;     // invalid when the order has no readable date
     QString comment;         // its texts choose document type, payment and shipping
     double discount = 0;
     double shipcost = 0;
     double paycost = 0;
+    QString user, voucher, status;  // shown to the operator; no step of the import reads them
     int list_line = 0;  // its line on the order list, for messages
     // Read separately, once the shop has given them: an order that is already a
     // document is skipped without asking for its lines.
     std::vector<OnlineOrderLine> lines;
 };
-
-// The current row of netdb. Order files (dirtype 0) carry no customer column:
-// the code is cut out of the file name as grabtype says.
-OnlineOrder read_online_order(const Dataset& netdb, int dirtype, int grabtype);
 
 // The rows netgrammes shows, in their order (its filter keeps one order's lines
 // in list mode). Leaves netgrammes after its last row.

@@ -1,4 +1,4 @@
-#include "data/tdbs.h"
+#include "data/data_module.h"
 #include "support/scripted_notifier.h"
 
 #include <QDir>
@@ -20,7 +20,7 @@ using test::ScriptedNotifier;
 
 // A program folder with its central database in dbs/main.fdb, as a new
 // installation has it, and the log going to a folder of its own.
-class DataModule : public ::testing::Test {
+class DataModuleStart : public ::testing::Test {
 protected:
     QTemporaryDir home;
     QTemporaryDir appdata;
@@ -36,14 +36,14 @@ protected:
         create_erp_database(params, true).detach();
     }
 
-    std::unique_ptr<Tdbs> make(QStringList args = {})
+    std::unique_ptr<DataModule> make(QStringList args = {})
     {
         StartOptions options;
-        options.arguments = args;
+        options.erp_arguments = args;
         options.home = home.path();
         options.user = user;
         options.notifier = &notifier;
-        return std::make_unique<Tdbs>(options);
+        return std::make_unique<DataModule>(options);
     }
     QString ini(const QString& name) const { return home.filePath(name); }
     QString read(const QString& path) const
@@ -55,18 +55,18 @@ protected:
     {
         QDir().mkpath(home.filePath("personal/john"));
         IniValue(home.filePath("personal/john/" + (name.isEmpty() ? user + ".prv" : name)), "Login", "xrhshetairia",
-                 record, save);
+                 record, IniMode::write);
     }
 };
 
-TEST_F(DataModule, FirstStartWritesTheDefaultsAndOpensTheCentralDatabase)
+TEST_F(DataModuleStart, FirstStartWritesTheDefaultsAndOpensTheCentralDatabase)
 {
     auto dbs = make();
-    dbs->DataModuleCreate();
+    dbs->start();
     EXPECT_TRUE(notifier.shown.isEmpty()) << notifier.shown.join('\n').toStdString();
     EXPECT_EQ(dbs->location.path, home.filePath("dbs/main.fdb"));
-    EXPECT_EQ(dbs->EDatabase().params().user, "SYSDBA");
-    EXPECT_TRUE(dbs->EDatabase().connected());
+    EXPECT_EQ(dbs->database().params().user, "SYSDBA");
+    EXPECT_TRUE(dbs->database().connected());
     EXPECT_EQ(dbs->cur, home.path() + '/');
     EXPECT_EQ(dbs->tempcur, home.path() + "/personal/john/");
     EXPECT_TRUE(QDir(dbs->tempcur).exists());
@@ -83,12 +83,12 @@ TEST_F(DataModule, FirstStartWritesTheDefaultsAndOpensTheCentralDatabase)
     EXPECT_EQ(dbs->user_aa, -1);
 
     // The log of the day, numbered for this running copy, has the login line.
-    const QString log = dbs->LogDisk.log_file_name();
+    const QString log = dbs->disk_log.log_file_name();
     EXPECT_TRUE(log.startsWith(appdata.path() + "/Tarnell systems/Logs/Velmoor/quillbay/")) << log.toStdString();
     EXPECT_TRUE(read(log).contains("||Είσοδος|2307"));
 }
 
-TEST_F(DataModule, CompanyRecordAndForceChooseTheDatabase)
+TEST_F(DataModuleStart, CompanyRecordAndForceChooseTheDatabase)
 {
     const QString central = home.filePath("dbs/main.fdb");
     QFile(home.filePath("dbs/main2019.fdb")).open(QIODevice::WriteOnly);  // the year's database exists
@@ -117,13 +117,13 @@ TEST_F(DataModule, CompanyRecordAndForceChooseTheDatabase)
         SCOPED_TRACE(c.name);
         notifier.shown.clear();
         write_prv(QString::fromUtf8(c.record));
-        IniValue(ini("settings.ini"), "DB", "force", c.force, save);
+        IniValue(ini("settings.ini"), "DB", "force", c.force, IniMode::write);
         auto dbs = make();
         dbs->prepare_connection();
         EXPECT_EQ(dbs->location.host, QString::fromUtf8(c.host));
         EXPECT_EQ(dbs->location.port, c.port);
         EXPECT_EQ(dbs->location.path, c.path);
-        EXPECT_EQ(dbs->EDatabase().params().user, QString::fromUtf8(c.user));
+        EXPECT_EQ(dbs->database().params().user, QString::fromUtf8(c.user));
         EXPECT_EQ(!notifier.shown.isEmpty(), c.warned) << notifier.shown.join('\n').toStdString();
         if (c.warned) {
             EXPECT_EQ(notifier.shown.value(0),
@@ -132,23 +132,23 @@ TEST_F(DataModule, CompanyRecordAndForceChooseTheDatabase)
     }
 }
 
-TEST_F(DataModule, ProfileSuffixPicksItsOwnLoginFile)
+TEST_F(DataModuleStart, ProfileSuffixPicksItsOwnLoginFile)
 {
     write_prv("|other:/x.fdb||", "john_shop2.prv");
-    auto dbs = make({"u", "2", "3", "4", "5", "6", "shop2", "--once"});
+    auto dbs = make({"u", "2", "3", "4", "5", "6", "shop2"});
     dbs->prepare_connection();
     EXPECT_EQ(dbs->profile_suffix(), "shop2");
     EXPECT_EQ(dbs->location.host, "other");
     EXPECT_EQ(dbs->first_argument(), "u");
 }
 
-TEST_F(DataModule, AnUnusableDatabaseIsReportedAndEndsTheProgram)
+TEST_F(DataModuleStart, AnUnusableDatabaseIsReportedAndEndsTheProgram)
 {
     // A Windows-style location is taken as it is, and here it cannot be opened.
-    IniValue(ini("settings.ini"), "DB", "path", home.filePath("dbs\\missing.fdb"), save);
+    IniValue(ini("settings.ini"), "DB", "path", home.filePath("dbs\\missing.fdb"), IniMode::write);
     auto dbs = make();
     // The error travels on (start-up stops there); the program is asked to end.
-    EXPECT_THROW(dbs->DataModuleCreate(), fb::Error);
+    EXPECT_THROW(dbs->start(), fb::Error);
     EXPECT_EQ(notifier.ended, std::optional<int>(exit_startup_failed));
     EXPECT_EQ(dbs->end_requested(), std::optional<int>(exit_startup_failed));
     ASSERT_FALSE(notifier.shown.isEmpty());
@@ -158,53 +158,53 @@ TEST_F(DataModule, AnUnusableDatabaseIsReportedAndEndsTheProgram)
     // force = 2: silent end, and the next start takes the central database.
     notifier.shown.clear();
     notifier.ended.reset();
-    IniValue(ini("settings.ini"), "DB", "force", "2", save);
+    IniValue(ini("settings.ini"), "DB", "force", "2", IniMode::write);
     auto again = make();
-    EXPECT_THROW(again->DataModuleCreate(), fb::Error);
+    EXPECT_THROW(again->start(), fb::Error);
     EXPECT_TRUE(notifier.shown.isEmpty());
     EXPECT_EQ(notifier.ended, std::optional<int>(exit_startup_failed));
-    EXPECT_EQ(IniValue(ini("settings.ini"), "DB", "force", "", restore), "1");
+    EXPECT_EQ(IniValue(ini("settings.ini"), "DB", "force", "", IniMode::read), "1");
 }
 
-TEST_F(DataModule, TheSqlMonitorLogsStatementTextsNeverValues)
+TEST_F(DataModuleStart, TheSqlMonitorLogsStatementTextsNeverValues)
 {
-    IniValue(ini("settings.ini"), "DB", "sqlmonitor", "1", save);
+    IniValue(ini("settings.ini"), "DB", "sqlmonitor", "1", IniMode::write);
     auto dbs = make();
-    dbs->DataModuleCreate();
-    dbs->EDatabase().exec("update \"pelates\" set \"Email\" = ? where \"Aa\" = ?", {"secret@example.gr", 1});
-    const QString log = read(dbs->LogDisk.log_file_name());
+    dbs->start();
+    dbs->database().exec("update \"pelates\" set \"Email\" = ? where \"Aa\" = ?", {"secret@example.gr", 1});
+    const QString log = read(dbs->disk_log.log_file_name());
     EXPECT_TRUE(log.contains("|SQL|update \"pelates\" set \"Email\" = ? where \"Aa\" = ? [")) << log.toStdString();
     EXPECT_FALSE(log.contains("secret@example.gr"));
     EXPECT_FALSE(log.contains("bluehorse"));
 }
 
-TEST_F(DataModule, AServiceEchoesEveryLogLineToStandardErrorEvenWithTheDiskLogOff)
+TEST_F(DataModuleStart, AServiceEchoesEveryLogLineToStandardErrorEvenWithTheDiskLogOff)
 {
     for (const bool disk_log : {true, false}) {
         for (const bool echo : {true, false}) {
             SCOPED_TRACE(QStringLiteral("disk log %1, echo %2").arg(disk_log).arg(echo).toStdString());
-            IniValue(ini("settings.ini"), "General", "Logs", disk_log ? "1" : "0", save);
+            IniValue(ini("settings.ini"), "General", "Logs", disk_log ? "1" : "0", IniMode::write);
             StartOptions options;
             options.home = home.path();
             options.user = user;
             options.notifier = &notifier;
             options.log_to_stderr = echo;
-            Tdbs dbs(options);
+            DataModule dbs(options);
             dbs.prepare_connection();
-            const qsizetype before = dbs.LogDisk.lines().size();
+            const qsizetype before = dbs.disk_log.lines().size();
             testing::internal::CaptureStderr();
             dbs.log(QStringLiteral("john|Σφάλμα\nδεύτερη γραμμή|42"));
             const std::string err = testing::internal::GetCapturedStderr();
             EXPECT_EQ(err, echo ? "john|Σφάλμα δεύτερη γραμμή|42\n" : "");
-            EXPECT_EQ(dbs.LogDisk.lines().size() - before, disk_log ? 1 : 0);
+            EXPECT_EQ(dbs.disk_log.lines().size() - before, disk_log ? 1 : 0);
         }
     }
 }
 
-TEST_F(DataModule, DatabaseErrorsAreClassifiedByTheirCodes)
+TEST_F(DataModuleStart, DatabaseErrorsAreClassifiedByTheirCodes)
 {
     auto dbs = make({"x"});
-    dbs->DataModuleCreate();  // started: a lost database now means lost during the work
+    dbs->start();  // started: a lost database now means lost during the work
     struct Case {
         const char* what;
         fb::Error error;
@@ -237,7 +237,7 @@ TEST_F(DataModule, DatabaseErrorsAreClassifiedByTheirCodes)
         notifier.shown.clear();
         notifier.ended.reset();
         dbs->clear_end_request();
-        EXPECT_NO_THROW(dbs->EDatabaseError(c.error, "pelates", "select * from \"pelates\""));
+        EXPECT_NO_THROW(dbs->database_error(c.error, "pelates", "select * from \"pelates\""));
         EXPECT_EQ(notifier.ended, c.ends);
         EXPECT_EQ(dbs->end_requested(), c.ends);
         if (*c.box) {
@@ -269,7 +269,7 @@ TEST_F(DataModule, DatabaseErrorsAreClassifiedByTheirCodes)
         notifier.shown.clear();
         notifier.ended.reset();
         dbs->clear_end_request();
-        EXPECT_THROW(dbs->EDatabase().exec(QString::fromUtf8(c.sql)), fb::Error);
+        EXPECT_THROW(dbs->database().exec(QString::fromUtf8(c.sql)), fb::Error);
         EXPECT_EQ(notifier.ended, c.ends);
         ASSERT_EQ(notifier.shown.size(), 1);
         EXPECT_TRUE(notifier.shown[0].startsWith(QString::fromUtf8(c.box))) << notifier.shown[0].toStdString();
@@ -280,23 +280,23 @@ TEST_F(DataModule, DatabaseErrorsAreClassifiedByTheirCodes)
     upgrade->prepare_connection();
     notifier.shown.clear();
     notifier.ended.reset();
-    upgrade->EDatabaseError(fb::Error("Column unknown", isc_dsql_error, "42S22"), {}, {});
+    upgrade->database_error(fb::Error("Column unknown", isc_dsql_error, "42S22"), {}, {});
     EXPECT_FALSE(notifier.ended.has_value());
 }
 
-TEST_F(DataModule, SettingsInIniFiles)
+TEST_F(DataModuleStart, SettingsInIniFiles)
 {
     auto dbs = make();
-    dbs->DataModuleCreate();
+    dbs->start();
     const QString user_ini = dbs->tempcur + "settings.ini";
-    EXPECT_EQ(dbs->newINI("#", "General", "width", "640", restore), "640");
-    EXPECT_EQ(dbs->newINI(user_ini, "general", "WIDTH", "1", restore), "640");  // "#" is the user's file
-    dbs->newINI("#", "General", "note", "line 1\r\nline 2\rline 3", save);
+    EXPECT_EQ(dbs->ini_value("#", "General", "width", "640", IniMode::read), "640");
+    EXPECT_EQ(dbs->ini_value(user_ini, "general", "WIDTH", "1", IniMode::read), "640");  // "#" is the user's file
+    dbs->ini_value("#", "General", "note", "line 1\r\nline 2\rline 3", IniMode::write);
     EXPECT_TRUE(read(user_ini).contains("note=line 1\\+line 2\\+line 3\r\n"));
-    EXPECT_EQ(dbs->newINI("#", "General", "note", "", restore), "line 1\rline 2\rline 3");
+    EXPECT_EQ(dbs->ini_value("#", "General", "note", "", IniMode::read), "line 1\rline 2\rline 3");
 }
 
-TEST_F(DataModule, ProfileFilesInIniMode)
+TEST_F(DataModuleStart, ProfileFilesInIniMode)
 {
     struct Case {
         const char* suffix;
@@ -312,23 +312,23 @@ TEST_F(DataModule, ProfileFilesInIniMode)
         SCOPED_TRACE(std::string(c.suffix) + " " + c.file);
         auto dbs = make({"", "", "", "", "", "", c.suffix});
         dbs->prepare_connection();
-        dbs->newINI(ini(c.file), "S", "k", "v", save);
+        dbs->ini_value(ini(c.file), "S", "k", "v", IniMode::write);
         EXPECT_TRUE(read(ini(c.becomes)).contains("k=v")) << c.becomes;
     }
 }
 
-TEST_F(DataModule, SettingsInTheTableAreCachedUntilTheEnd)
+TEST_F(DataModuleStart, SettingsInTheTableAreCachedUntilTheEnd)
 {
-    IniValue(ini("settings.ini"), "General", "fileini", "0", save);
+    IniValue(ini("settings.ini"), "General", "fileini", "0", IniMode::write);
     {
         auto dbs = make();
-        dbs->DataModuleCreate();
-        EXPECT_EQ(dbs->newINI("#", "General", "width", "640", restore), "640");  // no row is created
-        dbs->newINI("#", "General", "Width", "800", save);
-        dbs->newINI("#", "GENERAL", "WIDTH", "1024", save);  // same row, other case
-        dbs->newINI(dbs->tempcur + "settings.ini", "General", "width", "1", save);
-        dbs->newINI(dbs->cur + "bridge.ini", "Bridge", "url", "http://shop/?a='1'", save);
-        EXPECT_EQ(dbs->newINI("#", "general", "width", "", restore), "1024");
+        dbs->start();
+        EXPECT_EQ(dbs->ini_value("#", "General", "width", "640", IniMode::read), "640");  // no row is created
+        dbs->ini_value("#", "General", "Width", "800", IniMode::write);
+        dbs->ini_value("#", "GENERAL", "WIDTH", "1024", IniMode::write);  // same row, other case
+        dbs->ini_value(dbs->tempcur + "settings.ini", "General", "width", "1", IniMode::write);
+        dbs->ini_value(dbs->cur + "bridge.ini", "Bridge", "url", "http://shop/?a='1'", IniMode::write);
+        EXPECT_EQ(dbs->ini_value("#", "general", "width", "", IniMode::read), "1024");
         EXPECT_TRUE((*dbs)["settings"].updates_pending());
     }
     fb::ConnectParams params;
@@ -346,29 +346,29 @@ TEST_F(DataModule, SettingsInTheTableAreCachedUntilTheEnd)
     EXPECT_EQ(rows[2][0].toString(), "john.settings.ini");
 }
 
-TEST_F(DataModule, DuplicateSettingsCollapseEvenWithApostrophes)
+TEST_F(DataModuleStart, DuplicateSettingsCollapseEvenWithApostrophes)
 {
     auto dbs = make();
-    dbs->DataModuleCreate();
+    dbs->start();
     for (const char* value : {"A", "A", "B"})
-        dbs->EDatabase().exec("insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\") values (?, ?, ?, ?)",
+        dbs->database().exec("insert into \"settings\" (\"pc\", \"root\", \"key\", \"initext\") values (?, ?, ?, ?)",
                               {"settings.ini", "gen'eral", "k'ey", value});
     dbs->delete_settings_doubles();
     std::vector<std::vector<QVariant>> rows;
-    dbs->EDatabase().with_transaction([&](fb::Transaction& tr) {
+    dbs->database().with_transaction([&](fb::Transaction& tr) {
         rows = fb::query_rows(tr, "select cast(\"initext\" as varchar(10)) from \"settings\" where \"key\" = 'k''ey'");
     });
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0].toString(), "B");  // the group with the fewest identical rows is processed last
 }
 
-TEST_F(DataModule, NumberingStampsAndLocating)
+TEST_F(DataModuleStart, NumberingStampsAndLocating)
 {
     auto dbs = make();
-    dbs->DataModuleCreate();
+    dbs->start();
     Dataset& pelates = (*dbs)["pelates"];
     pelates.open();
-    const qint64 before = dbs->EDatabase().next_sequence_value("gen_pelates_id");
+    const qint64 before = dbs->database().next_sequence_value("gen_pelates_id");
     pelates.append();
     EXPECT_EQ(pelates.as_integer("Aa"), before + 1);  // numbered before any field is typed
     pelates.set_value("Kvdikos", "AB'C");
@@ -377,28 +377,28 @@ TEST_F(DataModule, NumberingStampsAndLocating)
     const QDateTime posting = QDateTime::currentDateTime().addSecs(-1);
     pelates.post();
     EXPECT_GE(pelates.as_datetime("modified"), posting);  // stamped at the post
-    EXPECT_EQ(dbs->EDatabase().next_sequence_value("gen_pelates_id"), before + 2);
+    EXPECT_EQ(dbs->database().next_sequence_value("gen_pelates_id"), before + 2);
 
-    EXPECT_TRUE(dbs->instead_locate(pelates, "Kvdikos", "'ab'c'"));
+    EXPECT_TRUE(dbs->locate_text(pelates, "Kvdikos", "'ab'c'"));
     EXPECT_EQ(pelates.as_string("Kvdikos"), "AB'C");
-    EXPECT_TRUE(dbs->instead_locate(pelates, "Kvdikos", "ab'C"));
-    EXPECT_FALSE(dbs->instead_locate(pelates, "Email", "abc"));  // exact match for other keys
+    EXPECT_TRUE(dbs->locate_text(pelates, "Kvdikos", "ab'C"));
+    EXPECT_FALSE(dbs->locate_text(pelates, "Email", "abc"));  // exact match for other keys
     EXPECT_EQ(pelates.record_count(), 0);
-    EXPECT_TRUE(dbs->instead_locate(pelates, "Email", "ABC"));
-    EXPECT_FALSE(dbs->instead_locate(pelates, "Email", "  "));
+    EXPECT_TRUE(dbs->locate_text(pelates, "Email", "ABC"));
+    EXPECT_FALSE(dbs->locate_text(pelates, "Email", "  "));
     EXPECT_EQ(pelates.record_count(), 1);  // a blank value leaves the rows alone
 
     // No dated documents: a year ago.
-    const QDateTime first = dbs->firstdatetime();
+    const QDateTime first = dbs->first_document_time();
     EXPECT_LT(std::abs(first.secsTo(QDateTime::currentDateTime().addMonths(-12))), 5);
     EXPECT_LE(dbs->db_view_name("Πελάτες-όλοι").size(), 31);
     EXPECT_TRUE(dbs->db_view_name("Πελάτες-όλοι").startsWith("PELATESOL"));  // ten characters, then cleaned
 }
 
-TEST_F(DataModule, HistoryRecordsChangedFieldsByPosition)
+TEST_F(DataModuleStart, HistoryRecordsChangedFieldsByPosition)
 {
     auto dbs = make();
-    dbs->DataModuleCreate();
+    dbs->start();
     dbs->user_aa = 3;
     Dataset& pelates = (*dbs)["pelates"];
     pelates.open();
@@ -407,13 +407,13 @@ TEST_F(DataModule, HistoryRecordsChangedFieldsByPosition)
     pelates.set_value("Email", "a@b.gr");
     pelates.set_value("Orio", 1500.5);
     pelates.set_value("Shmeivseis", "first\r\nsecond");
-    dbs->save_history(pelates);
+    dbs->save_change_history(pelates);
     pelates.post();
     const int id = pelates.as_integer("Aa");
 
     auto history_texts = [&] {
         QStringList out;
-        dbs->EDatabase().with_transaction([&](fb::Transaction& tr) {
+        dbs->database().with_transaction([&](fb::Transaction& tr) {
             for (const auto& row : fb::query_rows(tr, "select \"text\", \"user\" from \"history\" where \"id\" = ? "
                                                       "and \"type\" = 1 order by \"Aa\"", {id})) {
                 out << row[0].toString();
@@ -432,9 +432,9 @@ TEST_F(DataModule, HistoryRecordsChangedFieldsByPosition)
     EXPECT_FALSE(texts[0].contains(":17:"));  // hidden
 
     pelates.edit();
-    dbs->save_history(pelates);  // unchanged: nothing new
+    dbs->save_change_history(pelates);  // unchanged: nothing new
     pelates.set_value("Email", "new@b.gr");
-    dbs->save_history(pelates);
+    dbs->save_change_history(pelates);
     pelates.post();
     texts = history_texts();
     ASSERT_EQ(texts.size(), 2);
@@ -443,14 +443,14 @@ TEST_F(DataModule, HistoryRecordsChangedFieldsByPosition)
     dbs->record_history = false;
     pelates.edit();
     pelates.set_value("Email", "third@b.gr");
-    dbs->save_history(pelates);
+    dbs->save_change_history(pelates);
     EXPECT_EQ(history_texts().size(), 2);
     dbs->record_history = true;
-    dbs->save_history((*dbs)["doy"]);  // not a recorded kind of record
+    dbs->save_change_history((*dbs)["doy"]);  // not a recorded kind of record
     EXPECT_EQ(history_texts().size(), 2);
 }
 
-TEST_F(DataModule, YearTablesAndFormPaths)
+TEST_F(DataModuleStart, YearTablesAndFormPaths)
 {
     auto dbs = make();
     dbs->prepare_connection();
@@ -465,7 +465,7 @@ TEST_F(DataModule, YearTablesAndFormPaths)
         const QString file = "sales_eshop_orders_list" + extension;
         const QString el = "sales_eshop_orders_list_el" + extension;
         QFile(home.filePath("forms/templates/" + el)).open(QIODevice::WriteOnly);
-        Tdbs::FormPath form = dbs->print_assignments(file, "Παραγγελίες");
+        DataModule::FormPath form = dbs->print_assignments(file, "Παραγγελίες");
         EXPECT_EQ(form.path, home.filePath("forms/templates/" + el));
         EXPECT_TRUE(form.from_templates);
         form = dbs->print_assignments(file, "edit");

@@ -20,20 +20,20 @@
 
 #include <memory>
 
+#include "app/connector.h"
 #include "app/ui/gui_notifier.h"
 #include "app/ui/main_window.h"
-#include "bridge/bridge_eidwn.h"
+#include "bridge/shop_exchange.h"
 #include "bridge/order_tables.h"
-#include "bridge/ui/bridge_window.h"
+#include "bridge/ui/order_review_window.h"
 #include "bridge/ui/dataset_model.h"
 #include "bridge/ui/order_report.h"
 #include "bridge/ui/window_routines.h"
-#include "calc/calculations.h"
 #include "common/ini_file.h"
 #include "common/regional_format.h"
-#include "data/schema.h"
-#include "data/tdbs.h"
-#include "shop_process.h"
+#include "support/program_folder.h"
+#include "data/data_module.h"
+#include "support/shop_process.h"
 
 using namespace qb;
 
@@ -51,23 +51,22 @@ const QByteArray orders_header = "ID;ΠΕΛΑΤΗΣ;ΜΕΤ;ΠΛΗΡ;ΕΚΠ;ΗΜ�
 
 }  // namespace
 
-class BridgeWindowTest : public QObject {
+class OrderReviewWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir database_template;   // the demo database, made once
     std::unique_ptr<QTemporaryDir> home;  // each test's own program folder
     QTemporaryDir appdata;
     GuiNotifier notifier;
-    std::unique_ptr<Tdbs> dbs;
-    std::unique_ptr<Calculations> calc;
+    std::unique_ptr<Connector> connector;
+    DataModule* dbs = nullptr;
+    ShopExchange* bridge = nullptr;
     std::unique_ptr<test::ShopProcess> shop;
-    std::unique_ptr<Tbridge_eidwn> bridge;
-    std::unique_ptr<BridgeWindow> window;
+    std::unique_ptr<OrderReviewWindow> window;
 
     void bridge_setting(const char* key, const QString& value)
     {
-        IniValue(dbs->cur + "bridge.ini", "Bridge", key, value, save);
+        IniValue(dbs->cur + "bridge.ini", "Bridge", key, value, IniMode::write);
     }
     // Opens the window for review on the shop's current orders.
     void open()
@@ -86,18 +85,18 @@ private:
     QStringList selected_orderids() const
     {
         QStringList ids;
-        for (const QModelIndex& i : window->orderlistgrid->selectionModel()->selectedRows())
+        for (const QModelIndex& i : window->findChild<OrderGrid*>("orderlistgrid")->selectionModel()->selectedRows())
             ids << window->orders_model()->index(i.row(), 0).data().toString();
         ids.sort();
         return ids;
     }
-    QStringList engine_selection() const
+    // The selection the commands work on.
+    QStringList command_selection() const
     {
         QStringList ids;
         const Dataset& netdb = bridge->netdb;
-        for (int row = 0; row < netdb.record_count(); ++row)
-            if (bridge->order_selected(netdb.row_bookmark(row)))
-                ids << netdb.row_value(row, netdb.field_index("orderid")).toString();
+        for (const int row : window->selected_rows())
+            ids << netdb.row_value(row, netdb.field_index("orderid")).toString();
         ids.sort();
         return ids;
     }
@@ -108,13 +107,13 @@ private:
     }
     void click_row(int row, Qt::KeyboardModifiers modifiers = {})
     {
-        QTableView* grid = window->orderlistgrid;
+        QTableView* grid = window->findChild<OrderGrid*>("orderlistgrid");
         const QRect cell = grid->visualRect(window->orders_model()->index(row, 0));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
     }
     void click_title(int column)
     {
-        QHeaderView* header = window->orderlistgrid->horizontalHeader();
+        QHeaderView* header = window->findChild<OrderGrid*>("orderlistgrid")->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(column) + 4, header->height() / 2));
     }
@@ -139,24 +138,23 @@ private slots:
     void splitter_width_is_stored_and_applied();
     void wait_panel_is_centred_and_cuts_its_caption();
     void tray_menu_and_main_window_open_the_window();
+    void the_startup_showing_reads_the_configuration_and_closes_itself();
+    void closing_waits_for_the_engine_call_in_hand();
 };
 
-void BridgeWindowTest::initTestCase()
+void OrderReviewWindowTest::initTestCase()
 {
     qputenv("APPDATA", appdata.path().toUtf8());
-    fb::ConnectParams params;
-    params.path = database_template.filePath("main.fdb");
-    create_erp_database(params, true).detach();
     notifier.quiet = true;
 }
 
-void BridgeWindowTest::init()
+void OrderReviewWindowTest::init()
 {
     // Every test starts from the demo database in a program folder of its own:
     // none sees what another left.
     home = std::make_unique<QTemporaryDir>();
     QDir().mkpath(home->filePath("dbs"));
-    QVERIFY(QFile::copy(database_template.filePath("main.fdb"), home->filePath("dbs/main.fdb")));
+    QVERIFY(QFile::copy(test::demo_database(), home->filePath("dbs/main.fdb")));
     // The default template, where the program looks for it.
     QDir().mkpath(home->filePath("forms/templates"));
     QVERIFY(QFile::copy(source_dir + "/forms/templates/sales_eshop_orders_list_el.html",
@@ -165,9 +163,10 @@ void BridgeWindowTest::init()
     options.home = home->path();
     options.user = QStringLiteral("john");
     options.notifier = &notifier;
-    dbs = std::make_unique<Tdbs>(options);
-    calc = std::make_unique<Calculations>(*dbs);
-    dbs->DataModuleCreate();
+    connector = std::make_unique<Connector>(options);
+    connector->open();
+    dbs = &connector->data();
+    bridge = &connector->exchange();
     RegionalFormat format = RegionalFormat::current();
     format.decimal_separator = ',';
     format.short_date_format = "dd/mm/yyyy";
@@ -192,26 +191,22 @@ void BridgeWindowTest::init()
     bridge_setting("deletetmp", shop->url("/reset.php"));
     notifier.said.clear();
     notifier.scripted_answer = 0;
-    bridge = std::make_unique<Tbridge_eidwn>(*dbs);
-    bridge->FormCreate();
-    window = std::make_unique<BridgeWindow>(*bridge, *dbs);
+    window = std::make_unique<OrderReviewWindow>(*bridge, *dbs);
 }
 
-void BridgeWindowTest::cleanup()
+void OrderReviewWindowTest::cleanup()
 {
     window.reset();
-    bridge.reset();
+    connector.reset();
     shop.reset();
-    calc.reset();
-    dbs.reset();
     home.reset();
 }
 
 
-void BridgeWindowTest::grids_show_the_orders_with_titles_and_formats()
+void OrderReviewWindowTest::grids_show_the_orders_with_titles_and_formats()
 {
     QCOMPARE(window->windowTitle(), QStringLiteral("Velmoor - Εισαγωγή γραμμών ειδών από το διαδίκτυο"));
-    QVERIFY(!window->BitBtn2->isEnabled());
+    QVERIFY(!window->findChild<QPushButton*>("BitBtn2")->isEnabled());
     open();
     DatasetTableModel* orders = window->orders_model();
     QCOMPARE(orders->rowCount(), 12);
@@ -232,17 +227,17 @@ void BridgeWindowTest::grids_show_the_orders_with_titles_and_formats()
     QCOMPARE(orders->index(0, 5).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::AlignRight);
     // Every title shows whole.
     for (int c = 0; c < orders->columnCount(); ++c)
-        QVERIFY2(window->orderlistgrid->columnWidth(c)
-                     >= window->orderlistgrid->horizontalHeader()->fontMetrics().horizontalAdvance(titles[c]),
+        QVERIFY2(window->findChild<OrderGrid*>("orderlistgrid")->columnWidth(c)
+                     >= window->findChild<OrderGrid*>("orderlistgrid")->horizontalHeader()->fontMetrics().horizontalAdvance(titles[c]),
                  qPrintable(titles[c]));
 
     // No line shows until an order is opened; opening it enables the import.
-    auto* lines = static_cast<DatasetTableModel*>(window->orderlines->model());
+    auto* lines = static_cast<DatasetTableModel*>(window->findChild<QTableView*>("orderlines")->model());
     QCOMPARE(lines->rowCount(), 0);
     QCOMPARE(lines->columnCount(), 12);  // orderid stays hidden
     QCOMPARE(lines->column_of("orderid"), -1);
     click_row(0);
-    QVERIFY(window->BitBtn2->isEnabled());
+    QVERIFY(window->findChild<QPushButton*>("BitBtn2")->isEnabled());
     QStringList codes, quantities, prices, vats;
     for (int r = 0; r < lines->rowCount(); ++r) {
         codes << lines->index(r, 1).data().toString();
@@ -256,13 +251,13 @@ void BridgeWindowTest::grids_show_the_orders_with_titles_and_formats()
     QCOMPARE(vats.mid(0, 2), (QStringList{"13", "13"}));
 
     // A key release opens the order of the current row.
-    window->orderlistgrid->setFocus();
-    QTest::keyClick(window->orderlistgrid, Qt::Key_Down);
+    window->findChild<OrderGrid*>("orderlistgrid")->setFocus();
+    QTest::keyClick(window->findChild<OrderGrid*>("orderlistgrid"), Qt::Key_Down);
     QCOMPARE(bridge->netdb.as_string("orderid"), QStringLiteral("5002"));
     QCOMPARE(lines->index(0, 0).data().toString(), QStringLiteral("EL-005"));
 }
 
-void BridgeWindowTest::command_buttons_follow_the_configured_urls()
+void OrderReviewWindowTest::command_buttons_follow_the_configured_urls()
 {
     struct Case {
         bool reset, cancel, complete;
@@ -279,23 +274,23 @@ void BridgeWindowTest::command_buttons_follow_the_configured_urls()
         bridge_setting("cancelorder", c.cancel ? shop->url("/cancel.php?id=") : QString());
         bridge_setting("confirmorder", c.complete ? shop->url("/confirm.php?order=") : QString());
         open();
-        QVERIFY2(window->BitBtn4->isVisible() == c.reset, qPrintable(name));
-        QVERIFY2(window->BitBtn3->isVisible() == c.cancel, qPrintable(name));
-        QVERIFY2(window->BitBtn1->isVisible() == c.complete, qPrintable(name));
-        QCOMPARE(window->BitBtn4->x(), 4);
+        QVERIFY2(window->findChild<QPushButton*>("BitBtn4")->isVisible() == c.reset, qPrintable(name));
+        QVERIFY2(window->findChild<QPushButton*>("BitBtn3")->isVisible() == c.cancel, qPrintable(name));
+        QVERIFY2(window->findChild<QPushButton*>("BitBtn1")->isVisible() == c.complete, qPrintable(name));
+        QCOMPARE(window->findChild<QPushButton*>("BitBtn4")->x(), 4);
         if (c.cancel)
-            QVERIFY2(window->BitBtn3->x() == c.cancel_left, qPrintable(name));
+            QVERIFY2(window->findChild<QPushButton*>("BitBtn3")->x() == c.cancel_left, qPrintable(name));
         if (c.complete)
-            QVERIFY2(window->BitBtn1->x() == c.complete_left, qPrintable(name));
+            QVERIFY2(window->findChild<QPushButton*>("BitBtn1")->x() == c.complete_left, qPrintable(name));
         // Print and import keep to the right edge.
-        QCOMPARE(window->BitBtn2->geometry().right(), window->Panel1->width() - 5);
-        QVERIFY(window->print_button->geometry().right() < window->BitBtn2->x());
+        QCOMPARE(window->findChild<QPushButton*>("BitBtn2")->geometry().right(), window->findChild<QWidget*>("Panel1")->width() - 5);
+        QVERIFY(window->findChild<QPushButton*>("print_button")->geometry().right() < window->findChild<QPushButton*>("BitBtn2")->x());
         window->close();
         QVERIFY(!bridge->netdb.active());  // closing closes the tables
     }
 }
 
-void BridgeWindowTest::title_clicks_sort_in_the_cycle_with_the_arrow()
+void OrderReviewWindowTest::title_clicks_sort_in_the_cycle_with_the_arrow()
 {
     open();
     const int custid = 3;
@@ -315,41 +310,41 @@ void BridgeWindowTest::title_clicks_sort_in_the_cycle_with_the_arrow()
         QLabel* glyph = sort_glyph();
         QVERIFY(glyph && glyph->isVisible());
         QCOMPARE(glyph->property("arrow").toString(), QString::fromLatin1(s.arrow));
-        QHeaderView* header = window->orderlistgrid->horizontalHeader();
+        QHeaderView* header = window->findChild<OrderGrid*>("orderlistgrid")->horizontalHeader();
         const int left = header->sectionViewportPosition(custid);
         QVERIFY(glyph->x() > left);
         QVERIFY(glyph->geometry().right() < left + header->sectionSize(custid));
     }
 }
 
-void BridgeWindowTest::shift_click_selects_down_from_the_anchor_only()
+void OrderReviewWindowTest::shift_click_selects_down_from_the_anchor_only()
 {
     open();
     click_row(2);
     click_row(5, Qt::ShiftModifier);
     const QStringList below{"5003", "5004", "5005", "5006"};
     QCOMPARE(selected_orderids(), below);
-    QCOMPARE(engine_selection(), below);
+    QCOMPARE(command_selection(), below);
     // Several selected rows show in the data module's selection colour.
     const int c = dbs->wcolors[10];
-    QCOMPARE(window->orderlistgrid->palette().color(QPalette::Active, QPalette::Highlight),
+    QCOMPARE(window->findChild<OrderGrid*>("orderlistgrid")->palette().color(QPalette::Active, QPalette::Highlight),
              QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
 
     click_row(5);
     click_row(2, Qt::ShiftModifier);  // above the anchor: the anchor alone
     QCOMPARE(selected_orderids(), QStringList{"5006"});
-    QCOMPARE(engine_selection(), QStringList{"5006"});
-    QVERIFY(window->orderlistgrid->palette().color(QPalette::Active, QPalette::Highlight)
+    QCOMPARE(command_selection(), QStringList{"5006"});
+    QVERIFY(window->findChild<OrderGrid*>("orderlistgrid")->palette().color(QPalette::Active, QPalette::Highlight)
             != QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
 }
 
-void BridgeWindowTest::import_writes_the_selected_order_and_says_so()
+void OrderReviewWindowTest::import_writes_the_selected_order_and_says_so()
 {
     QTemporaryDir out;
-    IniValue(dbs->cur + "settings.ini", "pvlhseis", "listfolder", out.filePath("list.txt"), save);
+    IniValue(dbs->cur + "settings.ini", "pvlhseis", "listfolder", out.filePath("list.txt"), IniMode::write);
     open();
     click_row(row_of("5005"));
-    QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
     QFile list(out.filePath("list.txt"));
     QVERIFY(list.open(QIODevice::ReadOnly));
     const QByteArray raw = list.readAll();
@@ -366,17 +361,17 @@ void BridgeWindowTest::import_writes_the_selected_order_and_says_so()
              qPrintable(notifier.said[0]));
     QVERIFY(!window->isVisible());
     QCOMPARE(window->result(), int(QDialog::Accepted));
-    QVERIFY(!window->BitBtn2->isEnabled());
+    QVERIFY(!window->findChild<QPushButton*>("BitBtn2")->isEnabled());
 }
 
-void BridgeWindowTest::complete_one_order_reloads_three_close()
+void OrderReviewWindowTest::complete_one_order_reloads_three_close()
 {
     Dataset& eidhpar = (*dbs)["eidhpar"];
     QVERIFY(eidhpar.locate("Aa", 2));
     open();
     qsizetype mark = shop->requests().size();
     click_row(row_of("5003"));
-    QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     QStringList sent = shop_requests_since(mark).filter("/confirm.php");
     // "#docid" is the current document type; "#VOUCHERNO" and "#shipcomp" go, in any letter case.
     QCOMPARE(sent, QStringList{"/confirm.php?doc=2&v=&s=&order=5003"});
@@ -389,7 +384,7 @@ void BridgeWindowTest::complete_one_order_reloads_three_close()
     click_row(0);
     click_row(2, Qt::ShiftModifier);
     QCOMPARE(selected_orderids(), (QStringList{"5001", "5002", "5004"}));
-    QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     sent = shop_requests_since(mark).filter("/confirm.php");
     QCOMPARE(sent, (QStringList{"/confirm.php?doc=2&v=&s=&order=5001", "/confirm.php?doc=2&v=&s=&order=5002",
                                 "/confirm.php?doc=2&v=&s=&order=5004"}));
@@ -398,18 +393,18 @@ void BridgeWindowTest::complete_one_order_reloads_three_close()
     QVERIFY(!bridge->netdb.active());
 }
 
-void BridgeWindowTest::cancel_loads_the_cancel_url()
+void OrderReviewWindowTest::cancel_loads_the_cancel_url()
 {
     open();
     const qsizetype mark = shop->requests().size();
     click_row(row_of("5010"));
-    QTest::mouseClick(window->BitBtn3, Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>("BitBtn3"), Qt::LeftButton);
     QCOMPARE(shop_requests_since(mark).filter("/cancel.php"), QStringList{"/cancel.php?id=5010"});
     QCOMPARE(window->orders_model()->rowCount(), 11);
     QVERIFY(window->isVisible());
 }
 
-void BridgeWindowTest::reset_asks_first()
+void OrderReviewWindowTest::reset_asks_first()
 {
     auto flagged_items = [&] {
         Dataset& q = (*dbs)["genquery"];
@@ -429,7 +424,7 @@ void BridgeWindowTest::reset_asks_first()
         notifier.said.clear();
         notifier.scripted_answer = c.answer;
         const qsizetype mark = shop->requests().size();
-        QTest::mouseClick(window->BitBtn4, Qt::LeftButton);
+        QTest::mouseClick(window->findChild<QPushButton*>("BitBtn4"), Qt::LeftButton);
         QCOMPARE(notifier.said, QStringList{"Σίγουρα;"});
         QCOMPARE(shop_requests_since(mark).contains("/reset.php"), c.reset);
         QCOMPARE(shop_requests_since(mark).contains("/orders.txt"), c.reset);
@@ -437,7 +432,7 @@ void BridgeWindowTest::reset_asks_first()
     }
 }
 
-void BridgeWindowTest::search_finds_greek_and_latin_then_says_so()
+void OrderReviewWindowTest::search_finds_greek_and_latin_then_says_so()
 {
     // "ΤΑΚΤΙΚΗ" in Greek letters in 6001, in Latin look-alike capitals in 6003.
     shop->put("orders.txt", orders_header
@@ -446,34 +441,34 @@ void BridgeWindowTest::search_finds_greek_and_latin_then_says_so()
                                   "6003;C0003;0;0;0;2026-12-02 11:00:00;TAKTIKH;eshop;;ΝΕΑ;\r\n"
                                   "6004;S0001;0;0;0;2026-12-02 12:00:00;τίποτα;eshop;;ΝΕΑ;\r\n");
     open();
-    QTest::keyClick(window->orderlistgrid, Qt::Key_F, Qt::ControlModifier);
-    QVERIFY(window->FindDialog1->isVisible());
-    window->FindDialog1->find_text->setText("Τακτική");
+    QTest::keyClick(window->findChild<OrderGrid*>("orderlistgrid"), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(window->findChild<FindDialog*>("FindDialog1")->isVisible());
+    window->findChild<FindDialog*>("FindDialog1")->find_text->setText("Τακτική");
     const char* expected[] = {"6001", "6003", nullptr, "6001"};
     for (const char* orderid : expected) {
         notifier.said.clear();
-        QTest::mouseClick(window->FindDialog1->find_button, Qt::LeftButton);
+        QTest::mouseClick(window->findChild<FindDialog*>("FindDialog1")->find_button, Qt::LeftButton);
         if (orderid) {
             QCOMPARE(bridge->netdb.as_string("orderid"), QString::fromLatin1(orderid));
             QCOMPARE(selected_orderids(), QStringList{QString::fromLatin1(orderid)});
-            QVERIFY(window->BitBtn2->isEnabled());  // opened
+            QVERIFY(window->findChild<QPushButton*>("BitBtn2")->isEnabled());  // opened
         } else {
             QCOMPARE(notifier.said, QStringList{"Δεν υπάρχουν άλλα αντίγραφα της λέξης \"Τακτική\""});
         }
     }
     notifier.said.clear();
-    window->FindDialog1->find_text->setText("ΤΡΑΠΕΖΑ");
-    QTest::keyClick(window->orderlistgrid, Qt::Key_F, Qt::ControlModifier);  // a new search starts from the first row
-    QTest::mouseClick(window->FindDialog1->find_button, Qt::LeftButton);
+    window->findChild<FindDialog*>("FindDialog1")->find_text->setText("ΤΡΑΠΕΖΑ");
+    QTest::keyClick(window->findChild<OrderGrid*>("orderlistgrid"), Qt::Key_F, Qt::ControlModifier);  // a new search starts from the first row
+    QTest::mouseClick(window->findChild<FindDialog*>("FindDialog1")->find_button, Qt::LeftButton);
     QCOMPARE(notifier.said, QStringList{"Δεν βρέθηκε η λέξη \"ΤΡΑΠΕΖΑ\""});
 
     // Esc closes the find dialog and the window.
     QTest::keyClick(window.get(), Qt::Key_Escape);
-    QVERIFY(!window->FindDialog1->isVisible());
+    QVERIFY(!window->findChild<FindDialog*>("FindDialog1")->isVisible());
     QVERIFY(!window->isVisible());
 }
 
-void BridgeWindowTest::print_gives_every_selected_order_its_own_lines()
+void OrderReviewWindowTest::print_gives_every_selected_order_its_own_lines()
 {
     open();
     // Two orders of one customer, which the print makes neighbours, and one of another.
@@ -489,7 +484,7 @@ void BridgeWindowTest::print_gives_every_selected_order_its_own_lines()
         QCOMPARE(window->orders_model()->rowCount(), 3);  // only the selected orders while it shows
         QVERIFY(export_pdf(preview.document(), pdf));
     };
-    QTest::mouseClick(window->print_button, Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>("print_button"), Qt::LeftButton);
     QCOMPARE(previews, 1);
     QCOMPARE(window->orders_model()->rowCount(), 12);  // the download pass after the print
 
@@ -516,19 +511,19 @@ void BridgeWindowTest::print_gives_every_selected_order_its_own_lines()
     QVERIFY2(p5007.contains("EL-005") && p5007.contains("ME-100") && !p5007.contains("ME-045"), qPrintable(p5007));
     // The customer's details come from the database.
     Dataset& pelates = (*dbs)["pelates"];
-    QVERIFY(dbs->instead_locate(pelates, "Kvdikos", "C0003"));
+    QVERIFY(dbs->locate_text(pelates, "Kvdikos", "C0003"));
     const QString phone = pelates.as_string("Thlefvno");
     if (!phone.isEmpty())
         QVERIFY2(p5007.contains(phone), qPrintable(p5007));
 }
 
-void BridgeWindowTest::print_without_selection_or_template_changes_nothing()
+void OrderReviewWindowTest::print_without_selection_or_template_changes_nothing()
 {
     open();
     int previews = 0;
     window->preview_shown = [&](OrdersPrintPreview&) { ++previews; };
-    window->orderlistgrid->clearSelection();
-    QTest::mouseClick(window->print_button, Qt::LeftButton);
+    window->findChild<OrderGrid*>("orderlistgrid")->clearSelection();
+    QTest::mouseClick(window->findChild<QPushButton*>("print_button"), Qt::LeftButton);
     QCOMPARE(previews, 0);
 
     // A template that cannot be read or parsed: a clear message, the list as it was.
@@ -544,7 +539,7 @@ void BridgeWindowTest::print_without_selection_or_template_changes_nothing()
         }
         notifier.said.clear();
         click_row(0);
-        QTest::mouseClick(window->print_button, Qt::LeftButton);
+        QTest::mouseClick(window->findChild<QPushButton*>("print_button"), Qt::LeftButton);
         QCOMPARE(previews, 0);
         QCOMPARE(notifier.said.size(), 1);
         QVERIFY2(notifier.said[0].contains("πρότυπο εκτύπωσης"), qPrintable(notifier.said[0]));
@@ -554,10 +549,10 @@ void BridgeWindowTest::print_without_selection_or_template_changes_nothing()
     QFile::remove(own);
 }
 
-void BridgeWindowTest::splitter_width_is_stored_and_applied()
+void OrderReviewWindowTest::splitter_width_is_stored_and_applied()
 {
     open();
-    QSplitterHandle* handle = window->Splitter2->handle(1);
+    QSplitterHandle* handle = window->findChild<QSplitter*>("Splitter2")->handle(1);
     const QPoint start = handle->rect().center();
     auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
         QMouseEvent event(type, at, handle->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
@@ -566,24 +561,24 @@ void BridgeWindowTest::splitter_width_is_stored_and_applied()
     send(QEvent::MouseButtonPress, start, Qt::LeftButton);
     send(QEvent::MouseMove, start + QPoint(150, 0), Qt::LeftButton);
     send(QEvent::MouseButtonRelease, start + QPoint(150, 0), Qt::NoButton);
-    const int width = window->orderlistgrid->width();
+    const int width = window->findChild<OrderGrid*>("orderlistgrid")->width();
     QVERIFY(width > 200);
-    QCOMPARE(IniValue(dbs->cur + "bridge.ini", "Bridge", "custwidth", "", restore), QString::number(width));
+    QCOMPARE(IniValue(dbs->cur + "bridge.ini", "Bridge", "custwidth", "", IniMode::read), QString::number(width));
     window->close();
     open();
-    QCOMPARE(window->orderlistgrid->width(), width);
+    QCOMPARE(window->findChild<OrderGrid*>("orderlistgrid")->width(), width);
 
     // A stored width too narrow for the order number (the default is one)
     // still shows the row numbers and the order number whole.
     window->close();
     bridge_setting("custwidth", "60");
     open();
-    QTableView* grid = window->orderlistgrid;
+    QTableView* grid = window->findChild<OrderGrid*>("orderlistgrid");
     QVERIFY2(grid->width() >= grid->verticalHeader()->width() + grid->columnWidth(0),
              qPrintable(QString("%1 < %2 + %3").arg(grid->width()).arg(grid->verticalHeader()->width()).arg(grid->columnWidth(0))));
 }
 
-void BridgeWindowTest::wait_panel_is_centred_and_cuts_its_caption()
+void OrderReviewWindowTest::wait_panel_is_centred_and_cuts_its_caption()
 {
     QWidget host;
     host.resize(800, 600);
@@ -612,38 +607,86 @@ void BridgeWindowTest::wait_panel_is_centred_and_cuts_its_caption()
     BusyPanel(&panel, &host, &bar, false, 0, 0, 1);
 }
 
-void BridgeWindowTest::tray_menu_and_main_window_open_the_window()
+void OrderReviewWindowTest::tray_menu_and_main_window_open_the_window()
 {
-    Tquillbay main_window(false);
+    MainWindow main_window(false);
     QVERIFY(!main_window.already_running());
     // The menu entry sits above "Maximize".
-    const QList<QAction*> actions = main_window.PopupMenu1->actions();
+    const QList<QAction*> actions = main_window.findChild<QMenu*>("PopupMenu1")->actions();
     QCOMPARE(actions.value(0)->text(), QStringLiteral("Παραγγελίες e-shop"));
-    QCOMPARE(actions.value(1), main_window.N5);
+    QCOMPARE(actions.value(1), main_window.findChild<QAction*>("N5"));
     // The button beside "Sync now" overlaps nothing and fits the window.
-    const QRect button = main_window.orders_button->geometry();
+    QPushButton* orders_button = main_window.findChild<QPushButton*>("orders_button");
+    const QRect button = orders_button->geometry();
     QVERIFY(QRect(QPoint(0, 0), main_window.size()).contains(button));
     for (QWidget* child : main_window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (child != main_window.orders_button && child->isVisibleTo(&main_window))
+        if (child != orders_button && child->isVisibleTo(&main_window))
             QVERIFY2(!child->geometry().intersects(button), qPrintable(child->objectName()));
-    QVERIFY(main_window.orders_button->fontMetrics().horizontalAdvance(main_window.orders_button->text()) + 12
-            <= button.width());
+    QVERIFY(orders_button->fontMetrics().horizontalAdvance(orders_button->text()) + 12 <= button.width());
 
     int opened = 0;
     main_window.show_orders_window = [&] {
         ++opened;
         window->open_for_review();
     };
-    main_window.N6->trigger();
-    QTest::mouseClick(main_window.orders_button, Qt::LeftButton);
+    main_window.findChild<QAction*>("N6")->trigger();
+    QTest::mouseClick(orders_button, Qt::LeftButton);
     QTRY_COMPARE(opened, 2);
     QVERIFY(window->isVisible());
     QCOMPARE(window->orders_model()->rowCount(), 12);
     QVERIFY(!window->isModal());
-    QTest::qWait(700);
-    QVERIFY(window->isVisible());  // no closing timer for the review showing
+    QVERIFY(!window->close_timer_active());  // no closing timer for the review showing
     QVERIFY(FormOfClassOpen(window.get()));
 }
 
-QTEST_MAIN(BridgeWindowTest)
-#include "bridge_window_test.moc"
+// At start-up the window is shown modally once: the engine reads its
+// configuration, once for the showing, and the window closes itself half a
+// second later; the next showing reads the file again.
+void OrderReviewWindowTest::the_startup_showing_reads_the_configuration_and_closes_itself()
+{
+    bridge_setting("orderlist", "http://first");
+    bridge_setting("custwidth", "150");
+    bool timer_seen = false;
+    QElapsedTimer clock;
+    QTimer::singleShot(0, window.get(), [&] {
+        timer_seen = window->close_timer_active();
+        QVERIFY(bridge->guard().busy());  // nothing else runs on the engine meanwhile
+        clock.start();
+        bridge_setting("orderlist", "http://second");
+        QShowEvent again;
+        QApplication::sendEvent(window.get(), &again);  // a second activation of the same showing
+    });
+    window->show_at_startup();
+    QVERIFY(clock.elapsed() >= 400);
+    QVERIFY(timer_seen);
+    QVERIFY(!window->isVisible());
+    QVERIFY(!bridge->guard().busy());
+    QCOMPARE(bridge->config().orderlist, QStringLiteral("http://first"));
+    QCOMPARE(bridge->config().custwidth, 150);
+    QVERIFY(!bridge->netdb.active());
+
+    window->open_for_review();
+    QCOMPARE(bridge->config().orderlist, QStringLiteral("http://second"));
+}
+
+// Closing during an engine call (here: the window's own download pass, kept
+// waiting by a slow order list) waits for the call to end.
+void OrderReviewWindowTest::closing_waits_for_the_engine_call_in_hand()
+{
+    shop->rules({"/orders.txt delay=800 orders=orders.txt type=text/plain;charset=utf-8",
+                 "/lines.txt file=lines.txt type=text/plain;charset=utf-8"});
+    bridge->set_wait_round_ms(20);
+    bool still_open = false;
+    QTimer::singleShot(300, window.get(), [&] {
+        window->close();
+        still_open = window->isVisible();
+    });
+    window->open_for_review();
+    QVERIFY(still_open);
+    QCOMPARE(window->orders_model()->rowCount(), 12);  // the pass ran to its end
+    QTRY_VERIFY(!window->isVisible());
+    QVERIFY(!bridge->netdb.active());
+}
+
+QTEST_MAIN(OrderReviewWindowTest)
+#include "order_review_window_test.moc"

@@ -1,6 +1,5 @@
-#include "app/online_order.h"
+#include "bridge/online_order.h"
 
-#include "bridge/payload.h"
 #include "data/dataset.h"
 
 namespace qb {
@@ -13,21 +12,6 @@ std::optional<double> number_or_none(const Dataset& table, const QString& field)
 }
 
 }  // namespace
-
-OnlineOrder read_online_order(const Dataset& netdb, int dirtype, int grabtype)
-{
-    OnlineOrder order;
-    order.orderid = netdb.as_string(QStringLiteral("orderid"));
-    order.custid = dirtype == 0 ? kwdikos(order.orderid, grabtype) : netdb.as_string(QStringLiteral("custid"));
-    order.shippingcustid = netdb.as_string(QStringLiteral("shippingcustid"));
-    order.dateorder = netdb.as_datetime(QStringLiteral("dateorder"));
-    order.comment = netdb.as_string(QStringLiteral("comment"));
-    order.discount = netdb.as_float(QStringLiteral("discount"));
-    order.shipcost = netdb.as_float(QStringLiteral("shipcost"));
-    order.paycost = netdb.as_float(QStringLiteral("paycost"));
-    order.list_line = netdb.as_integer(QStringLiteral("line"));
-    return order;
-}
 
 std::vector<OnlineOrderLine> read_order_lines(Dataset& netgrammes)
 {

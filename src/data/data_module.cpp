@@ -1,4 +1,4 @@
-#include "data/tdbs.h"
+#include "data/data_module.h"
 
 #include <cstdio>
 
@@ -143,7 +143,7 @@ int decimals_value(const QString& text)
 
 }  // namespace
 
-QString Tdbs::setting(const DataModuleKey& k)
+QString DataModule::setting(const DataModuleKey& k)
 {
     QString fallback = QString::fromUtf8(k.fallback);
     switch (k.kind) {
@@ -167,8 +167,8 @@ QString Tdbs::setting(const DataModuleKey& k)
     const QString section = QLatin1String(k.section);
     const QString name = QLatin1String(k.name);
     if (k.store == KeyStore::program_file || k.store == KeyStore::user_file)
-        return IniValue(file, section, name, fallback, restore);
-    return newINI(file, section, name, fallback, restore);
+        return IniValue(file, section, name, fallback, IniMode::read);
+    return ini_value(file, section, name, fallback, IniMode::read);
 }
 
 QString exception_class_name(const std::exception& e)
@@ -184,47 +184,47 @@ QString exception_class_name(const std::exception& e)
     return QStringLiteral("Exception");
 }
 
-Tdbs::Tdbs(const StartOptions& options) : options_(options), notifier_(options.notifier)
+DataModule::DataModule(const StartOptions& options) : options_(options), notifier_(options.notifier)
 {
     if (!notifier_)
         throw std::invalid_argument("the data module needs a notifier");
-    // Options starting with "--" are the program's own; the ERP's positional
-    // arguments are the others ("u" first, the profile suffix seventh).
-    for (qsizetype i = 0; i < options_.arguments.size(); ++i) {
-        const QString& a = options_.arguments[i];
-        if (a == QLatin1String("--home")) {
-            ++i;
-            continue;
-        }
-        if (!a.startsWith(QLatin1String("--")))
-            positional_ << a;
-    }
-    profile_suffix_ = positional_.value(6);
+    profile_suffix_ = options_.erp_arguments.value(6);
     user_name_ = options_.user.isEmpty() ? CurrentUserName() : options_.user;
-    LogDisk.set_application_title(options_.application_title);
-    LogDisk.setFileNameFormat(TLogDisk::ffDateFormat);
-    LogDisk.setFileSavePath(TLogDisk::spLogDirectory);
-    LogDisk.LogWithTime = true;
-    LogDisk.IgnoreHeader = true;
-    LogDisk.ContinuousWrite = true;
-    LogDisk.Active = false;
-    LogDisk.MaxLogFiles = 0;
+    disk_log.set_application_title(options_.application_title);
+    disk_log.setFileNameFormat(DiskLog::ffDateFormat);
+    disk_log.setFileSavePath(DiskLog::spLogDirectory);
+    disk_log.LogWithTime = true;
+    disk_log.IgnoreHeader = true;
+    disk_log.ContinuousWrite = true;
+    disk_log.Active = false;
+    disk_log.MaxLogFiles = 0;
     database_.on_error = [this](const fb::Error& e, const QString& component, const QString& sql) {
-        EDatabaseError(e, component, sql);
+        database_error(e, component, sql);
     };
     create_datasets();
 }
 
-Tdbs::~Tdbs()
+DataModule::~DataModule()
 {
     try {
-        DataModuleDestroy();
+        shut_down();
     } catch (...) {
         // Destruction cannot report; the log has every line written so far.
     }
 }
 
-void Tdbs::log(const QString& line)
+void DataModule::log_event(const QString& activity, const QString& detail, LogCode code)
+{
+    log(user_ + QLatin1Char('|') + activity + QLatin1Char('|') + detail + QLatin1Char('|')
+        + QString::number(static_cast<int>(code)));
+}
+
+void DataModule::log_failure(const std::exception& e, LogCode code, const QString& before, const QString& after)
+{
+    log_event(exception_class_name(e), before + QString::fromUtf8(e.what()) + after, code);
+}
+
+void DataModule::log(const QString& line)
 {
     // Whatever the Logs setting says: for a service the journal is the log.
     if (options_.log_to_stderr) {
@@ -233,7 +233,7 @@ void Tdbs::log(const QString& line)
         std::fprintf(stderr, "%s\n", text.trimmed().toUtf8().constData());
     }
     try {
-        LogDisk.Log(line);
+        disk_log.Log(line);
     } catch (const std::exception& e) {
         // A log that cannot be written must not stop the work it describes.
         std::fprintf(stderr, "log: %s\n", e.what());
@@ -242,7 +242,7 @@ void Tdbs::log(const QString& line)
 
 // ---- datasets ----------------------------------------------------------------
 
-void Tdbs::create_datasets()
+void DataModule::create_datasets()
 {
     for (const DatasetDecl& decl : dataset_declarations()) {
         auto ds = std::make_unique<Dataset>(decl, &database_, this);
@@ -252,22 +252,22 @@ void Tdbs::create_datasets()
     }
 }
 
-void Tdbs::attach_handlers(Dataset& ds)
+void DataModule::attach_handlers(Dataset& ds)
 {
     const DatasetDecl& decl = ds.declaration();
     if (decl.on_new_record == QLatin1String("db_inc"))
-        ds.on_new_record = [this](Dataset& d) { db_inc(d); };
+        ds.on_new_record = [this](Dataset& d) { number_new_row(d); };
     if (decl.on_before_post == QLatin1String("pelatesBeforePost"))
-        ds.before_post = [this](Dataset& d) { pelatesBeforePost(d); };
+        ds.before_post = [this](Dataset& d) { before_post_stamp(d); };
 }
 
-Dataset* Tdbs::dataset(const QString& name)
+Dataset* DataModule::dataset(const QString& name)
 {
     const auto it = by_name_.find(name);
     return it == by_name_.end() ? nullptr : it->second;
 }
 
-Dataset& Tdbs::operator[](const QString& name)
+Dataset& DataModule::operator[](const QString& name)
 {
     Dataset* ds = dataset(name);
     if (!ds)
@@ -277,7 +277,7 @@ Dataset& Tdbs::operator[](const QString& name)
 
 // ---- start-up ----------------------------------------------------------------
 
-DbLocation Tdbs::parse_location(const QString& location, const QString& default_host, int default_port)
+DbLocation DataModule::parse_location(const QString& location, const QString& default_host, int default_port)
 {
     // A server path on Linux: host:/abs/path or host/port:/abs/path.
     static const QRegularExpression linux_server(QStringLiteral("^([^/:\\\\]+)(?:/(\\d+))?:(/.*)$"));
@@ -289,13 +289,13 @@ DbLocation Tdbs::parse_location(const QString& location, const QString& default_
     return {DbServerHost(location, default_host), DbServerPort(location, default_port), DbFilePath(location)};
 }
 
-void Tdbs::DataModuleCreate()
+void DataModule::start()
 {
     prepare_connection();
     connect_and_load();
 }
 
-void Tdbs::prepare_connection()
+void DataModule::prepare_connection()
 {
     // 1. Regional formats.
     RegionalFormat regional = RegionalFormat::current();
@@ -328,16 +328,16 @@ void Tdbs::prepare_connection()
     const StartSettings start{ini_true(setting(key::fileini)), ini_true(setting(key::logs)), setting(key::language)};
     fileini = start.fileini;
     if (start.logs) {
-        LogDisk.Active = true;
+        disk_log.Active = true;
         log_active_ = true;
-        LogDisk.instance = RunningInstanceCount(false);
-        LogDisk.Loaded();
+        disk_log.instance = RunningInstanceCount(false);
+        disk_log.Loaded();
     }
     lang_id = start.language.left(2);
     read_connection_settings();
 }
 
-void Tdbs::connect_and_load()
+void DataModule::connect_and_load()
 {
     RegionalFormat regional;
 
@@ -425,7 +425,7 @@ void Tdbs::connect_and_load()
     started_ = true;
 }
 
-void Tdbs::read_connection_settings()
+void DataModule::read_connection_settings()
 {
     // Read together: the company record below is another file.
     const ConnectionSettings c{setting(key::db_username),
@@ -446,7 +446,7 @@ void Tdbs::read_connection_settings()
     const QString prv = profile_suffix_.isEmpty()
                             ? tempcur + user_name_ + QStringLiteral(".prv")
                             : tempcur + user_name_ + '_' + profile_suffix_ + QStringLiteral(".prv");
-    const QString record = IniValue(prv, QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString(), restore);
+    const QString record = IniValue(prv, QStringLiteral("Login"), QStringLiteral("xrhshetairia"), QString(), IniMode::read);
     const QString suffix = ExtractField(record, 1, '|');
     const QString record_location = ExtractField(record, 2, '|');
     if (IsBlank(record_location)) {
@@ -480,8 +480,8 @@ void Tdbs::read_connection_settings()
     // 11. The SQL monitor: statement texts with their placeholders, never values.
     if (c.sqlmonitor) {
         database_.monitor = [this](const QString& sql, std::chrono::microseconds took) {
-            log(user_ + QStringLiteral("|SQL|") + sql + QStringLiteral(" [%1 ms]").arg(took.count() / 1000.0, 0, 'f', 3)
-                + QStringLiteral("|1101"));
+            log_event(QStringLiteral("SQL"), sql + QStringLiteral(" [%1 ms]").arg(took.count() / 1000.0, 0, 'f', 3),
+                      LogCode::slow_statement);
         };
     } else {
         database_.monitor = nullptr;
@@ -509,7 +509,7 @@ void Tdbs::read_connection_settings()
     }
 }
 
-bool Tdbs::client_library_usable() const
+bool DataModule::client_library_usable() const
 {
     const QString library = database_.params().client_library;
     if (!IsBlank(library)) {
@@ -523,12 +523,12 @@ bool Tdbs::client_library_usable() const
     return std::any_of(engine_plugins.begin(), engine_plugins.end(), [](const QString& p) { return QFileInfo::exists(p); });
 }
 
-void Tdbs::run_index_statistics()
+void DataModule::run_index_statistics()
 {
     const QString user_ini = tempcur + QStringLiteral("settings.ini");
     const QDateTime now = QDateTime::currentDateTime();
     const qint64 last = IniValue(user_ini, QStringLiteral("General"), QStringLiteral("stats_lastday"),
-                                 QString::number(packed_stamp(now)), restore).toLongLong();
+                                 QString::number(packed_stamp(now)), IniMode::read).toLongLong();
     if (last >= packed_stamp(now))
         return;
     Dataset& genquery = (*this)[QStringLiteral("genquery")];
@@ -539,12 +539,12 @@ void Tdbs::run_index_statistics()
                       QStringLiteral("END")});
     genquery.exec_sql();
     IniValue(user_ini, QStringLiteral("General"), QStringLiteral("stats_lastday"),
-             QString::number(packed_stamp(now.addSecs(168 * 3600))), save);
-    log(user_ + QStringLiteral("|Recalculate indices statistics|") + FormatDateTime(QStringLiteral("m/d"), now)
-        + QStringLiteral("|1784"));
+             QString::number(packed_stamp(now.addSecs(168 * 3600))), IniMode::write);
+    log_event(QStringLiteral("Recalculate indices statistics"), FormatDateTime(QStringLiteral("m/d"), now),
+              LogCode::index_statistics);
 }
 
-void Tdbs::open_startup_dataset(const QString& name, const QString& status)
+void DataModule::open_startup_dataset(const QString& name, const QString& status)
 {
     if (!status.isEmpty()) {
         notifier_->process_events();
@@ -555,13 +555,13 @@ void Tdbs::open_startup_dataset(const QString& name, const QString& status)
     } catch (const std::exception& e) {
         // A database error that asked for the end has been shown already.
         if (!end_requested_)
-            exception_check(exception_class_name(e), QString::fromUtf8(e.what()));
+            report_failure(exception_class_name(e), QString::fromUtf8(e.what()));
         if (end_requested_)
             throw;  // start-up stops here
     }
 }
 
-void Tdbs::load_lookup_values()
+void DataModule::load_lookup_values()
 {
     // language/lookupvalues_<lang>.xml: <lookupvalues><row Aa="0" Apanthsh="Όχι" .../></lookupvalues>
     Dataset& naioxi = (*this)[QStringLiteral("naioxi")];
@@ -580,19 +580,19 @@ void Tdbs::load_lookup_values()
         naioxi.post();
     }
     if (xml.hasError())
-        log(user_ + QStringLiteral("|lookupvalues|") + file.fileName() + ' ' + xml.errorString() + QStringLiteral("|1102"));
+        log_event(QStringLiteral("lookupvalues"), file.fileName() + ' ' + xml.errorString(), LogCode::lookup_values);
     naioxi.first();
 }
 
-void Tdbs::login()
+void DataModule::login()
 {
     user_aa = -1;
     Dataset& xrhstes = (*this)[QStringLiteral("xrhstes")];
     Dataset& dikaivmata = (*this)[QStringLiteral("dikaivmata")];
     if (xrhstes.active() && xrhstes.record_count() > 0) {
         const QString prv = tempcur + user_name_ + QStringLiteral(".prv");
-        user_ = ScrambleText(IniValue(prv, QStringLiteral("Login"), QStringLiteral("username"), QString(), restore), user_name_, 1);
-        pass_ = ScrambleText(IniValue(prv, QStringLiteral("Login"), QStringLiteral("password"), QString(), restore), user_name_, 1);
+        user_ = ScrambleText(IniValue(prv, QStringLiteral("Login"), QStringLiteral("username"), QString(), IniMode::read), user_name_, 1);
+        pass_ = ScrambleText(IniValue(prv, QStringLiteral("Login"), QStringLiteral("password"), QString(), IniMode::read), user_name_, 1);
         if (xrhstes.locate(QStringLiteral("Onoma"), user_.left(10))) {
             if (!(xrhstes.as_string(QStringLiteral("Onoma")) == user_ && xrhstes.as_string(QStringLiteral("Kvdikos")) == pass_))
                 terminate_pending_ = true;
@@ -607,10 +607,11 @@ void Tdbs::login()
         }
     }
     const QString onoma = xrhstes.active() ? xrhstes.as_string(QStringLiteral("Onoma")) : QString();
-    log(onoma + QStringLiteral("||Είσοδος|2307"));
+    // The login line names the ERP user who came in, not the one before.
+    log(onoma + QStringLiteral("||Είσοδος|") + QString::number(static_cast<int>(LogCode::login)));
 }
 
-void Tdbs::read_colours()
+void DataModule::read_colours()
 {
     const QString user_ini = tempcur + QStringLiteral("settings.ini");
     const QString section = QStringLiteral("general_colors");
@@ -620,12 +621,12 @@ void Tdbs::read_colours()
         {"color_r", "$005155FF"}, {"color_l", "$0055FF55"}, {"color_y", "$0035FFFF"}};
     const int entries[] = {0, 2, 3, 5, 8, 9, 10, 11, 12};
     for (int i = 0; i < 9; ++i)
-        wcolors[entries[i]] = colour_value(newINI(user_ini, section, QLatin1String(window_colours[i].first),
-                                                  QLatin1String(window_colours[i].second), restore), 0);
+        wcolors[entries[i]] = colour_value(ini_value(user_ini, section, QLatin1String(window_colours[i].first),
+                                                  QLatin1String(window_colours[i].second), IniMode::read), 0);
     const char* keyboard_defaults[] = {"$00AEFFFD", "$00CCEDC9", "$00E8CAF4", "$00DFF2D0"};
     for (int i = 0; i < 4; ++i)
-        virtual_keyboard_colors[i] = colour_value(newINI(user_ini, section, QStringLiteral("kbd_color_%1").arg(i),
-                                                         QLatin1String(keyboard_defaults[i]), restore), 0);
+        virtual_keyboard_colors[i] = colour_value(ini_value(user_ini, section, QStringLiteral("kbd_color_%1").arg(i),
+                                                         QLatin1String(keyboard_defaults[i]), IniMode::read), 0);
     // Without a style the fixed colours apply (a style sheet's colours are the
     // windows' business); then the file shows the colours in use.
     if (!theme_enabled) {
@@ -637,13 +638,13 @@ void Tdbs::read_colours()
         wcolors[7] = 0x00000000;  // window text
     }
     for (int i = 0; i < 4; ++i)
-        newINI(user_ini, section, QStringLiteral("kbd_color_%1").arg(i), QString::number(virtual_keyboard_colors[i]), save);
-    newINI(user_ini, section, QStringLiteral("color_0"), QString::number(wcolors[0]), save);
+        ini_value(user_ini, section, QStringLiteral("kbd_color_%1").arg(i), QString::number(virtual_keyboard_colors[i]), IniMode::write);
+    ini_value(user_ini, section, QStringLiteral("color_0"), QString::number(wcolors[0]), IniMode::write);
 }
 
 // ---- shutdown ----------------------------------------------------------------
 
-void Tdbs::DataModuleDestroy()
+void DataModule::shut_down()
 {
     if (!database_.connected() && !log_active_)
         return;
@@ -660,11 +661,11 @@ void Tdbs::DataModuleDestroy()
 
 // ---- error handling ----------------------------------------------------------
 
-void Tdbs::EDatabaseError(const fb::Error& error, const QString& component, const QString& sql)
+void DataModule::database_error(const fb::Error& error, const QString& component, const QString& sql)
 {
     const QString message = error.message();
     const QString l = message.toLower();
-    log(user_ + '|' + class_name + '|' + message + QStringLiteral("|3171"));
+    log_event(class_name, message, LogCode::database_error);
 
     if (!component.isEmpty() && !sql.isEmpty()) {
         // The failing statement as it was sent: placeholders, never values.
@@ -674,7 +675,7 @@ void Tdbs::EDatabaseError(const fb::Error& error, const QString& component, cons
         if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
             copy.write(sql.toUtf8());
         else
-            log(user_ + QStringLiteral("|SQL copy|") + copy.fileName() + ' ' + copy.errorString() + QStringLiteral("|3172"));
+            log_event(QStringLiteral("SQL copy"), copy.fileName() + ' ' + copy.errorString(), LogCode::statement_copy);
     }
 
     // Decided by the error's Firebird codes and SQLSTATE, never by words of its text.
@@ -687,7 +688,7 @@ void Tdbs::EDatabaseError(const fb::Error& error, const QString& component, cons
         if (setting(key::db_force) == QLatin1String("2")) {
             // The next start opens the central database instead.
             IniValue(settings_file(), QLatin1String(key::db_force.section), QLatin1String(key::db_force.name),
-                     QStringLiteral("1"), save);
+                     QStringLiteral("1"), IniMode::write);
             request_end(code);
             return;
         }
@@ -712,17 +713,17 @@ void Tdbs::EDatabaseError(const fb::Error& error, const QString& component, cons
     // The error travels on to the caller; after an end request the caller's work stops there.
 }
 
-void Tdbs::request_end(int code)
+void DataModule::request_end(int code)
 {
-    log(user_ + QStringLiteral("|") + class_name + QStringLiteral("|the program ends (status %1)|3173").arg(code));
+    log_event(class_name, QStringLiteral("the program ends (status %1)").arg(code), LogCode::program_ends);
     end_requested_ = code;
     notifier_->end_process(code);
 }
 
-void Tdbs::exception_check(const QString& classname_, const QString& message_)
+void DataModule::report_failure(const QString& classname_, const QString& message_)
 {
     const QString l = message_.toLower();
-    log(user_ + '|' + classname_ + '|' + message_ + QStringLiteral("|7151"));
+    log_event(classname_, message_, LogCode::unexpected_error);
     if (l.contains(QLatin1String("not found")) || l.contains(QLatin1String("closed dataset"))) {
         notifier_->warning(QStringLiteral("Προσοχή! Πρέπει να γίνει αναβάθμιση στη βάση δεδομένων στις ρυθμίσεις.\r\r") + message_);
         request_end(started_ ? exit_failed : exit_startup_failed);

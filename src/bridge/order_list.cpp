@@ -1,0 +1,173 @@
+#include "bridge/order_list.h"
+
+#include "bridge/payload.h"
+#include "common/date_time_text.h"
+#include "common/number_tools.h"
+#include "common/text_tools.h"
+#include "data/fb/fb.h"
+
+namespace qb {
+namespace {
+
+// An order that the database or a conversion refused: which field held what.
+// Anything else (a lost connection) is not the record's fault and goes on up.
+template <typename Work>
+void per_record(RecordProblem& problem, Work work)
+{
+    try {
+        work();
+    } catch (const fb::Error& e) {
+        if (e.connection_lost())
+            throw;
+        problem.reason = e.message();
+    } catch (const std::exception& e) {
+        problem.reason = QString::fromUtf8(e.what());
+    }
+}
+
+}  // namespace
+
+QString RecordProblem::text() const
+{
+    QString out = page;
+    if (line > 0)
+        out += QStringLiteral(": line %1").arg(line);
+    if (!key.isEmpty())
+        out += QStringLiteral(", %1 %2").arg(kind, key);
+    if (!field.isEmpty()) {
+        constexpr int shown = 80;
+        out += QStringLiteral(": field %1 '%2'").arg(field, value.left(shown));
+        if (value.size() > shown)
+            out += QStringLiteral(" (%1 characters)").arg(value.size());
+    }
+    // Database messages come in several lines; a log line and a summary line hold one.
+    return out + QStringLiteral(": ") + QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QString fields_beyond_header(const QStringList& lines, qsizetype index, const QString& page, const QString& what,
+                             const std::function<void(const QString& detail, LogCode code)>& log)
+{
+    // Such a record is read as nothing rather than as wrong values.
+    const int header = FieldCount(lines.at(0), QLatin1Char(';'));
+    const int fields = FieldCount(lines.at(index), QLatin1Char(';'));
+    if (fields <= header)
+        return QString();
+    const QString reason = QStringLiteral("%1 fields where the header line has %2 (a \";\" inside a value?)")
+                               .arg(fields)
+                               .arg(header);
+    RecordProblem p;
+    p.page = page;
+    p.line = static_cast<int>(index) + 1;
+    p.reason = reason + QStringLiteral("; the %1 is rejected").arg(what);
+    log(p.text(), LogCode::record_rejected);
+    return reason;
+}
+
+QDateTime shop_date(const QString& text, const char* field, const QString& orderid, const OrderListContext& context)
+{
+    if (text.isEmpty())
+        return QDateTime();
+    if (const QDateTime value = ParseDateTimeText(text); value.isValid())
+        return value;
+    context.warn_once(QStringLiteral("order %1: the date '%2' (%3) cannot be read; taken without it")
+                          .arg(orderid, text.left(80), QLatin1String(field)),
+                      LogCode::unreadable_date);
+    return QDateTime();
+}
+
+OrderList read_order_files(const QString& listing, const QString& page, const OrderListContext& context)
+{
+    OrderList list;
+    list.page = page;
+    list.read = true;
+    for (const QString& file_name : OrderFileNames(listing)) {
+        RecordProblem problem{page, 0, QStringLiteral("order"), file_name, QStringLiteral("customer code"),
+                              context.customer_code_of_file(file_name), QString()};
+        OnlineOrder order;
+        order.orderid = file_name;
+        order.custid = problem.value;
+        per_record(problem, [&] {
+            context.check_customer_code(problem.field, problem.value);
+            order.name = context.customer_name(problem.value);
+        });
+        if (!problem.reason.isEmpty()) {
+            list.problems << problem;
+            context.log(problem.text(), LogCode::order_failed);
+            continue;
+        }
+        list.orders.push_back(std::move(order));
+    }
+    return list;
+}
+
+OrderList read_order_list(const QStringList& lines, const QString& page, const OrderListContext& context)
+{
+    OrderList list;
+    list.page = page;
+    list.read = true;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const PayloadRecord record(lines.at(i));
+        const QString orderid = context.normalise(record.field(1));
+        if (!IsAllDigits(orderid)) {
+            if (!IsBlank(orderid)) {
+                ++list.skipped_ids;
+                context.warn_once(QStringLiteral("%1: line %2: the order id '%3' is not a number; the order is skipped")
+                                      .arg(page)
+                                      .arg(i + 1)
+                                      .arg(orderid.left(80)),
+                                  LogCode::order_id_skipped);
+            }
+            continue;
+        }
+        RecordProblem problem{page, static_cast<int>(i) + 1, QStringLiteral("order"), orderid, {}, {}, {}};
+        if (const QString reason = fields_beyond_header(lines, i, page, QStringLiteral("order ") + orderid, context.log);
+            !reason.isEmpty()) {
+            problem.reason = reason;
+            list.problems << problem;
+            continue;
+        }
+        // Each field is read under its name, so that a value that cannot be taken names itself.
+        auto field = [&](int n, const char* name) {
+            problem.field = QStringLiteral("%1 %2").arg(n).arg(QLatin1String(name));
+            problem.value = record.field(n);
+            return problem.value;
+        };
+        OnlineOrder order;
+        per_record(problem, [&] {
+            const QString code = context.normalise(field(2, "custid"));
+            context.check_customer_code(problem.field, code);
+            const OrderListContext::Customer customer = context.resolve_customer(code);
+            order.shipcost = ParseDecimal(field(3, "shipcost"));
+            order.paycost = ParseDecimal(field(4, "paycost"));
+            order.discount = ParseDecimal(field(5, "discount"));
+            const QString delivery_code = context.normalise(field(11, "shippingcustid"));
+            context.check_customer_code(problem.field, delivery_code);
+            const OrderListContext::Customer delivery =
+                delivery_code.isEmpty() ? OrderListContext::Customer() : context.resolve_customer(delivery_code);
+            problem.field.clear();
+
+            order.orderid = orderid;
+            order.list_line = problem.line;
+            order.name = customer.name;
+            order.custid = customer.code;
+            order.dateorder = shop_date(record.field(6), "dateorder", orderid, context);
+            order.comment = record.field(7);
+            order.user = record.field(8);
+            order.voucher = record.field(9);
+            order.status = record.field(10);
+            if (!delivery_code.isEmpty()) {
+                order.shippingcustid = delivery.code;
+                order.shippingname = delivery.name;
+            }
+        });
+        if (!problem.reason.isEmpty()) {
+            list.problems << problem;
+            context.log(problem.text(), LogCode::order_failed);
+            continue;
+        }
+        list.orders.push_back(std::move(order));
+    }
+    return list;
+}
+
+}  // namespace qb

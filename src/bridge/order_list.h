@@ -1,0 +1,71 @@
+#pragma once
+// The shop's order list read into values: page lines in, order list out. In
+// list mode (dirtype 1) the list is a delimited page, header first, one order a
+// line; in folder mode (dirtype 0) a web folder of ".txt" order files, the
+// customer's code cut out of each file name. An order whose record cannot be
+// read fails alone (a problem naming its line, field and value); ids that are
+// not numbers are skipped and counted.
+
+#include <functional>
+#include <vector>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "bridge/online_order.h"
+#include "bridge/record_problem.h"
+#include "data/log_codes.h"
+
+namespace qb {
+
+// What the download pass read from the shop's order list. A list that could not
+// be loaded is not an empty list: nothing may be imported on its account.
+struct OrderList {
+    bool read = false;        // the list was loaded and read in this pass
+    bool failed = false;      // the list could not be loaded, or is no order list
+    QString page;             // its address, keys masked
+    QString error;            // why it failed
+    std::vector<OnlineOrder> orders;  // in the list's order
+    QList<RecordProblem> problems;    // orders of the list that failed, not listed
+    int skipped_ids = 0;              // records whose order id is not all digits
+};
+
+// What reading a list needs from outside the page.
+struct OrderListContext {
+    // The normalisation of a text field from the shop.
+    std::function<QString(const QString& text)> normalise;
+    // Refuses (RecordError) a code that cannot be a customer's, field naming where it stands.
+    std::function<void(const QString& field, const QString& code)> check_customer_code;
+    struct Customer {
+        QString code;
+        QString name;  // empty when the ERP does not know the customer
+    };
+    // A shop's customer code as the ERP knows it (list mode).
+    std::function<Customer(const QString& code)> resolve_customer;
+    // The display name of the customer with exactly this code, or empty (folder mode).
+    std::function<QString(const QString& code)> customer_name;
+    // The customer code in an order file name (folder mode).
+    std::function<QString(const QString& file_name)> customer_code_of_file;
+    // A log line, and one given once per run for one detail.
+    std::function<void(const QString& detail, LogCode code)> log;
+    std::function<void(const QString& detail, LogCode code)> warn_once;
+};
+
+// List mode: the lines of the order list page (the header first). The caller
+// has made sure the page qualifies as a list.
+OrderList read_order_list(const QStringList& lines, const QString& page, const OrderListContext& context);
+// Folder mode: the text of the folder's listing.
+OrderList read_order_files(const QString& listing, const QString& page, const OrderListContext& context);
+
+// There is no quoting on a shop page: a ";" inside a value shifts every later
+// field. The reason the record at index has more fields than the header line
+// (and its log line, through log), empty when it has not.
+QString fields_beyond_header(const QStringList& lines, qsizetype index, const QString& page, const QString& what,
+                             const std::function<void(const QString& detail, LogCode code)>& log);
+
+// A date field of the shop: invalid when blank; one that cannot be read is
+// said once (the order is still taken, without it).
+QDateTime shop_date(const QString& text, const char* field, const QString& orderid, const OrderListContext& context);
+
+}  // namespace qb

@@ -1,0 +1,730 @@
+#include "bridge/ui/order_review_window.h"
+
+#include <utility>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTimer>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include "bridge/order_tables.h"
+#include "bridge/ui/dataset_model.h"
+#include "bridge/ui/order_report.h"
+#include "bridge/ui/window_routines.h"
+#include "common/ini_file.h"
+#include "common/text_tools.h"
+#include "data/data_module.h"
+
+namespace qb {
+namespace {
+
+const QString caption = QStringLiteral("Velmoor - Εισαγωγή γραμμών ειδών από το διαδίκτυο");
+const QString report_template = QStringLiteral("sales_eshop_orders_list.html");
+
+constexpr int panel_height = 32, button_top = 4, button_height = 25, command_width = 109;
+
+// The ERP keeps colours as 0x00BBGGRR.
+QColor colour_of(int value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+}  // namespace
+
+// ---- the order grid and the find dialog ------------------------------------------------
+
+void OrderGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The range is taken before the click opens the order, so its anchor is the previous click's row.
+    const bool shift = event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier);
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (shift && at.isValid() && before_shift_release)
+        before_shift_release(at.row());
+    QTableView::mouseReleaseEvent(event);
+    if (shift && at.isValid() && after_shift_release)
+        after_shift_release();
+}
+
+void OrderGrid::keyReleaseEvent(QKeyEvent* event)
+{
+    QTableView::keyReleaseEvent(event);
+    if (!event->isAutoRepeat() && key_released)
+        key_released();
+}
+
+FindDialog::FindDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FindDialog1"));
+    setWindowTitle(QStringLiteral("Αναζήτηση"));
+    auto* label = new QLabel(QStringLiteral("Εύρεση:"), this);
+    find_text = new QLineEdit(this);
+    find_text->setObjectName(QStringLiteral("find_text"));
+    label->setBuddy(find_text);
+    find_button = new QPushButton(QStringLiteral("Εύρεση επόμενου"), this);
+    find_button->setObjectName(QStringLiteral("find_button"));
+    find_button->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Κλείσιμο"), this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(find_text, 1);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(find_button);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    auto* all = new QHBoxLayout(this);
+    all->addLayout(row, 1);
+    all->addLayout(buttons);
+    connect(find_button, &QPushButton::clicked, this, [this] {
+        if (on_find && !find_text->text().isEmpty())
+            on_find(find_text->text());
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+    resize(420, 90);
+}
+
+// ---- the window -----------------------------------------------------------------------------
+
+OrderReviewWindow::OrderReviewWindow(ShopExchange& bridge, DataModule& dbs, QWidget* parent)
+    : QDialog(parent), bridge_(bridge), dbs_(dbs)
+{
+    setObjectName(QStringLiteral("bridge_eidwn"));
+    setWindowTitle(caption);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    build();
+    resize(960, 560);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    bridge_.set_view(this);
+    close_timer_ = new QTimer(this);
+    close_timer_->setSingleShot(true);
+    close_timer_->setInterval(500);
+    connect(close_timer_, &QTimer::timeout, this, [this] { done(QDialog::Rejected); });
+    // While another engine call runs (a cycle), no command of this window can start.
+    guard_listener_ = bridge_.guard().on_change([this](bool busy) {
+        button_panel->setEnabled(!busy);
+        if (!busy && close_waiting_)
+            QTimer::singleShot(0, this, [this] {
+                if (const std::optional<int> result = std::exchange(close_waiting_, std::nullopt))
+                    done(*result);
+            });
+    });
+}
+
+OrderReviewWindow::~OrderReviewWindow()
+{
+    bridge_.guard().forget(guard_listener_);
+    bridge_.set_view(nullptr);
+}
+
+void OrderReviewWindow::build()
+{
+    button_panel = new QWidget(this);
+    button_panel->setObjectName(QStringLiteral("Panel1"));
+    button_panel->setFixedHeight(panel_height);
+    auto command = [&](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, button_panel);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(4, button_top, command_width, button_height);
+        return b;
+    };
+    reset_button = command("BitBtn4", QStringLiteral("Επαναφορά"));
+    cancel_button = command("BitBtn3", QStringLiteral("Ακύρωση"));
+    complete_button = command("BitBtn1", QStringLiteral("Ολοκλήρωση"));
+    import_button = command("BitBtn2", QStringLiteral("Εισαγωγή"));
+    import_button->setEnabled(false);
+    print_button = new QPushButton(button_panel);
+    print_button->setObjectName(QStringLiteral("print_button"));
+    print_button->setIcon(QIcon(QStringLiteral(":/icons/print.png")));
+    print_button->setToolTip(QStringLiteral("Εκτύπωση"));
+    connect(complete_button, &QPushButton::clicked, this, [this] { complete_selected(); });
+    connect(cancel_button, &QPushButton::clicked, this, [this] { cancel_selected(); });
+    connect(reset_button, &QPushButton::clicked, this, [this] { reset_orders(); });
+    connect(import_button, &QPushButton::clicked, this, [this] { import_selected(); });
+    connect(print_button, &QPushButton::clicked, this, [this] { print_selected(); });
+
+    order_grid = new OrderGrid(this);
+    order_grid->setObjectName(QStringLiteral("orderlistgrid"));
+    orders_model_ = new DatasetTableModel(bridge_.netdb, bridge_, netdb_columns(), this);
+    order_grid->setModel(orders_model_);
+    order_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    order_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    order_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    order_grid->setWordWrap(false);
+    order_grid->horizontalHeader()->setSectionsClickable(true);
+    order_grid->horizontalHeader()->setHighlightSections(false);
+
+    line_grid = new QTableView(this);
+    line_grid->setObjectName(QStringLiteral("orderlines"));
+    lines_model_ = new DatasetTableModel(bridge_.netgrammes, bridge_, netgrammes_columns(), this);
+    line_grid->setModel(lines_model_);
+    line_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    line_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    line_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    line_grid->setWordWrap(false);
+
+    splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("Splitter2"));
+    splitter->setHandleWidth(3);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(order_grid);
+    splitter->addWidget(line_grid);
+    order_grid->setMinimumWidth(3);
+    line_grid->setMinimumWidth(3);
+    splitter->setStretchFactor(1, 1);
+    connect(splitter, &QSplitter::splitterMoved, this, [this] {
+        try {
+            // Kept for the next run.
+            dbs_.ini_value(dbs_.cur + QStringLiteral("bridge.ini"), BridgeConfig::section, BridgeConfig::custwidth_key,
+                           QString::number(order_grid->width()), IniMode::write);
+        } catch (const std::exception& e) {
+            report_error(&dbs_, &dbs_.notifier(), e, QStringLiteral("Splitter2Moved"));
+        }
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(button_panel);
+    layout->addWidget(splitter, 1);
+
+    wait_panel = new WaitPanel(this);
+    wait_panel->setObjectName(QStringLiteral("pw"));
+    wait_panel->setCaption(QStringLiteral("Παρακαλώ περιμένετε"));
+    wait_panel->hide();
+    progress_bar = new QProgressBar(wait_panel);
+    progress_bar->setObjectName(QStringLiteral("pb"));
+    // While the wait panel shows it keeps the focus: keys must not reach the grids mid-pass.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (wait_panel->isVisible() && now && now != wait_panel && isAncestorOf(now))
+            wait_panel->setFocus();
+    });
+
+    find_dialog = new FindDialog(this);
+    find_dialog->on_find = [this](const QString& text) { find_next(text); };
+    find_action = new QAction(QStringLiteral("Αναζήτηση στις γραμμές"), this);
+    find_action->setObjectName(QStringLiteral("Action1"));
+    find_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(find_action, &QAction::triggered, this, [this] { open_find_dialog(); });
+    addAction(find_action);
+    exit_action = new QAction(this);
+    exit_action->setObjectName(QStringLiteral("exit_action"));
+    exit_action->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(exit_action, &QAction::triggered, this, [this] {
+        find_dialog->close();
+        close();
+    });
+    addAction(exit_action);
+
+    // Grid events.
+    connect(order_grid, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { order_clicked(index.row()); });
+    order_grid->key_released = [this] {
+        const QModelIndex current = order_grid->currentIndex();
+        if (current.isValid())
+            open_row(current.row());
+    };
+    auto range = std::make_shared<QSet<Dataset::Bookmark>>();
+    order_grid->before_shift_release = [this, range](int row) {
+        // From the anchor down: a click above the anchor selects the anchor alone.
+        range->clear();
+        const Dataset& netdb = bridge_.netdb;
+        int anchor = -1;
+        for (int r = 0; r < netdb.record_count() && anchor < 0; ++r)
+            if (netdb.row_bookmark(r) == range_anchor_)
+                anchor = r;
+        if (anchor < 0) {
+            *range = selected_;
+            return;
+        }
+        for (int r = anchor; r == anchor || r <= row; ++r)
+            range->insert(netdb.row_bookmark(r));
+    };
+    order_grid->after_shift_release = [this, range] {
+        selected_ = *range;
+        show_selection();
+    };
+    connect(order_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { title_clicked(column); });
+    connect(order_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { selection_from_grid(); });
+    orders_model_->after_reset = [this] {
+        show_selection();
+        size_columns(order_grid);
+    };
+    lines_model_->after_reset = [this] { size_columns(line_grid); };
+    orders_model_->current_moved = [this](int row) {
+        if (row >= 0 && row < orders_model_->rowCount())
+            order_grid->selectionModel()->setCurrentIndex(orders_model_->index(row, 0), QItemSelectionModel::NoUpdate);
+    };
+    // The arrow follows its column when the grid scrolls or a column is resized.
+    auto replace_glyph = [this] {
+        if (!sorted_field_.isEmpty() && sort_glyph() && sort_glyph()->parentWidget() == order_grid->horizontalHeader())
+            ShowSortGlyph(order_grid, sorted_field_, sort_word_);
+    };
+    connect(order_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, replace_glyph);
+    connect(order_grid->horizontalHeader(), &QHeaderView::sectionResized, this, replace_glyph);
+}
+
+// ---- showing, activation, closing -------------------------------------------------------
+
+void OrderReviewWindow::show_at_startup()
+{
+    bridge_.guard().run([this] {
+        startup_showing_ = true;
+        configured_ = false;
+        struct Shown {
+            bool& flag;
+            ~Shown() { flag = false; }
+        } shown{startup_showing_};
+        exec();
+    });
+}
+
+bool OrderReviewWindow::open_for_review()
+{
+    if (isVisible()) {
+        showNormal();
+        raise();
+        activateWindow();
+        return true;
+    }
+    return bridge_.guard().run([this] {
+        configured_ = false;
+        setModal(false);
+        show();
+        raise();
+        activateWindow();
+        QApplication::processEvents();
+        try {
+            reload();
+        } catch (const std::exception& e) {
+            report_error(&dbs_, &dbs_.notifier(), e, QStringLiteral("load_data_from_net"));
+        }
+        size_columns(order_grid);
+    });
+}
+
+bool OrderReviewWindow::close_timer_active() const
+{
+    return close_timer_->isActive();
+}
+
+void OrderReviewWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    activate();
+}
+
+void OrderReviewWindow::activate()
+{
+    if (configured_)
+        return;
+    configured_ = true;
+    // A setting that cannot be read ends the engine's configuration; the window stays open and says why.
+    try {
+        bridge_.read_configuration();
+    } catch (const std::exception& e) {
+        report_error(&dbs_, &dbs_.notifier(), e, QStringLiteral("FormActivate"));
+    }
+    apply_look();
+    lay_out_buttons();
+    const int width = bridge_.config().custwidth > 0 ? bridge_.config().custwidth : 120;
+    splitter->setSizes({width, std::max(splitter->width() - width, 3)});
+    // The start-up showing only reads the configuration.
+    if (startup_showing_)
+        close_timer_->start();
+}
+
+void OrderReviewWindow::apply_look()
+{
+    QFont font = window_font(dbs_.font_.name);
+    if (dbs_.font_.size > 0)
+        font.setPointSize(dbs_.font_.size);
+    setFont(font);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, colour_of(dbs_.bgcolor));
+    setPalette(p);
+    setAutoFillBackground(true);
+
+    size_columns(order_grid);
+    size_columns(line_grid);
+    place_right_buttons();
+}
+
+// The designed widths, widened so that titles (and, in the order grid, the sort
+// arrow beside the title) and values up to a limit show whole.
+void OrderReviewWindow::size_columns(QTableView* grid)
+{
+    constexpr int widest_fit = 360;
+    const int extra = grid == order_grid ? 24 + 12 : 16;
+    auto* model = static_cast<DatasetTableModel*>(grid->model());
+    const QFontMetrics metrics(grid->horizontalHeader()->font());
+    grid->verticalHeader()->setDefaultSectionSize(QFontMetrics(grid->font()).height() + 6);
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const int designed = model->columns().at(c).width;
+        const int title = metrics.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) + extra;
+        int values = 0;
+        for (int r = 0; r < model->rowCount() && values < widest_fit; ++r)
+            values = std::max(values, grid->fontMetrics().horizontalAdvance(model->index(r, c).data().toString()) + 12);
+        values = std::min(values, widest_fit);
+        grid->setColumnWidth(c, std::max({designed > 0 ? designed : 64, title, values}));
+    }
+    if (grid != order_grid)
+        return;
+    // However narrow the stored width, the order grid shows its row numbers and
+    // its first column (the order number) whole.
+    int first = 0;
+    for (int c = 0; c < model->columnCount() && first == 0; ++c)
+        if (!grid->isColumnHidden(c))
+            first = grid->columnWidth(c);
+    grid->setMinimumWidth(grid->verticalHeader()->sizeHint().width() + first + 2 * grid->frameWidth());
+}
+
+void OrderReviewWindow::lay_out_buttons()
+{
+    // The offered commands packed from the left, a hidden button where the next one would stand.
+    const OrderCommands offered = bridge_.order_commands();
+    int left = 4;
+    for (const auto& [button, shown] : {std::pair{reset_button, offered.reset}, std::pair{cancel_button, offered.cancel},
+                                        std::pair{complete_button, offered.complete}}) {
+        button->setVisible(shown);
+        button->move(left, button_top);
+        if (shown)
+            left += command_width;
+    }
+}
+
+void OrderReviewWindow::place_right_buttons()
+{
+    import_button->setGeometry(button_panel->width() - 4 - command_width, button_top, command_width, button_height);
+    print_button->setGeometry(import_button->x() - 4 - button_height, button_top, button_height, button_height);
+}
+
+void OrderReviewWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    button_panel->setFixedWidth(width());
+    place_right_buttons();
+    if (wait_panel->isVisible() && !waits_.isEmpty()) {
+        const Wait& w = waits_.last();
+        BusyPanel(wait_panel, this, progress_bar, false, progress_bar->value(), w.maximum, 0);
+    }
+}
+
+void OrderReviewWindow::done(int result)
+{
+    if (bridge_.guard().busy() && !startup_showing_) {
+        close_waiting_ = result;
+        return;
+    }
+    close_timer_->stop();
+    find_dialog->close();
+    QDialog::done(result);
+    bridge_.close_tables();
+}
+
+// ---- what the engine shows ----------------------------------------------------------------
+
+void OrderReviewWindow::show_wait(const QString& text, int position, int maximum)
+{
+    waits_.append({text, position, maximum});
+    // A page load inside a counted step keeps that step's progress bar.
+    int bar_position = position, bar_maximum = maximum;
+    for (qsizetype i = waits_.size() - 1; bar_maximum <= 0 && i >= 0; --i)
+        if (waits_[i].maximum > 0) {
+            bar_position = waits_[i].position;
+            bar_maximum = waits_[i].maximum;
+        }
+    wait_panel->setCaption(text.isEmpty() ? QStringLiteral("Παρακαλώ περιμένετε") : text);
+    button_panel->setEnabled(false);
+    splitter->setEnabled(false);
+    BusyPanel(wait_panel, this, progress_bar, true, bar_position, bar_maximum, 0);
+}
+
+void OrderReviewWindow::set_progress(int position)
+{
+    for (qsizetype i = waits_.size() - 1; i >= 0; --i)
+        if (waits_[i].maximum > 0) {
+            waits_[i].position = position;
+            break;
+        }
+    progress_bar->setValue(position);
+    progress_bar->repaint();
+}
+
+void OrderReviewWindow::hide_wait()
+{
+    if (!waits_.isEmpty())
+        waits_.removeLast();
+    if (waits_.isEmpty()) {
+        BusyPanel(wait_panel, this, progress_bar, false, 0, 0, 1);
+        button_panel->setEnabled(true);
+        splitter->setEnabled(true);
+        return;
+    }
+    const Wait outer = waits_.takeLast();
+    show_wait(outer.caption, outer.position, outer.maximum);
+}
+
+void OrderReviewWindow::process_events()
+{
+    QApplication::processEvents();
+}
+
+// ---- selection --------------------------------------------------------------------------------
+
+void OrderReviewWindow::selection_from_grid()
+{
+    if (syncing_selection_)
+        return;
+    selected_.clear();
+    const QModelIndexList rows = order_grid->selectionModel()->selectedRows();
+    for (const QModelIndex& index : rows)
+        selected_.insert(bridge_.netdb.row_bookmark(index.row()));
+    paint_selection();
+}
+
+void OrderReviewWindow::show_selection()
+{
+    syncing_selection_ = true;
+    QItemSelection selection;
+    const int last = orders_model_->columnCount() - 1;
+    for (int row = 0; row < orders_model_->rowCount(); ++row)
+        if (selected_.contains(bridge_.netdb.row_bookmark(row)))
+            selection.select(orders_model_->index(row, 0), orders_model_->index(row, last));
+    order_grid->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    syncing_selection_ = false;
+    paint_selection();
+}
+
+std::vector<int> OrderReviewWindow::selected_rows() const
+{
+    std::vector<int> rows;
+    const Dataset& netdb = bridge_.netdb;
+    if (!netdb.active())
+        return rows;
+    for (int row = 0; row < netdb.record_count(); ++row)
+        if (selected_.contains(netdb.row_bookmark(row)))
+            rows.push_back(row);
+    return rows;
+}
+
+// Several selected orders stand out in the data module's selection colour.
+void OrderReviewWindow::paint_selection()
+{
+    QPalette p = order_grid->palette();
+    const QPalette standard = QApplication::palette(order_grid);
+    const bool several = order_grid->selectionModel()->selectedRows().size() > 1;
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Highlight, several ? colour_of(dbs_.wcolors[10]) : standard.color(group, QPalette::Highlight));
+        p.setColor(group, QPalette::HighlightedText,
+                   several ? QColor(Qt::black) : standard.color(group, QPalette::HighlightedText));
+    }
+    order_grid->setPalette(p);
+}
+
+// ---- the commands -------------------------------------------------------------------------------
+
+template <typename Work>
+bool OrderReviewWindow::engine_call(const QString& activity, Work work)
+{
+    bool refused = !bridge_.guard().run([&] {
+        try {
+            work();
+            // Rows a pass appended one by one: the columns fit them now.
+            size_columns(order_grid);
+        } catch (const std::exception& e) {
+            // A failure half-way leaves no wait panel behind.
+            while (!waits_.isEmpty())
+                hide_wait();
+            report_error(&dbs_, &dbs_.notifier(), e, activity);
+        }
+    });
+    return !refused;
+}
+
+void OrderReviewWindow::reload()
+{
+    selected_.clear();
+    const DownloadResult result = bridge_.download_pass();
+    // Without an order list there is nothing to review: the window closes itself.
+    if (bridge_.config().orderlist.isEmpty())
+        close_timer_->start();
+    result.rethrow_failure();
+}
+
+void OrderReviewWindow::open_row(int row)
+{
+    engine_call(QStringLiteral("open_selected"), [&] {
+        bridge_.open_order_at(row);
+        import_button->setEnabled(bridge_.netdb.active() && bridge_.netdb.record_count() > 0);
+    });
+}
+
+void OrderReviewWindow::order_clicked(int row)
+{
+    if (row >= 0 && row < bridge_.netdb.record_count())
+        range_anchor_ = bridge_.netdb.row_bookmark(row);
+    open_row(row);
+}
+
+void OrderReviewWindow::title_clicked(int column)
+{
+    const QString field = orders_model_->field_of(column);
+    if (field.isEmpty())
+        return;
+    engine_call(QStringLiteral("sort"), [&] {
+        // The first click sorts with an empty direction word (ascending), the
+        // next with "asc", then "desc", and so on.
+        bridge_.sort_orders(field, sort_word_ != QLatin1String("desc"));
+        sort_word_ = sort_word_ == QLatin1String("asc") ? QStringLiteral("desc") : QStringLiteral("asc");
+        sorted_field_ = field;
+        ShowSortGlyph(order_grid, field, sort_word_);
+    });
+}
+
+void OrderReviewWindow::complete_selected()
+{
+    const std::vector<int> rows = selected_rows();
+    if (rows.empty() || IsBlank(bridge_.config().confirmorder))
+        return;
+    engine_call(QStringLiteral("confirmorder"), [&] {
+        bridge_.complete_orders(rows);
+        if (rows.size() < 2)
+            reload();
+    });
+    // Several orders close the window.
+    if (rows.size() > 1)
+        done(QDialog::Rejected);
+}
+
+void OrderReviewWindow::cancel_selected()
+{
+    const std::vector<int> rows = selected_rows();
+    if (rows.empty() || IsBlank(bridge_.config().cancelorder))
+        return;
+    engine_call(QStringLiteral("cancelorder"), [&] {
+        bridge_.cancel_orders(rows);
+        if (rows.size() < 2)
+            reload();
+    });
+    if (rows.size() > 1)
+        done(QDialog::Rejected);
+}
+
+void OrderReviewWindow::reset_orders()
+{
+    engine_call(QStringLiteral("deletetmp"), [&] {
+        if (bridge_.reset_orders())
+            reload();
+    });
+}
+
+void OrderReviewWindow::import_selected()
+{
+    if (!bridge_.netdb.active() || bridge_.netdb.record_count() == 0)
+        return;
+    QStringList summary;
+    bool imported = false;
+    engine_call(QStringLiteral("insert_doc"), [&] {
+        import_button->setEnabled(false);
+        summary = bridge_.import_orders(selected_rows());
+        imported = true;
+    });
+    if (!imported)
+        return;
+    done(QDialog::Accepted);
+    dbs_.notifier().information(QStringLiteral("Η εισαγωγή ολοκληρώθηκε.\n") + summary.join(QLatin1Char('\n')));
+}
+
+void OrderReviewWindow::open_find_dialog()
+{
+    find_position_ = 0;
+    found_word_ = false;
+    find_dialog->show();
+    find_dialog->raise();
+    find_dialog->activateWindow();
+    find_dialog->find_text->setFocus();
+    find_dialog->find_text->selectAll();
+}
+
+void OrderReviewWindow::find_next(const QString& text)
+{
+    engine_call(QStringLiteral("search"), [&] {
+        const int row = bridge_.find_order(text, find_position_);
+        if (row < 0) {
+            const QString message = (found_word_ ? QStringLiteral("Δεν υπάρχουν άλλα αντίγραφα της λέξης")
+                                                 : QStringLiteral("Δεν βρέθηκε η λέξη"))
+                                    + QStringLiteral(" \"") + text + QLatin1Char('"');
+            // The next press starts from the first row again.
+            find_position_ = 0;
+            found_word_ = false;
+            dbs_.notifier().warning(message);
+            return;
+        }
+        find_position_ = row + 1;
+        found_word_ = true;
+        bridge_.open_order_at(row);
+        import_button->setEnabled(true);
+        const QModelIndex found = orders_model_->index(row, 0);
+        order_grid->selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        order_grid->scrollTo(found);
+        order_grid->setFocus();
+    });
+}
+
+void OrderReviewWindow::print_selected()
+{
+    const std::vector<int> rows = selected_rows();
+    if (rows.empty())
+        return;
+    auto failed = [this](const QString& text) {
+        dbs_.log_event(QStringLiteral("e-shop"), text, LogCode::report_failed);
+        dbs_.notifier().warning(text);
+    };
+    // The template first: a form that cannot be used leaves the order list as it is.
+    const DataModule::FormPath form = dbs_.print_assignments(report_template, windowTitle());
+    QFile file(form.path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        failed(QStringLiteral("Δεν βρέθηκε το πρότυπο εκτύπωσης: ") + form.path);
+        return;
+    }
+    const QString layout = QString::fromUtf8(file.readAll());
+    QString error;
+    render_orders_report(layout, {}, windowTitle(), &error);
+    if (!error.isEmpty()) {
+        failed(QStringLiteral("Το πρότυπο εκτύπωσης ") + form.path + QStringLiteral(" έχει λάθος: ") + error);
+        return;
+    }
+    engine_call(QStringLiteral("print"), [&] {
+        const std::vector<PrintedOrder> orders = bridge_.prepare_print(rows);
+        QTextDocument document;
+        document.setDefaultFont(font());
+        document.setHtml(render_orders_report(layout, orders, windowTitle(), nullptr));
+        document.setMetaInformation(QTextDocument::DocumentTitle, windowTitle());
+        OrdersPrintPreview preview(document, this);
+        if (preview_shown)
+            preview_shown(preview);
+        else
+            preview.exec();
+        // The full order list again.
+        reload();
+    });
+}
+
+}  // namespace qb

@@ -1,0 +1,137 @@
+// An online order read from the order tables into a value: what the cycle
+// imports must be what the tables hold, blanks included.
+
+#include "bridge/online_order.h"
+#include "bridge/order_list.h"
+
+#include <gtest/gtest.h>
+
+#include "bridge/order_tables.h"
+#include "data/dataset.h"
+
+namespace qb {
+namespace {
+
+struct Field {
+    const char* name;
+    QVariant value;
+};
+
+void add_row(Dataset& table, const std::vector<Field>& fields)
+{
+    table.append();
+    for (const Field& f : fields)
+        table.set_value(QLatin1String(f.name), f.value);
+    table.post();
+}
+
+// The order list read from a page's lines: every field under its name, the
+// customers as the context resolves them, problems and skipped ids counted,
+// nothing of the order tables involved.
+TEST(OrderList, PageLinesInOrderListOut)
+{
+    const QStringList page = {
+        "ID;ΠΕΛΑΤΗΣ;ΜΕΤΑΦΟΡΙΚΑ;ΑΝΤΙΚΑΤΑΒΟΛΗ;ΕΚΠΤΩΣΗ;ΗΜΕΡΟΜΗΝΙΑ;ΣΧΟΛΙΟ;ΧΡΗΣΤΗΣ;VOUCHER;ΚΑΤΑΣΤΑΣΗ;ΠΑΡΑΛΗΠΤΗΣ",
+        "1001;c-7;3,50;0.01;1.5;2026-03-04 10:20:00;ΑΠΟΔΕΙΞΗ ΚΑΡΤΑ;anna;V9;new;D-2",
+        "A-17;C-7;0;0;0;;;;;;",                      // not an order id: skipped, counted
+        "1002;;;;;when;;;;;",                        // blanks; a date that cannot be read
+        "1003;C-7;x.y;0;0;;;;;;",                    // a shipping cost that is no number
+        "1004;C-7;0;0;0;;x;y;z;w;v;extra;fields",   // more fields than the header
+        "1005;LONGER-THAN-TEN;0;0;0;;;;;;",          // no customer's code
+        "",
+    };
+    QStringList logged, warned;
+    OrderListContext context;
+    context.normalise = [](const QString& text) { return text.toUpper(); };
+    context.check_customer_code = [](const QString& field, const QString& code) {
+        if (code.size() > 10)
+            throw RecordError(field, code, "longer than the customer code column");
+    };
+    context.resolve_customer = [](const QString& code) {
+        return code == "C-7" ? OrderListContext::Customer{"C-0007", "ΠΑΠΑΔΟΠΟΥΛΟΣ"}
+                             : OrderListContext::Customer{code, QString()};
+    };
+    context.log = [&](const QString& detail, LogCode) { logged << detail; };
+    context.warn_once = [&](const QString& detail, LogCode) { warned << detail; };
+
+    const OrderList list = read_order_list(page, "http://shop/orders", context);
+    EXPECT_TRUE(list.read);
+    EXPECT_FALSE(list.failed);
+    EXPECT_EQ(list.skipped_ids, 1);
+    ASSERT_EQ(list.orders.size(), 2u);
+
+    const OnlineOrder& first = list.orders[0];
+    EXPECT_EQ(first.orderid, "1001");
+    EXPECT_EQ(first.custid, "C-0007");
+    EXPECT_EQ(first.name, "ΠΑΠΑΔΟΠΟΥΛΟΣ");
+    EXPECT_EQ(first.shipcost, 3.5);
+    EXPECT_EQ(first.paycost, 0.01);
+    EXPECT_EQ(first.discount, 1.5);
+    EXPECT_EQ(first.dateorder, QDateTime(QDate(2026, 3, 4), QTime(10, 20)));
+    EXPECT_EQ(first.comment, "ΑΠΟΔΕΙΞΗ ΚΑΡΤΑ");  // as the shop wrote it
+    EXPECT_EQ(first.user, "anna");
+    EXPECT_EQ(first.voucher, "V9");
+    EXPECT_EQ(first.status, "new");
+    EXPECT_EQ(first.shippingcustid, "D-2");
+    EXPECT_EQ(first.list_line, 2);
+    EXPECT_TRUE(first.lines.empty());
+
+    const OnlineOrder& blanks = list.orders[1];
+    EXPECT_EQ(blanks.orderid, "1002");
+    EXPECT_EQ(blanks.custid, "");
+    EXPECT_FALSE(blanks.dateorder.isValid());
+    EXPECT_EQ(blanks.shippingcustid, "");
+    EXPECT_EQ(blanks.list_line, 4);
+    ASSERT_EQ(warned.size(), 2) << warned.join('\n').toStdString();
+    EXPECT_TRUE(warned[1].contains("the date 'when'")) << warned[1].toStdString();
+
+    ASSERT_EQ(list.problems.size(), 3);
+    EXPECT_EQ(list.problems[0].key, "1003");
+    EXPECT_EQ(list.problems[0].field, "3 shipcost");
+    EXPECT_EQ(list.problems[0].value, "x.y");
+    EXPECT_EQ(list.problems[1].key, "1004");
+    EXPECT_TRUE(list.problems[1].reason.contains("fields where the header line has 11"));
+    EXPECT_EQ(list.problems[2].key, "1005");
+    EXPECT_EQ(list.problems[2].field, "2 custid");
+    EXPECT_EQ(logged.size(), 3) << logged.join('\n').toStdString();  // each problem once, the rejected one as such
+}
+
+// The lines the filter shows, in their order; a blank quantity or VAT rate
+// stays none (the document line then takes its default and the item's rate),
+// a blank price reads as 0.
+TEST(OnlineOrder, LinesOfTheFilteredOrder)
+{
+    Dataset netgrammes(netgrammes_declaration(), nullptr);
+    netgrammes.open();
+    add_row(netgrammes, {{"orderid", "7"}, {"productid", "A-1"}, {"description1", "Πρώτο"}, {"quantity", 2.0},
+                         {"price", 12.5}, {"vat", 24.0}, {"line", 3}});
+    add_row(netgrammes, {{"orderid", "8"}, {"productid", "Z-9"}, {"description1", "other order"}, {"quantity", 1.0}});
+    add_row(netgrammes, {{"orderid", "7"}, {"productid", ""}, {"description1", "ΜΕΤΑΦΟΡΙΚΑ"}, {"quantity", ""},
+                         {"price", ""}, {"vat", ""}, {"line", 5}});
+    add_row(netgrammes, {{"orderid", "7"}, {"productid", "B-2"}, {"quantity", 0.0}, {"vat", 0.0}});
+    netgrammes.set_filter("orderid='7'");
+
+    const std::vector<OnlineOrderLine> lines = read_order_lines(netgrammes);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].productid, "A-1");
+    EXPECT_EQ(lines[0].description, "Πρώτο");
+    EXPECT_EQ(lines[0].quantity, std::optional<double>(2.0));
+    EXPECT_EQ(lines[0].price, 12.5);
+    EXPECT_EQ(lines[0].vat, std::optional<double>(24.0));
+    EXPECT_EQ(lines[0].line, 3);
+
+    EXPECT_EQ(lines[1].productid, "");
+    EXPECT_EQ(lines[1].description, "ΜΕΤΑΦΟΡΙΚΑ");
+    EXPECT_EQ(lines[1].quantity, std::optional<double>());
+    EXPECT_EQ(lines[1].price, 0);
+    EXPECT_EQ(lines[1].vat, std::optional<double>());
+    EXPECT_EQ(lines[1].line, 5);
+
+    // 0 is a value, not a blank.
+    EXPECT_EQ(lines[2].productid, "B-2");
+    EXPECT_EQ(lines[2].quantity, std::optional<double>(0.0));
+    EXPECT_EQ(lines[2].vat, std::optional<double>(0.0));
+}
+
+}  // namespace
+}  // namespace qb
