@@ -5,12 +5,47 @@
 
 #include "common/errors.h"
 #include "common/ini_file.h"
+#include "common/setting.h"
 #include "data/data_module.h"
 
 namespace qb {
 namespace {
 
-const QString section = QStringLiteral("General");
+using Key = Setting<ConnectorSettings>;
+constexpr SettingFile file = SettingFile::connector;
+using Payment = Key::Element;
+
+// Every key in the order it is read and written.
+const Key keys[] = {
+    {{file, "General", "document_text1", ""}, &ConnectorSettings::document_text1},
+    {{file, "General", "document_text2", ""}, &ConnectorSettings::document_text2},
+    {{file, "General", "document_id1", ""}, &ConnectorSettings::document_id1},
+    {{file, "General", "document_id2", ""}, &ConnectorSettings::document_id2},
+    {{file, "General", "shipping_text1", ""}, &ConnectorSettings::shipping_text1},
+    {{file, "General", "shipping_text2", ""}, &ConnectorSettings::shipping_text2},
+    {{file, "General", "shipping_id1", ""}, &ConnectorSettings::shipping_id1},
+    {{file, "General", "shipping_id2", ""}, &ConnectorSettings::shipping_id2},
+    {{file, "General", "customers_id", ""}, &ConnectorSettings::customers_id},
+    {{file, "General", "docs_time", "0"}, &ConnectorSettings::docs_time},
+    {{file, "General", "payment_id1", ""}, Payment{&ConnectorSettings::payment_id, 0}},
+    {{file, "General", "payment_id2", ""}, Payment{&ConnectorSettings::payment_id, 1}},
+    {{file, "General", "payment_id3", ""}, Payment{&ConnectorSettings::payment_id, 2}},
+    {{file, "General", "payment_id4", ""}, Payment{&ConnectorSettings::payment_id, 3}},
+    {{file, "General", "payment_text1", ""}, Payment{&ConnectorSettings::payment_text, 0}},
+    {{file, "General", "payment_text2", ""}, Payment{&ConnectorSettings::payment_text, 1}},
+    {{file, "General", "payment_text3", ""}, Payment{&ConnectorSettings::payment_text, 2}},
+    {{file, "General", "payment_text4", ""}, Payment{&ConnectorSettings::payment_text, 3}},
+    {{file, "General", "empty_shipping", "1"}, &ConnectorSettings::empty_shipping, SwitchRule::integer},
+    {{file, "General", "modify_old", "0"}, &ConnectorSettings::modify_old, SwitchRule::integer},
+};
+
+// The file itself, whatever the data module's settings store is.
+SettingReader file_reader(const QString& path)
+{
+    return [path](const SettingKey& key, const QString& fallback) {
+        return IniValue(path, QLatin1String(key.section), QLatin1String(key.name), fallback, IniMode::read);
+    };
+}
 
 }  // namespace
 
@@ -21,52 +56,20 @@ QString ConnectorSettings::file_in(const QString& program_folder)
 
 void ConnectorSettings::load(DataModule& dbs)
 {
-    defaultmonada = dbs.ini_value(QStringLiteral("#"), QStringLiteral("main"), QStringLiteral("monades_sel"), QString(), IniMode::read);
-    load(file_in(dbs.cur));
+    defaultmonada = dbs.default_unit();
+    read_settings<ConnectorSettings>(*this, keys, dbs.settings_reader());
 }
 
 void ConnectorSettings::load(const QString& file)
 {
-    auto read = [&](const char* key, const QString& fallback) {
-        return IniValue(file, section, QLatin1String(key), fallback, IniMode::read);
-    };
-    document_text1 = read("document_text1", {});
-    document_text2 = read("document_text2", {});
-    document_id1 = read("document_id1", {});
-    document_id2 = read("document_id2", {});
-    shipping_text1 = read("shipping_text1", {});
-    shipping_text2 = read("shipping_text2", {});
-    shipping_id1 = read("shipping_id1", {});
-    shipping_id2 = read("shipping_id2", {});
-    customers_id = read("customers_id", {});
-    docs_time = read("docs_time", QStringLiteral("0"));
-    for (int i = 0; i < 4; ++i)
-        payment_id[i] = IniValue(file, section, QStringLiteral("payment_id%1").arg(i + 1), QString(), IniMode::read);
-    for (int i = 0; i < 4; ++i)
-        payment_text[i] = IniValue(file, section, QStringLiteral("payment_text%1").arg(i + 1), QString(), IniMode::read);
-    empty_shipping = SettingToBool(read("empty_shipping", QStringLiteral("1")), SwitchRule::integer);
-    modify_old = SettingToBool(read("modify_old", QStringLiteral("0")), SwitchRule::integer);
+    read_settings<ConnectorSettings>(*this, keys, file_reader(file));
 }
 
 void ConnectorSettings::save(const QString& file) const
 {
-    auto write = [&](const QString& key, const QString& value) { IniValue(file, section, key, value, IniMode::write); };
-    write(QStringLiteral("document_text1"), document_text1);
-    write(QStringLiteral("document_text2"), document_text2);
-    write(QStringLiteral("document_id1"), document_id1);
-    write(QStringLiteral("document_id2"), document_id2);
-    write(QStringLiteral("shipping_text1"), shipping_text1);
-    write(QStringLiteral("shipping_text2"), shipping_text2);
-    write(QStringLiteral("shipping_id1"), shipping_id1);
-    write(QStringLiteral("shipping_id2"), shipping_id2);
-    write(QStringLiteral("customers_id"), customers_id);
-    write(QStringLiteral("docs_time"), docs_time);
-    for (int i = 0; i < 4; ++i)
-        write(QStringLiteral("payment_id%1").arg(i + 1), payment_id[i]);
-    for (int i = 0; i < 4; ++i)
-        write(QStringLiteral("payment_text%1").arg(i + 1), payment_text[i]);
-    write(QStringLiteral("empty_shipping"), empty_shipping ? QStringLiteral("1") : QStringLiteral("0"));
-    write(QStringLiteral("modify_old"), modify_old ? QStringLiteral("1") : QStringLiteral("0"));
+    write_settings<ConnectorSettings>(*this, keys, [&file](const SettingKey& key, const QString& text) {
+        IniValue(file, QLatin1String(key.section), QLatin1String(key.name), text, IniMode::write);
+    });
 }
 
 int ConnectorSettings::docs_time_value() const

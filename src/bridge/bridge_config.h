@@ -6,9 +6,9 @@
 // after the first run. The keys, their files and defaults are one table in
 // bridge_config.cpp.
 
-#include <functional>
-
 #include <QString>
+
+#include "common/setting.h"
 
 namespace qb {
 
@@ -53,24 +53,16 @@ struct BridgeConfig {
     bool ekswmefpa;               // shop prices include VAT ("vatincluded")
     bool one_order = false;       // lines are fetched per order (selectedorder ends with "=")
 
-    // Where a key is kept: "bridge.ini" in the program folder, the user's
-    // "settings.ini", or the ERP's own settings ("#").
-    enum class File { bridge, user_settings, erp };
-    // One key's stored text, or fallback (written into its file when missing).
-    using Reader = std::function<QString(File file, const QString& section, const QString& key, const QString& fallback)>;
-    // Creation reads "vatincluded" and the default unit; the first activation
-    // the rest, in the table's order: a key missing from its file is written at
-    // the top of its section, and a value that cannot be converted raises
-    // ConversionError and leaves the later keys unread.
-    void read_at_creation(const Reader& read);
-    void read_at_activation(const Reader& read);
+    // Creation reads "vatincluded" (the default unit is the ERP's, which the
+    // data module reads once); every showing of the review window the rest, in
+    // the table's order: a key missing from its file is written at the top of
+    // its section, and a value that cannot be converted raises ConversionError
+    // and leaves the later keys unread.
+    void read_at_creation(const SettingReader& read);
+    void read_at_activation(const SettingReader& read);
 
     static const QString section;            // "Bridge" of "bridge.ini"
     static const QString custwidth_key;      // written back when the order grid is resized
 };
-
-// A decimal integer (blanks around it allowed, "$" or "0x" for hexadecimal);
-// anything else raises ConversionError.
-int SettingToInt(const QString& text);
 
 }  // namespace qb

@@ -52,19 +52,10 @@ void ShopExchange::set_view(ExchangeView* view)
 
 // ---- configuration ----------------------------------------------------------------------
 
-BridgeConfig::Reader ShopExchange::settings_reader()
-{
-    return [this](BridgeConfig::File file, const QString& section, const QString& key, const QString& fallback) {
-        const QString path = file == BridgeConfig::File::bridge          ? dbs_.cur + QStringLiteral("bridge.ini")
-                             : file == BridgeConfig::File::user_settings ? dbs_.tempcur + QStringLiteral("settings.ini")
-                                                                         : QStringLiteral("#");
-        return dbs_.ini_value(path, section, key, fallback, IniMode::read);
-    };
-}
-
 void ShopExchange::read_basic_options()
 {
-    config_.read_at_creation(settings_reader());
+    config_.read_at_creation(dbs_.settings_reader());
+    config_.defaultmonada = dbs_.default_unit();
 }
 
 void ShopExchange::read_configuration()
@@ -73,7 +64,7 @@ void ShopExchange::read_configuration()
     apouhkh.close();
     apouhkh.set_cached_updates(false);
 
-    config_.read_at_activation(settings_reader());
+    config_.read_at_activation(dbs_.settings_reader());
 
     const QString zero_dot = QStringLiteral("0.");
     display_formats_.shipcost = display_formats_.paycost = display_formats_.discount = zero_dot + dbs_.dekadika_s;

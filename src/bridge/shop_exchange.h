@@ -255,7 +255,6 @@ private:
     void add_list_line(QStringList& list, bool last_without_separator);
     void open_tables();
     OrderListContext order_list_context();
-    BridgeConfig::Reader settings_reader();
 
     DataModule& dbs_;
     std::unique_ptr<PageFetcher> fetcher_;

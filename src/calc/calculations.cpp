@@ -161,8 +161,7 @@ void Calculations::before_line_post(Dataset& DataSet)
 
     if (IsBlank(DataSet.as_string(QStringLiteral("monada_")))) {
         // The unit's name is a look-up: setting the unit id shows it.
-        const QString monades_sel = dbs_.ini_value(QStringLiteral("#"), QStringLiteral("main"),
-                                                QStringLiteral("monades_sel"), QString(), IniMode::read);
+        const QString& monades_sel = dbs_.default_unit();
         Dataset& monades = dbs_[QStringLiteral("monades")];
         if (!monades.active())
             monades.open();

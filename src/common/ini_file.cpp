@@ -1,4 +1,7 @@
 #include "common/ini_file.h"
+#include "common/setting.h"
+
+#include <climits>
 
 #include <QFile>
 #include <QFileInfo>
@@ -109,6 +112,30 @@ bool SettingToBool(const QString& text, SwitchRule rule)
     if (is(word, "false"))
         return false;
     throw ConversionError(QStringLiteral("not a valid boolean value"), text);
+}
+
+int SettingToInt(const QString& text)
+{
+    QString t = text.trimmed();
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
+        negative = t.startsWith(QLatin1Char('-'));
+        t = t.mid(1);
+    }
+    int base = 10;
+    if (t.startsWith(QLatin1Char('$'))) {
+        base = 16;
+        t = t.mid(1);
+    } else if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        t = t.mid(2);
+    }
+    bool ok = !t.isEmpty() && !t.startsWith(QLatin1Char('-')) && !t.startsWith(QLatin1Char('+'));
+    const qlonglong value = ok ? t.toLongLong(&ok, base) : 0;
+    const qlonglong signed_value = negative ? -value : value;
+    if (!ok || signed_value < INT_MIN || signed_value > INT_MAX)
+        throw ConversionError(QStringLiteral("not a valid integer value"), text);
+    return static_cast<int>(signed_value);
 }
 
 }  // namespace qb

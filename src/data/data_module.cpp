@@ -58,53 +58,55 @@ const QString class_name = QStringLiteral("EFbError");
 
 // ---- the data module's keys ----------------------------------------------------
 
-// Where a key is kept: the program's "settings.ini" or the user's, read from the
-// file itself (before the database is open, or where it always was) or through
-// the settings store (a database table when "fileini" is 0).
-enum class KeyStore { program_file, program, user_file, user };
-// A default that depends on where the program runs.
+// The data module's keys: a setting of the program's or the user's
+// "settings.ini", read from the file itself (before the database is open, or
+// where it always was) or through the settings store (a database table when
+// "fileini" is 0), with a default that may depend on where the program runs.
 enum class KeyDefault { text, program_folder, resource, system_currency, system_decimal_separator };
 
 struct DataModuleKey {
-    KeyStore store;
-    const char* section;
-    const char* name;
-    const char* fallback;  // the text, or the path for program_folder and resource
+    SettingKey key;
+    bool from_file = false;  // read from the file itself, never through the settings store
     KeyDefault kind = KeyDefault::text;
 };
 
 namespace {
 namespace key {
 
+constexpr SettingFile program = SettingFile::program;
+constexpr SettingFile user = SettingFile::user;
+constexpr bool file = true;
+
 // Every key the data module reads, with its default. The window and keyboard
 // colours are their own table (read_colours).
-constexpr DataModuleKey fileini{KeyStore::program_file, "General", "fileini", "1"};
-constexpr DataModuleKey logs{KeyStore::program_file, "General", "Logs", "1"};
-constexpr DataModuleKey language{KeyStore::program_file, "General", "language", "el"};
-constexpr DataModuleKey db_username{KeyStore::program_file, "DB", "username", "SYSDBA"};
-constexpr DataModuleKey db_password{KeyStore::program_file, "DB", "password", "bluehorse"};
-constexpr DataModuleKey db_port{KeyStore::program_file, "DB", "port", "3050"};
-constexpr DataModuleKey db_path{KeyStore::program_file, "DB", "path", "dbs/main.fdb", KeyDefault::program_folder};
-constexpr DataModuleKey db_force{KeyStore::program_file, "DB", "force", "0"};
-constexpr DataModuleKey db_host{KeyStore::program_file, "DB", "host", ""};
-constexpr DataModuleKey sqlmonitor{KeyStore::program_file, "DB", "sqlmonitor", "0"};
-constexpr DataModuleKey db_library{KeyStore::program_file, "DB", "library", ""};
-constexpr DataModuleKey currency_symbol{KeyStore::program, "General", "currencysymbol", "", KeyDefault::system_currency};
-constexpr DataModuleKey currency_separator{KeyStore::program, "General", "currencyseparator", "",
-                                           KeyDefault::system_decimal_separator};
-constexpr DataModuleKey decimals_m{KeyStore::program, "General", "Dekadika_m", "2"};
-constexpr DataModuleKey decimals_s{KeyStore::program, "General", "Dekadika_s", "2"};
-constexpr DataModuleKey decimals_f{KeyStore::program, "General", "Dekadika_f", "0"};
-constexpr DataModuleKey decimals_p{KeyStore::program, "General", "Dekadika_p", "0"};
-constexpr DataModuleKey record_history{KeyStore::program, "General", "record_history", "1"};
-constexpr DataModuleKey theme{KeyStore::user_file, "General", "theme", ""};
-constexpr DataModuleKey font_size{KeyStore::user, "General", "eikoniko_fontsize", "10"};
-constexpr DataModuleKey font_name{KeyStore::user, "General", "eikoniko_fontname", "Arial"};
-constexpr DataModuleKey font_charset{KeyStore::user, "General", "eikoniko_fontcharset", "1"};
-constexpr DataModuleKey font_color{KeyStore::user, "General", "eikoniko_color", "$000000"};
-constexpr DataModuleKey bgcolor{KeyStore::program, "General", "bgcolor", "$FFFFFF"};
-constexpr DataModuleKey logo{KeyStore::program, "General", "Logo", "images/tarnell.jpg", KeyDefault::resource};
-constexpr DataModuleKey auto_keyboard{KeyStore::user, "General", "auto_keyboard", "0"};
+constexpr DataModuleKey fileini{{program, "General", "fileini", "1"}, file};
+constexpr DataModuleKey logs{{program, "General", "Logs", "1"}, file};
+constexpr DataModuleKey language{{program, "General", "language", "el"}, file};
+constexpr DataModuleKey db_username{{program, "DB", "username", "SYSDBA"}, file};
+constexpr DataModuleKey db_password{{program, "DB", "password", "bluehorse"}, file};
+constexpr DataModuleKey db_port{{program, "DB", "port", "3050"}, file};
+constexpr DataModuleKey db_path{{program, "DB", "path", "dbs/main.fdb"}, file, KeyDefault::program_folder};
+constexpr DataModuleKey db_force{{program, "DB", "force", "0"}, file};
+constexpr DataModuleKey db_host{{program, "DB", "host", ""}, file};
+constexpr DataModuleKey sqlmonitor{{program, "DB", "sqlmonitor", "0"}, file};
+constexpr DataModuleKey db_library{{program, "DB", "library", ""}, file};
+constexpr DataModuleKey currency_symbol{{program, "General", "currencysymbol", ""}, false, KeyDefault::system_currency};
+constexpr DataModuleKey currency_separator{{program, "General", "currencyseparator", ""}, false, KeyDefault::system_decimal_separator};
+constexpr DataModuleKey decimals_m{{program, "General", "Dekadika_m", "2"}};
+constexpr DataModuleKey decimals_s{{program, "General", "Dekadika_s", "2"}};
+constexpr DataModuleKey decimals_f{{program, "General", "Dekadika_f", "0"}};
+constexpr DataModuleKey decimals_p{{program, "General", "Dekadika_p", "0"}};
+constexpr DataModuleKey record_history{{program, "General", "record_history", "1"}};
+constexpr DataModuleKey theme{{user, "General", "theme", ""}, file};
+constexpr DataModuleKey font_size{{user, "General", "eikoniko_fontsize", "10"}};
+constexpr DataModuleKey font_name{{user, "General", "eikoniko_fontname", "Arial"}};
+constexpr DataModuleKey font_charset{{user, "General", "eikoniko_fontcharset", "1"}};
+constexpr DataModuleKey font_color{{user, "General", "eikoniko_color", "$000000"}};
+constexpr DataModuleKey bgcolor{{program, "General", "bgcolor", "$FFFFFF"}};
+constexpr DataModuleKey logo{{program, "General", "Logo", "images/tarnell.jpg"}, false, KeyDefault::resource};
+constexpr DataModuleKey auto_keyboard{{user, "General", "auto_keyboard", "0"}};
+// The ERP's default unit of lines and items, read once for the run.
+constexpr SettingKey default_unit{SettingFile::erp, "main", "monades_sel", ""};
 
 }  // namespace key
 
@@ -145,7 +147,7 @@ int decimals_value(const QString& text)
 
 QString DataModule::setting(const DataModuleKey& k)
 {
-    QString fallback = QString::fromUtf8(k.fallback);
+    QString fallback = QString::fromUtf8(k.key.fallback);
     switch (k.kind) {
     case KeyDefault::text:
         break;
@@ -162,13 +164,56 @@ QString DataModule::setting(const DataModuleKey& k)
         fallback = QString(RegionalFormat::from_system_locale().decimal_separator);
         break;
     }
-    const bool users = k.store == KeyStore::user_file || k.store == KeyStore::user;
-    const QString file = users ? tempcur + QStringLiteral("settings.ini") : settings_file();
-    const QString section = QLatin1String(k.section);
-    const QString name = QLatin1String(k.name);
-    if (k.store == KeyStore::program_file || k.store == KeyStore::user_file)
-        return IniValue(file, section, name, fallback, IniMode::read);
-    return ini_value(file, section, name, fallback, IniMode::read);
+    if (k.from_file)
+        return IniValue(setting_path(k.key.file), QLatin1String(k.key.section), QLatin1String(k.key.name), fallback,
+                        IniMode::read);
+    return read_setting(k.key, fallback);
+}
+
+QString DataModule::setting_path(SettingFile file) const
+{
+    switch (file) {
+    case SettingFile::program:
+        return settings_file();
+    case SettingFile::user:
+        return tempcur + QStringLiteral("settings.ini");
+    case SettingFile::erp:
+        return QStringLiteral("#");
+    case SettingFile::bridge:
+        return cur + QStringLiteral("bridge.ini");
+    case SettingFile::connector:
+        return cur + QStringLiteral("quillbay.ini");
+    }
+    return QString();
+}
+
+// The connector's own file is always the file itself; everything else goes
+// through the settings store.
+QString DataModule::read_setting(const SettingKey& key, const QString& fallback)
+{
+    const QString path = setting_path(key.file);
+    if (key.file == SettingFile::connector)
+        return IniValue(path, QLatin1String(key.section), QLatin1String(key.name), fallback, IniMode::read);
+    return ini_value(path, QLatin1String(key.section), QLatin1String(key.name), fallback, IniMode::read);
+}
+
+void DataModule::write_setting(const SettingKey& key, const QString& text)
+{
+    const QString path = setting_path(key.file);
+    if (key.file == SettingFile::connector)
+        IniValue(path, QLatin1String(key.section), QLatin1String(key.name), text, IniMode::write);
+    else
+        ini_value(path, QLatin1String(key.section), QLatin1String(key.name), text, IniMode::write);
+}
+
+SettingReader DataModule::settings_reader()
+{
+    return [this](const SettingKey& key, const QString& fallback) { return read_setting(key, fallback); };
+}
+
+SettingWriter DataModule::settings_writer()
+{
+    return [this](const SettingKey& key, const QString& text) { write_setting(key, text); };
 }
 
 QString exception_class_name(const std::exception& e)
@@ -422,6 +467,7 @@ void DataModule::connect_and_load()
     logo_formas = setting(key::logo);
     auto_keyboard = ini_true(setting(key::auto_keyboard));
     read_colours();
+    default_unit_ = read_setting(key::default_unit, QString::fromUtf8(key::default_unit.fallback));
     started_ = true;
 }
 
@@ -472,9 +518,9 @@ void DataModule::read_connection_settings()
             notifier_->warning(QStringLiteral("Η επιλεγμένη χρήση/εταιρία δεν υπάρχει.\rΘα ανοίξει η κεντρική βάση."));
         where = central;
         if (IsBlank(db_user))
-            db_user = QLatin1String(key::db_username.fallback);
+            db_user = QLatin1String(key::db_username.key.fallback);
         if (IsBlank(db_password_))
-            db_password_ = QLatin1String(key::db_password.fallback);
+            db_password_ = QLatin1String(key::db_password.key.fallback);
     }
 
     // 11. The SQL monitor: statement texts with their placeholders, never values.
@@ -687,7 +733,7 @@ void DataModule::database_error(const fb::Error& error, const QString& component
         const int code = started_ ? exit_connection_lost : exit_startup_failed;
         if (setting(key::db_force) == QLatin1String("2")) {
             // The next start opens the central database instead.
-            IniValue(settings_file(), QLatin1String(key::db_force.section), QLatin1String(key::db_force.name),
+            IniValue(settings_file(), QLatin1String(key::db_force.key.section), QLatin1String(key::db_force.key.name),
                      QStringLiteral("1"), IniMode::write);
             request_end(code);
             return;

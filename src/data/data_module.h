@@ -17,6 +17,7 @@
 
 #include "common/ini_file.h"
 #include "common/program_folders.h"
+#include "common/setting.h"
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/log_codes.h"
@@ -73,6 +74,14 @@ public:
     DiskLog disk_log;
 
     // ---- settings store ----
+    // The one reader and writer of declared settings (common/setting.h): the
+    // connector's own file directly, everything else through the store below.
+    QString read_setting(const SettingKey& key, const QString& fallback);
+    void write_setting(const SettingKey& key, const QString& text);
+    SettingReader settings_reader();
+    SettingWriter settings_writer();
+    // The ERP's default unit of lines and items ("main/monades_sel"), read once at start-up.
+    const QString& default_unit() const { return default_unit_; }
     QString ini_value(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
                    IniMode action_);
     QString newTEMPCUR();
@@ -181,6 +190,7 @@ private:
     void read_colours();
     void load_lookup_values();
     QString settings_file() const { return cur + QStringLiteral("settings.ini"); }
+    QString setting_path(SettingFile file) const;
     // One key of the data module's table of keys (tdbs.cpp), with its default.
     QString setting(const DataModuleKey& key);
     QString ini_profile_file(QString file);
@@ -198,6 +208,7 @@ private:
     std::optional<int> end_requested_;
     void request_end(int code);
     QString db_password_;
+    QString default_unit_;
     Database database_;
     std::vector<std::unique_ptr<Dataset>> datasets_;  // declaration order
     std::map<QString, Dataset*> by_name_;

@@ -56,6 +56,13 @@ void DataModuleTest::SetUp()
         db.detach();
     }
 
+    restart();
+}
+
+void DataModuleTest::restart()
+{
+    calc.reset();
+    dbs.reset();
     StartOptions options;
     options.home = home.path();
     options.user = QStringLiteral("john");

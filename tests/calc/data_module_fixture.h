@@ -59,6 +59,8 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // The program started again on the same folder: settings read once at start-up are read anew.
+    void restart();
 
     Dataset& ds(const char* name) { return (*dbs)[QLatin1String(name)]; }
     // Positions eidhpar on a document type (the type of the document being built).

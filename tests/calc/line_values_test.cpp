@@ -223,12 +223,10 @@ TEST_F(LineStore, ALineOfADocumentIsStoredAsItIs)
 
 TEST_F(LineStore, ALineWithoutADocumentJoinsTheCurrentOneWithDefaults)
 {
-    use_type(sales_invoice);
-    Dataset& g = fresh_lines();
     struct Case {
         const char* name;
         const char* fpa_sel;
-        const char* monades_sel;
+        const char* monades_sel;  // read once at start-up
         double vat;
         int unit;
     };
@@ -237,12 +235,17 @@ TEST_F(LineStore, ALineWithoutADocumentJoinsTheCurrentOneWithDefaults)
         {"the preferred rate and unit", "3", "2", 6, 2},
         {"a preferred unit that does not exist: the first one", "3", "77", 6, 1},
     };
-    ds("pelates").execute({QStringLiteral("select * from \"pelates\" where \"Aa\"=1")});  // foros 0
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         IniValue(user_settings(), QStringLiteral("main"), QStringLiteral("fpa_sel"), QLatin1String(c.fpa_sel), IniMode::write);
         IniValue(user_settings(), QStringLiteral("main"), QStringLiteral("monades_sel"), QLatin1String(c.monades_sel),
                  IniMode::write);
+        restart();
+        ds("pvlhseis").execute({QStringLiteral("select * from \"pvlhseis\"")});
+        ASSERT_TRUE(ds("pvlhseis").locate(QStringLiteral("Aa"), document));
+        use_type(sales_invoice);
+        Dataset& g = fresh_lines();
+        ds("pelates").execute({QStringLiteral("select * from \"pelates\" where \"Aa\"=1")});  // foros 0
         loose_line(5).post();
         EXPECT_EQ(g.as_integer(QStringLiteral("Aapar")), document);
         expect_number(g, QStringLiteral("fpa_"), c.vat);

@@ -258,8 +258,15 @@ void MainWindow::run_what_waited()
 
 MainWindow::~MainWindow()
 {
+    detach();
+}
+
+void MainWindow::detach()
+{
     if (connector_)
         connector_->exchange().guard().forget(guard_listener_);
+    connector_ = nullptr;
+    dbs_ = nullptr;
 }
 
 // ---- the error report -------------------------------------------------------------

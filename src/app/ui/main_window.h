@@ -40,6 +40,8 @@ public:
     bool already_running() const { return !guard_.held(); }
     // The connector the window drives, once it has opened.
     void attach(Connector& connector, GuiNotifier& notifier);
+    // Lets go of the connector, which goes before the window.
+    void detach();
     // What the first activation runs after the settings (the order-review
     // window's start-up showing); the default reads the exchange configuration.
     std::function<void()> show_bridge_once;

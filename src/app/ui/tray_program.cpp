@@ -95,6 +95,7 @@ int run_tray_program(StartOptions options)
         QTimer::singleShot(0, &main_window, [&main_window] { main_window.exit_program(); });
     const int status = QApplication::exec();
     orders_window.reset();
+    main_window.detach();  // the connector goes first
     return status;
 }
 
