@@ -1,21 +1,18 @@
 #include "app/stock_movements.h"
 
-#include "data/data_module.h"
+#include "data/dataset.h"
 
 namespace qb {
 
-void add_stock_movement(DataModule& dbs)
+void add_stock_movement(Dataset& movements, const QVariant& line, const QVariant& document)
 {
-    Dataset& grammes = dbs[QStringLiteral("grammes")];
-    Dataset& kinhseis = dbs[QStringLiteral("kinhseis")];
-    const QVariant line = grammes.value(QStringLiteral("Aa"));
-    if (kinhseis.locate(QStringLiteral("Grammh"), line)) {
-        kinhseis.edit();
+    if (movements.locate(QStringLiteral("Grammh"), line)) {
+        movements.edit();
         return;
     }
-    kinhseis.append();
-    kinhseis.set_value(QStringLiteral("Grammh"), line);
-    kinhseis.set_value(QStringLiteral("aapar"), dbs[QStringLiteral("pvlhseis")].value(QStringLiteral("Aa")));
+    movements.append();
+    movements.set_value(QStringLiteral("Grammh"), line);
+    movements.set_value(QStringLiteral("aapar"), document);
 }
 
 }  // namespace qb

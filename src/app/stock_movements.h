@@ -4,14 +4,16 @@
 // the line's measures per unit; the line calculations read them from there, so
 // the cycle stores the movement before its line.
 
+#include <QVariant>
+
 namespace qb {
 
-class DataModule;
+class Dataset;
 
-// Puts kinhseis in edit mode on the movement of the current grammes line, or in
-// insert mode on a new one linked to that line and the current pvlhseis document.
-// kinhseis holds only the movements of this run (it opens empty), so an existing
+// Puts movements ("kinhseis") in edit mode on the movement of the line (its
+// "Aa"), or in insert mode on a new one linked to the line and the document.
+// The movements hold only those of this run (they open empty), so an existing
 // movement is found only when this run appended it. Storing is the caller's task.
-void add_stock_movement(DataModule& dbs);
+void add_stock_movement(Dataset& movements, const QVariant& line, const QVariant& document);
 
 }  // namespace qb

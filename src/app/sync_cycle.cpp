@@ -12,6 +12,7 @@
 #include "common/number_tools.h"
 #include "common/regional_format.h"
 #include "common/text_tools.h"
+#include "data/dataset_names.h"
 #include "data/data_module.h"
 
 namespace qb {
@@ -229,7 +230,7 @@ bool SyncCycle::has_document(const QString& reference)
     bool found = false;
     dbs_.database().reading([&](fb::Transaction& tr) {
         dbs_.database().run(tr, QStringLiteral("select first 1 1 from \"pvlhseis\" where \"Sxetika\"=?"), {reference},
-                             [&](fb::Statement&) { found = true; }, QStringLiteral("genquery"));
+                             [&](fb::Statement&) { found = true; }, datasets::genquery);
     });
     return found;
 }
@@ -350,7 +351,7 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
 QVariant SyncCycle::choose_document_type(const QString& comment)
 {
     // Type 2 wins when both texts match; with neither the previous order's type stays.
-    Dataset& eidhpar = dbs_[QStringLiteral("eidhpar")];
+    Dataset& eidhpar = dbs_[datasets::eidhpar];
     if (mentions(comment, settings_.document_text1))
         eidhpar.locate(QStringLiteral("Aa"), id_setting(settings_.document_id1, "document_id1"));
     if (mentions(comment, settings_.document_text2))
@@ -362,7 +363,7 @@ QVariant SyncCycle::choose_document_type(const QString& comment)
 
 bool SyncCycle::find_document(const QVariant& type, const QString& sxetika)
 {
-    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
+    Dataset& pvlhseis = dbs_[datasets::pvlhseis];
     pvlhseis.set_param(QStringLiteral("type"), type);
     pvlhseis.set_param(QStringLiteral("sxetika"), sxetika);
     // Found through the order reference alone ("+0": the index of the few
@@ -419,7 +420,7 @@ SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& repo
         if (outcome == Outcome::Skipped)
             return;
         write_header(order, type, sxetika);
-        write_lines(dbs_[QStringLiteral("pvlhseis")].value(QStringLiteral("Aa")), order.lines);
+        write_lines(dbs_[datasets::pvlhseis].value(QStringLiteral("Aa")), order.lines);
         store_totals(type);
         // Queued before the commit: whatever happens after it, the shop hears of it.
         confirmation.queued(queue_confirmation());
@@ -436,8 +437,8 @@ SyncCycle::Outcome SyncCycle::start_document(const QVariant& type, const QString
     // The type's row stays locked until the order is committed: another
     // workstation importing the same type waits here, then finds the document.
     dbs_.database().exec(QStringLiteral("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\" where \"Aa\"=?"), {type},
-                          QStringLiteral("genquery"));
-    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
+                          datasets::genquery);
+    Dataset& pvlhseis = dbs_[datasets::pvlhseis];
     if (!find_document(type, sxetika)) {
         pvlhseis.append();
         return Outcome::Imported;
@@ -462,7 +463,7 @@ const DocumentPlaces& SyncCycle::document_places()
 
 void SyncCycle::write_header(const OnlineOrder& order, const QVariant& type, const QString& sxetika)
 {
-    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
+    Dataset& pvlhseis = dbs_[datasets::pvlhseis];
     pvlhseis.set_value(QStringLiteral("Sxetika"), sxetika);
     // An order without a customer code has no customer: never the one the
     // customers query held for an earlier order.
@@ -497,7 +498,7 @@ void SyncCycle::check_widths(const Dataset& row, const QString& page, int line)
 // The serial of the customer with this code; 0 for none.
 QVariant SyncCycle::customer_id(const QString& code)
 {
-    Dataset& pelates = dbs_[QStringLiteral("pelates")];
+    Dataset& pelates = dbs_[datasets::pelates];
     if (!IsBlank(code) && dbs_.locate_text(pelates, QStringLiteral("Kvdikos"), code))
         return pelates.value(QStringLiteral("Aa"));
     return 0;
@@ -506,7 +507,7 @@ QVariant SyncCycle::customer_id(const QString& code)
 // Payment and shipping method by the texts the comment contains; a later row wins.
 void SyncCycle::choose_methods(const QString& comment)
 {
-    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
+    Dataset& pvlhseis = dbs_[datasets::pvlhseis];
     for (int n = 0; n < 4; ++n)
         if (mentions(comment, settings_.payment_text[n]))
             pvlhseis.set_value(QStringLiteral("Plhrvmh"), id_setting(settings_.payment_id[n], "payment_id"));
@@ -519,7 +520,7 @@ void SyncCycle::choose_methods(const QString& comment)
 // Reads and advances the type's counter in one statement, under the row lock.
 void SyncCycle::number_document(const QVariant& type)
 {
-    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
+    Dataset& pvlhseis = dbs_[datasets::pvlhseis];
     dbs_.database().with_transaction([&](fb::Transaction& tr) {
         dbs_.database().run(tr,
                              QStringLiteral("update \"eidhpar\" set \"Ariumos\"=coalesce(\"Ariumos\", 0)+1 "
@@ -529,7 +530,7 @@ void SyncCycle::number_document(const QVariant& type)
                                  pvlhseis.set_value(QStringLiteral("Ariumospar"), st.value(0).toLongLong() - 1);
                                  pvlhseis.set_value(QStringLiteral("Seira"), st.value(1));
                              },
-                             QStringLiteral("genquery"));
+                             datasets::genquery);
     });
 }
 
@@ -537,13 +538,13 @@ void SyncCycle::number_document(const QVariant& type)
 void SyncCycle::write_lines(const QVariant& document, const std::vector<OnlineOrderLine>& lines)
 {
     dbs_.database().exec(QStringLiteral("delete from \"grammes\" where \"Aapar\"=?"), {document},
-                          QStringLiteral("genquery"));
-    Dataset& grammes = dbs_[QStringLiteral("grammes")];
+                          datasets::genquery);
+    Dataset& grammes = dbs_[datasets::grammes];
     grammes.set_param(QStringLiteral("aapar"), document);
     grammes.execute({QStringLiteral("select * from \"grammes\""), QStringLiteral("where \"grammes\".\"Aapar\"=:aapar")});
     // The movements of earlier orders' lines are of no use here, and every
     // line looks its own movement up among those held.
-    Dataset& kinhseis = dbs_[QStringLiteral("kinhseis")];
+    Dataset& kinhseis = dbs_[datasets::kinhseis];
     kinhseis.close();
     kinhseis.open();
     int position = 0;
@@ -553,9 +554,9 @@ void SyncCycle::write_lines(const QVariant& document, const std::vector<OnlineOr
 
 void SyncCycle::write_line(const QVariant& document, const OnlineOrderLine& line, int position)
 {
-    Dataset& grammes = dbs_[QStringLiteral("grammes")];
-    Dataset& kinhseis = dbs_[QStringLiteral("kinhseis")];
-    Dataset& genquery = dbs_[QStringLiteral("genquery")];
+    Dataset& grammes = dbs_[datasets::grammes];
+    Dataset& kinhseis = dbs_[datasets::kinhseis];
+    Dataset& genquery = dbs_[datasets::genquery];
     const QVariant vat = line.vat ? QVariant(*line.vat) : QVariant();
     grammes.append();
     grammes.set_value(QStringLiteral("Aapar"), document);
@@ -581,7 +582,7 @@ void SyncCycle::write_line(const QVariant& document, const OnlineOrderLine& line
     grammes.set_value(QStringLiteral("Posothta"), line.quantity ? QVariant(*line.quantity) : QVariant());
 
     // The movement is stored before its line, whose values read it.
-    add_stock_movement(dbs_);
+    add_stock_movement(kinhseis, grammes.value(QStringLiteral("Aa")), document);
     kinhseis.set_value(QStringLiteral("Baros"), item ? genquery.value(QStringLiteral("Baros")) : QVariant());
     kinhseis.post();
 
@@ -596,8 +597,8 @@ void SyncCycle::write_line(const QVariant& document, const OnlineOrderLine& line
 
 void SyncCycle::store_totals(const QVariant& type)
 {
-    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
-    calc_.sum_document(true);
+    Dataset& pvlhseis = dbs_[datasets::pvlhseis];
+    calc_.sum_document(pvlhseis, dbs_[datasets::grammes], true);
     pvlhseis.edit();
     pvlhseis.set_value(QStringLiteral("Parastatiko"), type);
     pvlhseis.post();
@@ -605,7 +606,7 @@ void SyncCycle::store_totals(const QVariant& type)
 
 QString SyncCycle::queue_confirmation()
 {
-    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
+    Dataset& pvlhseis = dbs_[datasets::pvlhseis];
     const QString& prefix = bridge_.config().internetvarconnect;
     const QString sxetika = pvlhseis.as_string(QStringLiteral("Sxetika"));
     if (IsBlank(bridge_.config().confirmorder) || IsBlank(sxetika) || !(prefix.isEmpty() || sxetika.contains(prefix)))
@@ -620,9 +621,9 @@ QString SyncCycle::queue_confirmation()
 // stock figures of the order's items follow.
 void SyncCycle::complete_order(const OnlineOrder& order, const QString& reference, CycleReport& report)
 {
-    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
+    Dataset& pvlhseis = dbs_[datasets::pvlhseis];
     report.documents << QStringLiteral("%1 %2 %3  %4")
-                            .arg(dbs_[QStringLiteral("eidhpar")].as_string(QStringLiteral("Parastatiko")),
+                            .arg(dbs_[datasets::eidhpar].as_string(QStringLiteral("Parastatiko")),
                                  pvlhseis.as_string(QStringLiteral("Seira")),
                                  pvlhseis.as_string(QStringLiteral("Ariumospar")), order.orderid);
     confirm_to_shop(reference);
@@ -637,7 +638,7 @@ void SyncCycle::confirm_to_shop(const QString& reference)
 
 void SyncCycle::write_stock_figures()
 {
-    Dataset& grammes = dbs_[QStringLiteral("grammes")];
+    Dataset& grammes = dbs_[datasets::grammes];
     // The order's items are analysed and written in one unit of work; the shop
     // hears the new figures after the commit, so that no item row stays locked
     // while a page loads.
@@ -654,7 +655,7 @@ void SyncCycle::write_stock_figures()
                                                  "\"apouhkh\".\"Pvlhseis\"=?, \"apouhkh\".\"Esoda\"=?, "
                                                  "\"apouhkh\".\"Ejoda\"=? where \"Aa\" =?"),
                                   {item.summ_synolo_poso, item.pvlhseis_pos, item.c_pvlhseis, item.c_agores, eidos},
-                                  QStringLiteral("genquery"));
+                                  datasets::genquery);
             if (!IsBlank(bridge_.config().productavailability)) {
                 const QString code = grammes.as_string(QStringLiteral("KvdikosEidoys"));
                 figures.append({Outbox::Kind::StockFigure, code,

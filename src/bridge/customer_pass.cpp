@@ -14,6 +14,7 @@
 #include "bridge/shop_passes.h"
 #include "calc/calculations.h"
 #include "common/text_tools.h"
+#include "data/dataset_names.h"
 #include "data/data_module.h"
 
 namespace qb {
@@ -46,7 +47,7 @@ void CustomerPass::begin()
                    [&](const QVariant& aa, const QVariant& name) { t.names.load(name.toString(), aa); });
     }
     bridge_.set_merged_codes({});
-    calc_.merged_codes.clear();
+    merged_codes_.clear();
     // Read the customers once for the page's duplicate searches.
     if (bridge_.config().deleteduplicates)
         calc_.open_duplicate_index();
@@ -58,14 +59,14 @@ bool CustomerPass::record(const QString& line)
     const QString code = bridge_.normalise_shop_text(r.field(1));
     if (code.isEmpty())
         return false;
-    const qsizetype map_before = calc_.merged_codes.size();
+    const qsizetype map_before = merged_codes_.size();
     NameMap<QString>* const maps[] = {&doy_, &epaggelmata_, &poleis_};
     const char* const touched[] = {"pelates", "doy", "epaggelmata", "poleis", "genquery2", "history"};
     // Back to where the record started: before a repeated try and after a failure.
     auto forget_record = [&] {
         for (NameMap<QString>* m : maps)
             m->unit_abandoned();
-        calc_.merged_codes.truncate(map_before);
+        merged_codes_.resize(map_before);
         for (const char* name : touched)
             dbs_[QLatin1String(name)].cancel();
     };
@@ -96,7 +97,7 @@ void CustomerPass::store(const PayloadRecord& r, const QString& code)
 {
     const BridgeConfig& config = bridge_.config();
     auto k = [&](int field) { return bridge_.normalise_shop_text(r.field(field)); };
-    Dataset& pelates = dbs_[QStringLiteral("pelates")];
+    Dataset& pelates = dbs_[datasets::pelates];
     auto set = [&](const char* field, const QVariant& value) {
         try {
             pelates.set_value(QLatin1String(field), value);
@@ -160,12 +161,13 @@ void CustomerPass::store(const PayloadRecord& r, const QString& code)
     pelates.post();
 
     if (config.deleteduplicates) {
-        Dataset& genquery2 = dbs_[QStringLiteral("genquery2")];
+        Dataset& genquery2 = dbs_[datasets::genquery2];
         genquery2.set_param(QStringLiteral("aa"), pelates.value(QStringLiteral("Aa")));
         genquery2.execute({QStringLiteral("select * from \"pelates\" where \"pelates\".\"Aa\"=:aa")});
         if (genquery2.record_count() > 0) {
             genquery2.first();
-            calc_.merge_duplicate_customers(config.only_in_related ? config.sxeshpel : QString());
+            merged_codes_ << calc_.merge_duplicate_customers(genquery2, config.only_in_related ? config.sxeshpel : QString())
+                                 .codes;
         }
     }
 }
@@ -173,7 +175,7 @@ void CustomerPass::store(const PayloadRecord& r, const QString& code)
 void CustomerPass::end()
 {
     calc_.close_duplicate_index();
-    bridge_.set_merged_codes(calc_.merged_codes.split('\r', Qt::SkipEmptyParts));
+    bridge_.set_merged_codes(merged_codes_);
 }
 
 }  // namespace qb

@@ -9,6 +9,7 @@
 #include "bridge/shop_exchange.h"
 #include "common/regional_format.h"
 #include "common/text_tools.h"
+#include "data/dataset_names.h"
 #include "data/data_module.h"
 
 namespace qb {
@@ -96,7 +97,7 @@ std::vector<CommandAnswer> ShopExchange::complete_orders(const std::vector<int>&
             QString url = config_.confirmorder;
             url.remove(QStringLiteral("#voucherno"), Qt::CaseInsensitive);
             url.remove(QStringLiteral("#shipcomp"), Qt::CaseInsensitive);
-            url.replace(QStringLiteral("#docid"), dbs_[QStringLiteral("eidhpar")].as_string(QStringLiteral("Aa")),
+            url.replace(QStringLiteral("#docid"), dbs_[datasets::eidhpar].as_string(QStringLiteral("Aa")),
                         Qt::CaseInsensitive);
             return url + netdb.as_string(QStringLiteral("orderid"));
         },
@@ -119,7 +120,7 @@ std::optional<CommandAnswer> ShopExchange::reset_orders()
         return std::nullopt;
     const PageResult& page = load_page(QStringLiteral("Επαναφορά παραγγελιών"), config_.deletetmp, true);
     CommandAnswer answer{QString(), page.finished && !page.failed(), page.finished ? page.error : page_error()};
-    Dataset& genquery = dbs_[QStringLiteral("genquery")];
+    Dataset& genquery = dbs_[datasets::genquery];
     genquery.set_sql({QStringLiteral("update \"apouhkh\" set \"apouhkh\".\"internet\"=0")});
     genquery.exec_sql();
     return answer;
@@ -153,7 +154,7 @@ std::vector<PrintedOrder> ShopExchange::prepare_print(const std::vector<int>& ro
             texts << qMakePair(table.fields().at(f).name, display_text(table, row, f));
         return texts;
     };
-    Dataset& pelates = dbs_[QStringLiteral("pelates")];
+    Dataset& pelates = dbs_[datasets::pelates];
     for (int row = 0; row < netdb.record_count(); ++row) {
         // Every order is opened for its own lines, also when the customer is
         // the one of the order before it.

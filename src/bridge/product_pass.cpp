@@ -16,6 +16,7 @@
 #include "common/errors.h"
 #include "common/number_tools.h"
 #include "common/text_tools.h"
+#include "data/dataset_names.h"
 #include "data/schema.h"
 #include "data/data_module.h"
 
@@ -63,7 +64,7 @@ void ProductPass::begin()
                [&](const QVariant& aa, const QVariant& rate) { fpa_.load(rate.toDouble(), aa); });
 
     // Custom fields the ERP's users defined since the last pass count too.
-    Dataset& pedia = dbs_[QStringLiteral("apouhkh_pedia")];
+    Dataset& pedia = dbs_[datasets::apouhkh_pedia];
     pedia.close();
     pedia.open();
     custom_fields_.clear();
@@ -77,7 +78,7 @@ void ProductPass::begin()
                                   AsciiLower(name)});
     }
 
-    Dataset& item = dbs_[QStringLiteral("apouhkh")];
+    Dataset& item = dbs_[datasets::apouhkh];
     if (!item.active())
         item.open();
 }
@@ -113,7 +114,7 @@ bool ProductPass::record(const QString& line)
 
 void ProductPass::end()
 {
-    dbs_[QStringLiteral("apouhkh")].close();
+    dbs_[datasets::apouhkh].close();
 }
 
 double ProductPass::net_of(double price, double vat) const
@@ -162,7 +163,7 @@ void ProductPass::store(const PayloadRecord& r, const QString& code)
 
 Dataset& ProductPass::find_or_start_item(const QString& code)
 {
-    Dataset& item = dbs_[QStringLiteral("apouhkh")];
+    Dataset& item = dbs_[datasets::apouhkh];
     // By code whatever the case of its Latin letters, or by one of its barcodes.
     item.set_param(QStringLiteral("code"), AsciiUpper(code));
     item.set_param(QStringLiteral("barcode"), code);
@@ -209,7 +210,7 @@ double ProductPass::take_vat_of(Dataset& item, const PayloadRecord& r)
         trapped_step(dbs_, LogCode::product_vat, [&] {
             vat = ParseDecimal(field4);
             take_vat(item, vat);
-        }, &dbs_[QStringLiteral("fpa")]);
+        }, &dbs_[datasets::fpa]);
     return vat;
 }
 
@@ -233,8 +234,8 @@ void ProductPass::take_unit(Dataset& item, const PayloadRecord& r)
                 set_field(item, QStringLiteral("Monada"), defaultmonada);
         } else
             set_field(item, QStringLiteral("Monada"),
-                      find_or_add(monades_, dbs_[QStringLiteral("monades")], QStringLiteral("Monades"), unit));
-    }, &dbs_[QStringLiteral("monades")]);
+                      find_or_add(monades_, dbs_[datasets::monades], QStringLiteral("Monades"), unit));
+    }, &dbs_[datasets::monades]);
 }
 
 void ProductPass::take_group(Dataset& item, const PayloadRecord& r)
@@ -245,9 +246,9 @@ void ProductPass::take_group(Dataset& item, const PayloadRecord& r)
         if (group.isEmpty())
             return;
         set_field(item, QStringLiteral("Omada"),
-                  find_or_add(omades_, dbs_[QStringLiteral("omades")], QStringLiteral("Omada"), config.catprefix + group,
+                  find_or_add(omades_, dbs_[datasets::omades], QStringLiteral("Omada"), config.catprefix + group,
                               [&](Dataset& omades) { omades.set_value(QStringLiteral("Kathgoria"), config.eshop_cat); }));
-    }, &dbs_[QStringLiteral("omades")]);
+    }, &dbs_[datasets::omades]);
 }
 
 void ProductPass::fill_defaults(Dataset& item, const PayloadRecord& r)
@@ -315,7 +316,7 @@ void ProductPass::take_vat(Dataset& item, double rate)
 {
     item.set_value(QStringLiteral("fpaT"), rate);
     if (!fpa_.find(rate)) {
-        Dataset& fpa = dbs_[QStringLiteral("fpa")];
+        Dataset& fpa = dbs_[datasets::fpa];
         fpa.append();
         fpa.set_value(QStringLiteral("Fpa"), rate);
         fpa.set_value(QStringLiteral("modified"), QDateTime::currentDateTime());

@@ -14,6 +14,7 @@
 #include "common/ini_file.h"
 #include "common/text_tools.h"
 #include "data/fb/fb.h"
+#include "data/dataset_names.h"
 #include "data/data_module.h"
 
 namespace qb {
@@ -60,7 +61,7 @@ void ShopExchange::read_basic_options()
 
 void ShopExchange::read_configuration()
 {
-    Dataset& apouhkh = dbs_[QStringLiteral("apouhkh")];
+    Dataset& apouhkh = dbs_[datasets::apouhkh];
     apouhkh.close();
     apouhkh.set_cached_updates(false);
 
@@ -73,7 +74,7 @@ void ShopExchange::read_configuration()
     display_formats_.vat = display_formats_.line_discount = zero_dot + dbs_.dekadika_f;
 
     try {
-        dbs_[QStringLiteral("fpa")].open();
+        dbs_[datasets::fpa].open();
     } catch (const std::exception& e) {
         dbs_.log_failure(e, LogCode::vat_rates_unreadable);
     }

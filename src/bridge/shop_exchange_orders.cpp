@@ -12,6 +12,7 @@
 #include "common/number_tools.h"
 #include "common/text_tools.h"
 #include "data/fb/fb.h"
+#include "data/dataset_names.h"
 #include "data/data_module.h"
 
 namespace qb {
@@ -73,14 +74,14 @@ namespace {
 
 QString display_name(DataModule& dbs)
 {
-    return dbs[QStringLiteral("pelates")].as_string(QStringLiteral("epvnymia_nea"));
+    return dbs[datasets::pelates].as_string(QStringLiteral("epvnymia_nea"));
 }
 
 }  // namespace
 
 ShopExchange::Customer ShopExchange::resolve_customer(const QString& code)
 {
-    Dataset& pelates = dbs_[QStringLiteral("pelates")];
+    Dataset& pelates = dbs_[datasets::pelates];
     Customer customer{code, QString()};
     if (dbs_.locate_text(pelates, QStringLiteral("Kvdikos"), customer.code))
         customer.name = display_name(dbs_);
@@ -120,7 +121,7 @@ OrderListContext ShopExchange::order_list_context()
         return OrderListContext::Customer{c.code, c.name};
     };
     context.customer_name = [this](const QString& code) {
-        return dbs_.locate_text(dbs_[QStringLiteral("pelates")], QStringLiteral("Kvdikos"), code) ? display_name(dbs_)
+        return dbs_.locate_text(dbs_[datasets::pelates], QStringLiteral("Kvdikos"), code) ? display_name(dbs_)
                                                                                                    : QString();
     };
     context.customer_code_of_file = [this](const QString& file_name) { return customer_code_of_file(file_name); };
@@ -410,7 +411,7 @@ int ShopExchange::count_product_lines()
 
 void ShopExchange::add_charge_lines()
 {
-    Dataset& genquery = dbs_[QStringLiteral("genquery")];
+    Dataset& genquery = dbs_[datasets::genquery];
     const QString orderid = netdb.as_string(QStringLiteral("orderid"));
     for (const Charge& charge : charges) {
         const double value = netdb.as_float(QLatin1String(charge.field));

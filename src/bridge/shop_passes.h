@@ -14,6 +14,8 @@
 // and let the record go on.
 
 #include <QString>
+#include <QStringList>
+#include <QStringList>
 #include <QVariant>
 #include <vector>
 
@@ -53,6 +55,7 @@ private:
     NameMap<QString> doy_, epaggelmata_, poleis_;
     ColumnWidths widths_;
     int doy_chars_ = 0, epaggelmata_chars_ = 0, poleis_chars_ = 0;
+    QStringList merged_codes_;  // of this page: "removed code|kept code"
 };
 
 class ProductPass {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "common/text_tools.h"
+#include "data/dataset_names.h"
 #include "data/schema.h"
 #include "data/data_module.h"
 
@@ -48,14 +49,14 @@ DocumentTotals stored_totals(const Dataset& pvlhseis)
 
 Calculations::Calculations(DataModule& dbs) : display(dbs), dbs_(dbs)
 {
-    Dataset& grammes = dbs_[QStringLiteral("grammes")];
+    Dataset& grammes = dbs_[datasets::grammes];
     grammes.on_calc_fields = [this](Dataset& d) { calculate_line_fields(d); };
     grammes.before_post = [this](Dataset& d) { before_line_post(d); };
 }
 
 Calculations::~Calculations()
 {
-    if (Dataset* grammes = dbs_.dataset(QStringLiteral("grammes"))) {
+    if (Dataset* grammes = dbs_.dataset(datasets::grammes)) {
         grammes->on_calc_fields = nullptr;
         grammes->before_post = nullptr;
     }
@@ -67,7 +68,7 @@ void Calculations::calculate_line_fields(Dataset& DataSet)
 {
     // Measures per unit live in the line's stock movement. The look-up moves the
     // current movement (and stores one being edited, as any move does).
-    Dataset& kinhseis = dbs_[QStringLiteral("kinhseis")];
+    Dataset& kinhseis = dbs_[datasets::kinhseis];
     if (DataSet.record_count() >= 1 && kinhseis.active()
         && kinhseis.locate(QStringLiteral("Grammh"), DataSet.value(QStringLiteral("Aa")))) {
         static const std::pair<const char*, const char*> texts[] = {
@@ -102,7 +103,7 @@ void Calculations::calculate_line_fields(Dataset& DataSet)
     DataSet.set_value(QStringLiteral("ajia_pos"), DataSet.as_float(QStringLiteral("ajia_")) * posothta);
 
     // Documents of a type without prices show none.
-    const int emf_timvn = dbs_[QStringLiteral("eidhpar")].as_integer(QStringLiteral("Emf_timvn"));
+    const int emf_timvn = dbs_[datasets::eidhpar].as_integer(QStringLiteral("Emf_timvn"));
     if (emf_timvn == 0)
         return;
     // The discount is a percentage of the unit price, taken before VAT; VAT is
@@ -136,7 +137,7 @@ void Calculations::before_line_post(Dataset& DataSet)
     if (!DataSet.is_null(QStringLiteral("Aapar")) && DataSet.as_integer(QStringLiteral("Aapar")) >= 0)
         return;
 
-    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
+    Dataset& pvlhseis = dbs_[datasets::pvlhseis];
     DataSet.set_value(QStringLiteral("Aapar"), pvlhseis.value(QStringLiteral("Aa")));
 
     if (DataSet.is_null(QStringLiteral("fpa_"))) {
@@ -145,7 +146,7 @@ void Calculations::before_line_post(Dataset& DataSet)
         // for document types with further recipients.
         const QString fpa_sel = dbs_.ini_value(QStringLiteral("#"), QStringLiteral("main"), QStringLiteral("fpa_sel"),
                                             QString(), IniMode::read);
-        Dataset& fpa = dbs_[QStringLiteral("fpa")];
+        Dataset& fpa = dbs_[datasets::fpa];
         if (!fpa.active())
             fpa.open();
         if (fpa_sel.isEmpty())
@@ -153,8 +154,8 @@ void Calculations::before_line_post(Dataset& DataSet)
         else
             fpa.locate(QStringLiteral("Aa"), fpa_sel);
         const double arxiko = fpa.as_float(QStringLiteral("Fpa"));
-        const int foros = dbs_[QStringLiteral("eidhpar")].as_integer(QStringLiteral("Paradosh")) < 1
-                              ? dbs_[QStringLiteral("pelates")].as_integer(QStringLiteral("foros"))
+        const int foros = dbs_[datasets::eidhpar].as_integer(QStringLiteral("Paradosh")) < 1
+                              ? dbs_[datasets::pelates].as_integer(QStringLiteral("foros"))
                               : pvlhseis.as_integer(QStringLiteral("_foros"));
         DataSet.set_value(QStringLiteral("fpa_"), customer_vat_rate(arxiko, foros));
     }
@@ -162,7 +163,7 @@ void Calculations::before_line_post(Dataset& DataSet)
     if (IsBlank(DataSet.as_string(QStringLiteral("monada_")))) {
         // The unit's name is a look-up: setting the unit id shows it.
         const QString& monades_sel = dbs_.default_unit();
-        Dataset& monades = dbs_[QStringLiteral("monades")];
+        Dataset& monades = dbs_[datasets::monades];
         if (!monades.active())
             monades.open();
         if (!monades.locate(QStringLiteral("Aa"), monades_sel))
@@ -185,7 +186,7 @@ void Calculations::before_line_post(Dataset& DataSet)
 
 double Calculations::customer_vat_rate(double arxiko, int foros_)
 {
-    Dataset& fpa = dbs_[QStringLiteral("fpa")];
+    Dataset& fpa = dbs_[datasets::fpa];
     if (!fpa.active())
         fpa.open();
     // A rate without a reduced variant (Meivmeno negative) applies as it is.
@@ -207,10 +208,8 @@ double Calculations::customer_vat_rate(double arxiko, int foros_)
 
 // ---- document totals ------------------------------------------------------------
 
-std::optional<DocumentTotals> Calculations::sum_document(bool forced_update)
+std::optional<DocumentTotals> Calculations::sum_document(Dataset& pvlhseis, Dataset& grammes, bool forced_update)
 {
-    Dataset& grammes = dbs_[QStringLiteral("grammes")];
-    Dataset& pvlhseis = dbs_[QStringLiteral("pvlhseis")];
     if (forced_update)
         prv_grammhedit = true;
     if (grammes.is_empty()) {
@@ -226,16 +225,15 @@ std::optional<DocumentTotals> Calculations::sum_document(bool forced_update)
         return std::nullopt;
     prv_grammhedit = false;
 
-    const DocumentTotals totals = sum_lines();
+    const DocumentTotals totals = sum_lines(grammes);
     pvlhseis.edit();
     for (const auto& [member, field] : total_fields)
         pvlhseis.set_value(QLatin1String(field), totals.*member);
     return totals;
 }
 
-DocumentTotals Calculations::sum_lines()
+DocumentTotals Calculations::sum_lines(Dataset& grammes)
 {
-    Dataset& grammes = dbs_[QStringLiteral("grammes")];
     // A line being typed is stored by the walk and a new empty one started after
     // it, so that the user goes on where they were.
     const bool inserting = grammes.state() == DatasetState::Insert;
@@ -245,7 +243,7 @@ DocumentTotals Calculations::sum_lines()
 
     // Product combinations: document types that print only the combination's
     // header (2) or only its parts (3) count only those lines.
-    const int related = dbs_[QStringLiteral("eidhpar")].as_integer(QStringLiteral("related_products"));
+    const int related = dbs_[datasets::eidhpar].as_integer(QStringLiteral("related_products"));
     DocumentTotals t;
     for (grammes.first(); !grammes.eof(); grammes.next()) {
         // The line's values as they stand now: price mode and movements may have

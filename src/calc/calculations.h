@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -72,10 +73,11 @@ public:
     double customer_vat_rate(double arxiko, int foros_);
 
     // ---- document totals ----
-    // Sums the lines of grammes into the current pvlhseis row and leaves it in edit
-    // mode, returning the totals the row then holds (a blank one as 0); none when
-    // no line was stored since the last sums and nothing forces them.
-    std::optional<DocumentTotals> sum_document(bool forced_update);
+    // Sums the lines into the document's current row and leaves it in edit mode,
+    // returning the totals the row then holds (a blank one as 0); none when no
+    // line was stored since the last sums and nothing forces them. The current
+    // document type (eidhpar) says which lines of product combinations count.
+    std::optional<DocumentTotals> sum_document(Dataset& document, Dataset& lines, bool forced_update);
 
     // ---- item analysis ----
     // Quantities and values of one item over every dated document line between
@@ -94,21 +96,22 @@ public:
     double customer_balance(const QString& eis, const QDateTime& ews_, int trexonparastatiko, bool all_);
 
     // ---- duplicate customers ----
-    // Merges into the customer held by genquery2 every other customer that looks
-    // like the same person or firm (of relation kind sxesh_ when it is not blank):
-    // fills or extends the kept customer's fields, moves the duplicate's documents
-    // to it, notes the code change in merged_codes and deletes the duplicate.
-    // Returns how many were merged. Runs in the caller's unit of work.
-    int merge_duplicate_customers(const QString& sxesh_);
+    // Merges into the kept customer (the current row of a query of "pelates")
+    // every other customer that looks like the same person or firm (of relation
+    // kind sxesh_ when it is not blank): fills or extends the kept customer's
+    // fields, moves the duplicate's documents to it and deletes the duplicate.
+    // Returns what it merged. Runs in the caller's unit of work.
+    struct Merged {
+        int count = 0;
+        QStringList codes;  // "removed code|kept code" for every customer merged away
+    };
+    Merged merge_duplicate_customers(Dataset& kept, const QString& sxesh_);
     // While a page of customers is taken over: the search takes its candidates
     // from an index of the customers read once, instead of reading the whole
     // table for every customer. Without it (outside a page) the table is searched.
     void open_duplicate_index();
     void close_duplicate_index();
     bool duplicate_index_open() const { return duplicate_index_ != nullptr; }
-    // "removed code|kept code" + CR for every customer merged away; the customer
-    // pass empties it before its page and hands it to the order list after.
-    QString merged_codes;
 
     // A line was stored since the totals were last summed.
     bool prv_grammhedit = false;
@@ -137,7 +140,7 @@ public:
 
 private:
     static ItemFigures sum_detail_rows(const Dataset& times);
-    DocumentTotals sum_lines();
+    DocumentTotals sum_lines(Dataset& lines);
     void keep(const ItemFigures& figures);
     std::vector<DuplicateCandidates::Condition> upper_cased(
         const std::vector<std::pair<DuplicateCandidates::Column, QString>>& conditions);

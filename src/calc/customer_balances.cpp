@@ -16,6 +16,7 @@
 #include "calc/calculations.h"
 #include "common/date_time_text.h"
 #include "common/text_tools.h"
+#include "data/dataset_names.h"
 #include "data/data_module.h"
 
 namespace qb {
@@ -112,7 +113,7 @@ double Calculations::customer_balance(const QString& eis, const QDateTime& ews_,
         QStringLiteral(R"sql(and "eidhpar"."Xrevstiko"<>4)sql"),
         QStringLiteral(R"sql(and ("pvlhseis"."Hmeromhnia" >= :apo and "pvlhseis"."Hmeromhnia" <= :ews ))sql"),
     };
-    Dataset& genquery2 = dbs_[QStringLiteral("genquery2")];
+    Dataset& genquery2 = dbs_[datasets::genquery2];
     genquery2.set_param(QStringLiteral("apo"), whole_seconds(first));
     genquery2.set_param(QStringLiteral("ews"), whole_seconds(until));
     if (trexonparastatiko >= 0) {

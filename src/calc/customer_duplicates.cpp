@@ -17,6 +17,7 @@
 #include "calc/duplicate_candidates.h"
 #include "common/errors.h"
 #include "common/text_tools.h"
+#include "data/dataset_names.h"
 #include "data/data_module.h"
 
 namespace qb {
@@ -119,10 +120,10 @@ void Calculations::close_duplicate_index()
     duplicate_index_.reset();
 }
 
-int Calculations::merge_duplicate_customers(const QString& sxesh_)
+Calculations::Merged Calculations::merge_duplicate_customers(Dataset& kept, const QString& sxesh_)
 {
-    Dataset& kept = dbs_[QStringLiteral("genquery2")];
-    Dataset& genquery = dbs_[QStringLiteral("genquery")];
+    Merged result;
+    Dataset& genquery = dbs_[datasets::genquery];
     const qint64 kept_aa = kept.value(QStringLiteral("Aa")).toLongLong();
     // The caller has just stored the kept customer and the merge may change it
     // further: the index reads it again, as it is after the merge.
@@ -138,7 +139,7 @@ int Calculations::merge_duplicate_customers(const QString& sxesh_)
     const QString epvnymia = kept.as_string(QStringLiteral("Epvnymia"));
     const QString epiueto = kept.as_string(QStringLiteral("Epiueto"));
     if (IsBlank(epvnymia) && IsBlank(epiueto))
-        return 0;  // nothing to recognise a duplicate by
+        return result;  // nothing to recognise a duplicate by
 
     QStringList sql{QStringLiteral("select * from \"pelates\" where \"pelates\".\"Aa\"<>:kept_aa and")};
     genquery.set_param(QStringLiteral("kept_aa"), kept.value(QStringLiteral("Aa")));
@@ -196,7 +197,7 @@ int Calculations::merge_duplicate_customers(const QString& sxesh_)
         const std::vector<qint64> found = duplicate_index_->candidates(kept_aa, relation, {upper.begin(), split},
                                                                        {split, upper.end()});
         if (found.empty())
-            return 0;
+            return result;
         if (found.size() <= max_listed_candidates) {
             // A few list lengths only, so that few statements are prepared.
             std::size_t listed = 1;
@@ -215,12 +216,11 @@ int Calculations::merge_duplicate_customers(const QString& sxesh_)
     sql << QStringLiteral("order by \"pelates\".\"Aa\"");
     genquery.execute(sql);
     if (genquery.record_count() == 0)
-        return 0;
+        return result;
 
     Database& db = dbs_.database();
     const QString store_sql_of_kept = kept.sql_text();
     QSet<QString> unsaved;  // fields merged but not yet stored
-    int merged = 0;
     for (int row = 0; row < genquery.record_count(); ++row) {
         auto candidate = [&](const char* field) {
             return genquery.row_value(row, genquery.field_index(QLatin1String(field)));
@@ -270,15 +270,15 @@ int Calculations::merge_duplicate_customers(const QString& sxesh_)
                 db.exec(QStringLiteral("update \"pvlhseis\" set \"%1\"=? where \"%1\"=?").arg(QLatin1String(column)),
                         {kept_aa, other_aa}, QStringLiteral("genquery3"));
         }
-        merged_codes += text_of(candidate("Kvdikos")) + '|' + kept.as_string(QStringLiteral("Kvdikos")) + '\r';
+        result.codes << text_of(candidate("Kvdikos")) + '|' + kept.as_string(QStringLiteral("Kvdikos"));
         if (!IsBlank(text_of(other_aa))) {
             db.exec(QStringLiteral("delete from \"pelates\" where \"Aa\"=?"), {other_aa}, QStringLiteral("genquery3"));
             if (duplicate_index_)
                 duplicate_index_->changed(other_aa.toLongLong());
         }
-        ++merged;
+        ++result.count;
     }
-    return merged;
+    return result;
 }
 
 }  // namespace qb

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/text_tools.h"
+#include "data/dataset_names.h"
 #include "data/data_module.h"
 
 namespace qb {
@@ -107,7 +108,7 @@ void DisplayFields::apouhkhCalcFields(Dataset& DataSet)
 void DisplayFields::kinhseisCalcFields(Dataset& DataSet)
 {
     // Movements are shown under their line: the line's quantity scales them.
-    const double q = dbs_[QStringLiteral("grammes")].as_float(QStringLiteral("Posothta"));
+    const double q = dbs_[datasets::grammes].as_float(QStringLiteral("Posothta"));
     const double posothta = DataSet.as_float(QStringLiteral("posothta"));
     const double quantity = DataSet.as_float(QStringLiteral("quantity"));
     if (posothta != 0)
@@ -124,7 +125,7 @@ void DisplayFields::ekptvseisgrammesCalcFields(Dataset& DataSet)
 {
     // A price-list line is shown against the item in view: its purchase price for
     // lines on purchase prices (fixed 2), its sales price otherwise.
-    const Dataset& apouhkh = dbs_[QStringLiteral("apouhkh")];
+    const Dataset& apouhkh = dbs_[datasets::apouhkh];
     const int fixed = DataSet.as_integer(QStringLiteral("fixed"));
     const double B = apouhkh.as_float(fixed == 2 ? QStringLiteral("Timh_s") : QStringLiteral("Lianikh"));
     const double r = apouhkh.as_float(QStringLiteral("fpaT"));

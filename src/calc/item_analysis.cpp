@@ -17,6 +17,7 @@
 
 #include "calc/calculations.h"
 #include "common/text_tools.h"
+#include "data/dataset_names.h"
 #include "data/data_module.h"
 
 namespace qb {
@@ -149,7 +150,7 @@ ItemFigures Calculations::analyse_item(const QString& bashaa, const QDateTime& f
     };
 
     ItemFigures figures;
-    Dataset& times = dbs_[QStringLiteral("times")];
+    Dataset& times = dbs_[datasets::times];
     if (times.observed()) {
         times.sort_by(QStringLiteral("Hmeromhnia"));  // the lines in date order
         bind(times);
@@ -158,7 +159,7 @@ ItemFigures Calculations::analyse_item(const QString& bashaa, const QDateTime& f
     } else {
         // Nobody shows the lines; an earlier item's must not wait there for a view.
         times.close();
-        Dataset& genquery = dbs_[QStringLiteral("genquery")];
+        Dataset& genquery = dbs_[datasets::genquery];
         bind(genquery);
         genquery.execute(aggregate_query());
         figures.agores_pos = genquery.as_float(QStringLiteral("agores_pos"));

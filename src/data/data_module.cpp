@@ -1,3 +1,4 @@
+#include "data/dataset_names.h"
 #include "data/data_module.h"
 
 #include <cstdio>
@@ -397,7 +398,7 @@ void DataModule::connect_and_load()
 
     // 17. Settings rows of this installation and this user.
     if (!fileini) {
-        Dataset& settings = (*this)[QStringLiteral("settings")];
+        Dataset& settings = (*this)[datasets::settings];
         settings.set_sql({QStringLiteral("select * from \"settings\""),
                           QStringLiteral("where lower(\"settings\".\"pc\") like 'settings.ini%'"),
                           QStringLiteral("or (\"settings\".\"pc\") like :user_pattern"),
@@ -577,7 +578,7 @@ void DataModule::run_index_statistics()
                                  QString::number(packed_stamp(now)), IniMode::read).toLongLong();
     if (last >= packed_stamp(now))
         return;
-    Dataset& genquery = (*this)[QStringLiteral("genquery")];
+    Dataset& genquery = (*this)[datasets::genquery];
     genquery.set_sql({QStringLiteral("EXECUTE BLOCK AS"), QStringLiteral("DECLARE INDEX_NAME VARCHAR(31);"),
                       QStringLiteral("BEGIN"), QStringLiteral("FOR SELECT RDB$INDEX_NAME FROM RDB$INDICES"),
                       QStringLiteral("INTO :INDEX_NAME DO"),
@@ -610,7 +611,7 @@ void DataModule::open_startup_dataset(const QString& name, const QString& status
 void DataModule::load_lookup_values()
 {
     // language/lookupvalues_<lang>.xml: <lookupvalues><row Aa="0" Apanthsh="Όχι" .../></lookupvalues>
-    Dataset& naioxi = (*this)[QStringLiteral("naioxi")];
+    Dataset& naioxi = (*this)[datasets::naioxi];
     naioxi.open();
     QFile file(resource_file(QStringLiteral("language/lookupvalues_") + lang_id + QStringLiteral(".xml")));
     if (!file.open(QIODevice::ReadOnly))
@@ -633,8 +634,8 @@ void DataModule::load_lookup_values()
 void DataModule::login()
 {
     user_aa = -1;
-    Dataset& xrhstes = (*this)[QStringLiteral("xrhstes")];
-    Dataset& dikaivmata = (*this)[QStringLiteral("dikaivmata")];
+    Dataset& xrhstes = (*this)[datasets::xrhstes];
+    Dataset& dikaivmata = (*this)[datasets::dikaivmata];
     if (xrhstes.active() && xrhstes.record_count() > 0) {
         const QString prv = tempcur + user_name_ + QStringLiteral(".prv");
         user_ = ScrambleText(IniValue(prv, QStringLiteral("Login"), QStringLiteral("username"), QString(), IniMode::read), user_name_, 1);

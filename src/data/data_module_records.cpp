@@ -9,6 +9,7 @@
 #include "common/number_tools.h"
 #include "common/system_services.h"
 #include "common/text_tools.h"
+#include "data/dataset_names.h"
 #include "data/data_module.h"
 
 namespace qb {
@@ -86,7 +87,7 @@ QString DataModule::ini_value(const QString& filename_, const QString& root_, co
     const QString pc = table_logical_name(filename_).toLower();
     const QString root = root_.toLower();
     const QString key = key_.toLower();
-    Dataset& settings = (*this)[QStringLiteral("settings")];
+    Dataset& settings = (*this)[datasets::settings];
     if (!settings.active())
         settings.open();
     bool found = false;
@@ -118,7 +119,7 @@ QString DataModule::ini_value(const QString& filename_, const QString& root_, co
 
 void DataModule::apply_settings()
 {
-    Dataset& settings = (*this)[QStringLiteral("settings")];
+    Dataset& settings = (*this)[datasets::settings];
     if (!settings.active() || !settings.updates_pending())
         return;
     try {
@@ -132,7 +133,7 @@ void DataModule::apply_settings()
 
 void DataModule::delete_settings_doubles()
 {
-    Dataset& genquery = (*this)[QStringLiteral("genquery")];
+    Dataset& genquery = (*this)[datasets::genquery];
     genquery.execute({
         QStringLiteral("  select count(\"settings\".\"pc\"||\"settings\".\"root\"||\"settings\".\"key\") as CC, \"settings\".\"pc\"||\"settings\".\"root\"||\"settings\".\"key\","),
         QStringLiteral("(select first 1 \"settings\".\"pc\"||\"settings\".\"root\"||\"settings\".\"key\""),
@@ -197,7 +198,7 @@ bool DataModule::locate_text(Dataset& pinakas, const QString& kleidi, const QStr
 
 QDateTime DataModule::first_document_time()
 {
-    Dataset& q = (*this)[QStringLiteral("firstdatetimeQ")];
+    Dataset& q = (*this)[datasets::firstdatetimeQ];
     q.close();
     q.open();
     if (q.record_count() > 0 && !q.is_null(QStringLiteral("dt")))
@@ -235,7 +236,7 @@ void DataModule::save_change_history(Dataset& proxquery)
     if (type == 0)
         return;
     const QVariant id = proxquery.value(QStringLiteral("Aa"));
-    Dataset& history = (*this)[QStringLiteral("history")];
+    Dataset& history = (*this)[datasets::history];
     history.set_param(QStringLiteral("id"), id);
     history.set_param(QStringLiteral("type"), type);
     history.execute({QStringLiteral("select first 10 * from \"history\" hh where hh.\"id\"=:id and hh.\"type\"=:type order by \"Aa\"")});
@@ -287,12 +288,12 @@ void DataModule::save_emailsms_history(bool email_, const QString& text_)
 {
     if (!record_history)
         return;
-    Dataset& history = (*this)[QStringLiteral("history")];
+    Dataset& history = (*this)[datasets::history];
     if (!history.active())
         history.open();
     history.append();
     history.set_value(QStringLiteral("text"), text_);
-    history.set_value(QStringLiteral("id"), (*this)[QStringLiteral("pelates")].value(QStringLiteral("Aa")));
+    history.set_value(QStringLiteral("id"), (*this)[datasets::pelates].value(QStringLiteral("Aa")));
     history.set_value(QStringLiteral("type"), email_ ? 5 : 6);
     history.set_value(QStringLiteral("user"), user_aa);
     history.post();

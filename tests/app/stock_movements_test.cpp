@@ -39,7 +39,7 @@ protected:
             g.set_value(QStringLiteral("Eidos"), apouhkh.value(QStringLiteral("Aa")));
         g.set_value(QStringLiteral("KvdikosEidoys"), code);
         g.set_value(QStringLiteral("Posothta"), quantity);
-        add_stock_movement(*dbs);
+        add_stock_movement(ds("kinhseis"), ds("grammes").value(QStringLiteral("Aa")), ds("pvlhseis").value(QStringLiteral("Aa")));
         Dataset& kinhseis = ds("kinhseis");
         kinhseis.set_value(QStringLiteral("Baros"), apouhkh.value(QStringLiteral("Baros")));  // empty without an item
         kinhseis.post();
@@ -89,7 +89,7 @@ TEST_F(StockMovements, TheLinesMovementOfThisRunIsFoundAgain)
     build_line(QStringLiteral("EL-005"), 1);
     ASSERT_TRUE(g.locate(QStringLiteral("Aa"), line));
     g.edit();
-    add_stock_movement(*dbs);
+    add_stock_movement(ds("kinhseis"), ds("grammes").value(QStringLiteral("Aa")), ds("pvlhseis").value(QStringLiteral("Aa")));
     EXPECT_EQ(kinhseis.state(), DatasetState::Edit);
     EXPECT_EQ(kinhseis.value(QStringLiteral("Grammh")), line);
     expect_number(kinhseis, QStringLiteral("Baros"), 0.95);  // nothing else changed

@@ -42,10 +42,15 @@ protected:
             Dataset& genquery2 = ds("genquery2");
             genquery2.set_param("aa", kept);
             genquery2.execute({"select * from \"pelates\" where \"pelates\".\"Aa\"=:aa"});
-            merged = calc->merge_duplicate_customers(relation);
+            const Calculations::Merged m = calc->merge_duplicate_customers(genquery2, relation);
+            merged = m.count;
+            merged_codes = m.codes;
         });
         return merged;
     }
+    QStringList merged_codes;  // of the last merge_into: "removed code|kept code"
+    // The codes as the customer pass's map holds them, one a line.
+    static QString as_map(const QStringList& codes) { return codes.isEmpty() ? QString() : codes.join('\r') + '\r'; }
     QVariant field(int aa, const QString& name)
     {
         QVariant out;
@@ -78,7 +83,7 @@ TEST_F(CustomerDuplicates, WithoutCompanyNameOrSurnameNothingIsSearched)
     EXPECT_EQ(merge_into(kept), 0);
     EXPECT_TRUE(exists(other));
     EXPECT_EQ(field(kept, "Thlefvno"), QVariant("2101111111"));
-    EXPECT_EQ(calc->merged_codes, QString());
+    EXPECT_EQ(merged_codes, QStringList());
 }
 
 // Each case: a kept customer and one other; is the other merged away?
@@ -203,13 +208,11 @@ TEST_F(CustomerDuplicates, TwoDuplicatesInOneCall)
                               {d.related, d.recipient, aa});
         documents.push_back(aa);
     }
-    calc->merged_codes = "OLD|ONE\r";
-
     EXPECT_EQ(merge_into(kept), 2);
 
     EXPECT_FALSE(exists(first));
     EXPECT_FALSE(exists(second));
-    EXPECT_EQ(calc->merged_codes, "OLD|ONE\rC-100|WEB-7\rC-200|WEB-7\r");
+    EXPECT_EQ(merged_codes, (QStringList{"C-100|WEB-7", "C-200|WEB-7"}));
     EXPECT_EQ(field(kept, "Thlefvno"), QVariant("2101234567,2100000001,2100000002"));
     const std::vector<std::vector<QVariant>> moved{
         {kept, kept, 1}, {kept, 1, kept}, {1, kept, kept}, {1, 1, 1}};
@@ -241,7 +244,7 @@ TEST_F(CustomerDuplicates, AKeptCustomerThatCannotBeStoredKeepsItsDuplicates)
     EXPECT_TRUE(exists(second));
     EXPECT_EQ(field(kept, "Thlefvno"), QVariant(long_phone));
     EXPECT_EQ(field(kept, "Afm"), QVariant());
-    EXPECT_EQ(calc->merged_codes, QString());
+    EXPECT_EQ(merged_codes, QStringList());
     // The second duplicate's merge carries the first one's phone with it, so it fails too.
     const QStringList lines = dbs->disk_log.lines().mid(mark);
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
@@ -344,19 +347,18 @@ protected:
     std::pair<int, QString> decision(int kept, const QString& relation)
     {
         struct RolledBack {};
-        calc->merged_codes.clear();
-        int merged = -1;
+        Calculations::Merged merged;
         try {
             dbs->database().unit_of_work([&] {
                 Dataset& genquery2 = ds("genquery2");
                 genquery2.set_param("aa", kept);
                 genquery2.execute({"select * from \"pelates\" where \"pelates\".\"Aa\"=:aa"});
-                merged = calc->merge_duplicate_customers(relation);
+                merged = calc->merge_duplicate_customers(genquery2, relation);
                 throw RolledBack{};
             });
         } catch (const RolledBack&) {
         }
-        return {merged, calc->merged_codes};
+        return {merged.count, as_map(merged.codes)};
     }
     std::vector<std::vector<QVariant>> table()
     {
@@ -461,12 +463,12 @@ TEST_F(DuplicateSearch, TheIndexFollowsTheCustomersThePageWritesAndDeletes)
                     insert(created);
                     kept = created.aa;
                 }
-                calc->merged_codes.clear();
                 Dataset& genquery2 = ds("genquery2");
                 genquery2.set_param("aa", kept);
                 genquery2.execute({"select * from \"pelates\" where \"pelates\".\"Aa\"=:aa"});
-                const int merged = calc->merge_duplicate_customers(i % 2 ? QStringLiteral("3") : QString());
-                decisions.emplace_back(merged, calc->merged_codes);
+                const Calculations::Merged merged =
+                    calc->merge_duplicate_customers(genquery2, i % 2 ? QStringLiteral("3") : QString());
+                decisions.emplace_back(merged.count, as_map(merged.codes));
             });
         }
         calc->close_duplicate_index();

@@ -64,7 +64,7 @@ TEST_F(DocumentTotals, GoodsAndAShippingCharge)
     line(QStringLiteral("ME-045"), 1, 10);                                  // 10 net, 12.40 gross
     line(QStringLiteral("SHIP"), 1, 5, 0, 24, erp_first_charge_unit);       // 5 net, 6.20 gross
 
-    ASSERT_TRUE(calc->sum_document(true));
+    ASSERT_TRUE(calc->sum_document(ds("pvlhseis"), ds("grammes"), true));
     Dataset& p = ds("pvlhseis");
     EXPECT_EQ(p.state(), DatasetState::Edit);
     p.post();
@@ -102,7 +102,7 @@ TEST_F(DocumentTotals, OverallDiscount)
         fresh_lines();
         for (const Line& l : c.lines)
             line(QStringLiteral("EL-001"), l.quantity, l.price, l.discount);
-        ASSERT_TRUE(calc->sum_document(true));
+        ASSERT_TRUE(calc->sum_document(ds("pvlhseis"), ds("grammes"), true));
         expect_number(ds("pvlhseis"), QStringLiteral("synolikopososto"), c.want);
         ds("pvlhseis").cancel();
     }
@@ -127,7 +127,7 @@ TEST_F(DocumentTotals, PriceModeOfTheDocumentType)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         use_type(c.type);
-        ASSERT_TRUE(calc->sum_document(true));
+        ASSERT_TRUE(calc->sum_document(ds("pvlhseis"), ds("grammes"), true));
         Dataset& p = ds("pvlhseis");
         expect_number(p, QStringLiteral("synolofpa_"), c.net);
         expect_number(p, QStringLiteral("synolo_"), c.gross);
@@ -162,7 +162,7 @@ TEST_F(DocumentTotals, LinesLeftOut)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         use_type(c.type);
-        ASSERT_TRUE(calc->sum_document(true));
+        ASSERT_TRUE(calc->sum_document(ds("pvlhseis"), ds("grammes"), true));
         expect_number(ds("pvlhseis"), QStringLiteral("synolofpa_"), c.net);
         ds("pvlhseis").cancel();
     }
@@ -171,10 +171,10 @@ TEST_F(DocumentTotals, LinesLeftOut)
 TEST_F(DocumentTotals, RecomputedOnlyAfterALineIsStored)
 {
     line(QStringLiteral("EL-001"), 2, 10);
-    ASSERT_TRUE(calc->sum_document(true));
+    ASSERT_TRUE(calc->sum_document(ds("pvlhseis"), ds("grammes"), true));
     Dataset& p = ds("pvlhseis");
     p.post();
-    EXPECT_FALSE(calc->sum_document(false));
+    EXPECT_FALSE(calc->sum_document(ds("pvlhseis"), ds("grammes"), false));
     EXPECT_EQ(p.state(), DatasetState::Browse);
     expect_number(p, QStringLiteral("synolofpa_"), 20);
 
@@ -182,7 +182,7 @@ TEST_F(DocumentTotals, RecomputedOnlyAfterALineIsStored)
     g.edit();
     g.set_value(QStringLiteral("Posothta"), 5.0);
     g.post();
-    EXPECT_TRUE(calc->sum_document(false));
+    EXPECT_TRUE(calc->sum_document(ds("pvlhseis"), ds("grammes"), false));
     expect_number(p, QStringLiteral("synolofpa_"), 50);
 }
 
@@ -193,7 +193,7 @@ TEST_F(DocumentTotals, ADocumentWithoutLines)
                           {document});
     load_document();
     calc->prv_grammhedit = false;
-    ASSERT_TRUE(calc->sum_document(false));
+    ASSERT_TRUE(calc->sum_document(ds("pvlhseis"), ds("grammes"), false));
     Dataset& p = ds("pvlhseis");
     expect_number(p, QStringLiteral("synolo_"), 0);
     expect_number(p, QStringLiteral("synolofpa_"), 0);
@@ -222,7 +222,7 @@ TEST_F(DocumentTotals, TheReturnedTotalsAreTheRowsFigures)
                                          "\"synoloposothtas_\"=7, \"synolonpe_\"=6, \"loipes_\"=5 where \"Aa\"=?"),
                           {document});
     load_document();
-    const std::optional<qb::DocumentTotals> without_lines = calc->sum_document(true);
+    const std::optional<qb::DocumentTotals> without_lines = calc->sum_document(ds("pvlhseis"), ds("grammes"), true);
     ASSERT_TRUE(without_lines);
     EXPECT_EQ(without_lines->synolofpa_, 0);
     EXPECT_EQ(without_lines->synolonpe_, 6);
@@ -231,7 +231,7 @@ TEST_F(DocumentTotals, TheReturnedTotalsAreTheRowsFigures)
 
     line(QStringLiteral("EL-001"), 3, 10, 10);
     line(QStringLiteral("SHIP"), 1, 5, 0, 24, erp_first_charge_unit);
-    const std::optional<qb::DocumentTotals> with_lines = calc->sum_document(false);
+    const std::optional<qb::DocumentTotals> with_lines = calc->sum_document(ds("pvlhseis"), ds("grammes"), false);
     ASSERT_TRUE(with_lines);
     EXPECT_DOUBLE_EQ(with_lines->synolofpa_, 32);
     EXPECT_DOUBLE_EQ(with_lines->loipes_, 5);
@@ -250,7 +250,7 @@ TEST_F(DocumentTotals, TheLineBeingTypedIsStoredAndANewOneStarted)
     g.set_value(QStringLiteral("Posothta"), 1.0);
     g.set_value(QStringLiteral("Timh"), 40.0);
 
-    ASSERT_TRUE(calc->sum_document(true));
+    ASSERT_TRUE(calc->sum_document(ds("pvlhseis"), ds("grammes"), true));
     expect_number(ds("pvlhseis"), QStringLiteral("synolofpa_"), 70);
     EXPECT_EQ(g.state(), DatasetState::Insert);
     EXPECT_NE(g.value(QStringLiteral("Aa")), typed);
@@ -261,7 +261,7 @@ TEST_F(DocumentTotals, TheLineBeingTypedIsStoredAndANewOneStarted)
     // Browsing: the walk comes back to the line the user was on.
     ASSERT_TRUE(g.locate(QStringLiteral("KvdikosEidoys"), QStringLiteral("EL-005")));
     ds("pvlhseis").cancel();
-    ASSERT_TRUE(calc->sum_document(true));
+    ASSERT_TRUE(calc->sum_document(ds("pvlhseis"), ds("grammes"), true));
     EXPECT_EQ(g.state(), DatasetState::Browse);
     EXPECT_EQ(g.as_string(QStringLiteral("KvdikosEidoys")), "EL-005");
 }
