@@ -45,7 +45,8 @@ bool start(Connector& connector, QString& failure)
         connector.cycle().stop_requested = [] { return stop_signal.load(); };
         return true;
     } catch (const std::exception& e) {
-        return fail(QString::fromUtf8(e.what()));
+        const QString& help = connector.data().start_up_help_page();
+        return fail(QString::fromUtf8(e.what()) + (help.isEmpty() ? QString() : QStringLiteral(" (see %1)").arg(help)));
     }
 }
 

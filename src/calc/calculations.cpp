@@ -64,13 +64,13 @@ Calculations::~Calculations()
 
 // ---- document lines ------------------------------------------------------------
 
-void Calculations::calculate_line_fields(Dataset& DataSet)
+void Calculations::calculate_line_fields(Dataset& rows)
 {
     // Measures per unit live in the line's stock movement. The look-up moves the
     // current movement (and stores one being edited, as any move does).
     Dataset& kinhseis = dbs_[datasets::kinhseis];
-    if (DataSet.record_count() >= 1 && kinhseis.active()
-        && kinhseis.locate(QStringLiteral("Grammh"), DataSet.value(QStringLiteral("Aa")))) {
+    if (rows.record_count() >= 1 && kinhseis.active()
+        && kinhseis.locate(QStringLiteral("Grammh"), rows.value(QStringLiteral("Aa")))) {
         static const std::pair<const char*, const char*> texts[] = {
             {"Lhjh", "kinhseis_"}, {"Enarjh", "enarjh_"}, {"Uesh", "uesh_"}, {"Grammh", "kinhseis_used"},
             {"Merida", "meridasx_"}, {"Stixos", "stixossx_"},
@@ -79,28 +79,28 @@ void Calculations::calculate_line_fields(Dataset& DataSet)
             {"monada", "measureunit1"}, {"measureunit", "measureunit2"},
         };
         for (const auto& [from, to] : texts)
-            DataSet.set_value(QLatin1String(to), text_or_empty(kinhseis.display_text(QLatin1String(from))));
+            rows.set_value(QLatin1String(to), text_or_empty(kinhseis.display_text(QLatin1String(from))));
         static const std::pair<const char*, const char*> numbers[] = {
             {"Embado", "embado_"}, {"Ogkos", "ogkos_"}, {"Baros", "baros_"}, {"Ajia", "ajia_"},
             {"posothta", "posothta_diak"}, {"quantity", "quantity_diak"},
         };
         for (const auto& [from, to] : numbers)
-            DataSet.set_value(QLatin1String(to), kinhseis.as_float(QLatin1String(from)));
-        const double posothta = DataSet.as_float(QStringLiteral("Posothta"));
+            rows.set_value(QLatin1String(to), kinhseis.as_float(QLatin1String(from)));
+        const double posothta = rows.as_float(QStringLiteral("Posothta"));
         if (const double first_unit = kinhseis.as_float(QStringLiteral("posothta")); first_unit != 0)
-            DataSet.set_value(QStringLiteral("quantity1"), posothta / first_unit);
+            rows.set_value(QStringLiteral("quantity1"), posothta / first_unit);
         if (const double second_unit = kinhseis.as_float(QStringLiteral("quantity")); second_unit != 0)
-            DataSet.set_value(QStringLiteral("quantity2"), posothta / second_unit);
+            rows.set_value(QStringLiteral("quantity2"), posothta / second_unit);
     }
 
-    const int place = DataSet.rec_no();
-    DataSet.set_value(QStringLiteral("aa_"), place >= 1 ? QString::number(place) : no_number);
+    const int place = rows.rec_no();
+    rows.set_value(QStringLiteral("aa_"), place >= 1 ? QString::number(place) : no_number);
 
-    const double posothta = DataSet.as_float(QStringLiteral("Posothta"));
-    DataSet.set_value(QStringLiteral("ogkos_pos"), DataSet.as_float(QStringLiteral("ogkos_")) * posothta);
-    DataSet.set_value(QStringLiteral("embado_pos"), DataSet.as_float(QStringLiteral("embado_")) * posothta);
-    DataSet.set_value(QStringLiteral("baros_pos"), DataSet.as_float(QStringLiteral("baros_")) * posothta);
-    DataSet.set_value(QStringLiteral("ajia_pos"), DataSet.as_float(QStringLiteral("ajia_")) * posothta);
+    const double posothta = rows.as_float(QStringLiteral("Posothta"));
+    rows.set_value(QStringLiteral("ogkos_pos"), rows.as_float(QStringLiteral("ogkos_")) * posothta);
+    rows.set_value(QStringLiteral("embado_pos"), rows.as_float(QStringLiteral("embado_")) * posothta);
+    rows.set_value(QStringLiteral("baros_pos"), rows.as_float(QStringLiteral("baros_")) * posothta);
+    rows.set_value(QStringLiteral("ajia_pos"), rows.as_float(QStringLiteral("ajia_")) * posothta);
 
     // Documents of a type without prices show none.
     const int emf_timvn = dbs_[datasets::eidhpar].as_integer(QStringLiteral("Emf_timvn"));
@@ -108,9 +108,9 @@ void Calculations::calculate_line_fields(Dataset& DataSet)
         return;
     // The discount is a percentage of the unit price, taken before VAT; VAT is
     // worked out on the discounted amount.
-    const double timh = DataSet.as_float(QStringLiteral("Timh"));
-    const double fpa = DataSet.as_float(QStringLiteral("fpa_"));
-    const double ekptvsh = DataSet.as_float(QStringLiteral("Ekptvsh"));
+    const double timh = rows.as_float(QStringLiteral("Timh"));
+    const double fpa = rows.as_float(QStringLiteral("fpa_"));
+    const double ekptvsh = rows.as_float(QStringLiteral("Ekptvsh"));
     double mefpa = timh + (fpa * timh) / 100;
     double monadameekptvsh = timh - (ekptvsh * timh) / 100;
     double synolo = monadameekptvsh * posothta;
@@ -123,24 +123,24 @@ void Calculations::calculate_line_fields(Dataset& DataSet)
         synolo = 0;
         synolomefpa = ajiafpa;
     }
-    DataSet.set_value(QStringLiteral("mefpa_"), mefpa);
-    DataSet.set_value(QStringLiteral("monadameekptvsh_"), monadameekptvsh);
-    DataSet.set_value(QStringLiteral("synolo_"), synolo);
-    DataSet.set_value(QStringLiteral("synolomefpa_"), synolomefpa);
-    DataSet.set_value(QStringLiteral("ajiafpa_"), ajiafpa);
+    rows.set_value(QStringLiteral("mefpa_"), mefpa);
+    rows.set_value(QStringLiteral("monadameekptvsh_"), monadameekptvsh);
+    rows.set_value(QStringLiteral("synolo_"), synolo);
+    rows.set_value(QStringLiteral("synolomefpa_"), synolomefpa);
+    rows.set_value(QStringLiteral("ajiafpa_"), ajiafpa);
 }
 
-void Calculations::before_line_post(Dataset& DataSet)
+void Calculations::before_line_post(Dataset& rows)
 {
     prv_grammhedit = true;
     // A line that names its document is stored as it is.
-    if (!DataSet.is_null(QStringLiteral("Aapar")) && DataSet.as_integer(QStringLiteral("Aapar")) >= 0)
+    if (!rows.is_null(QStringLiteral("Aapar")) && rows.as_integer(QStringLiteral("Aapar")) >= 0)
         return;
 
     Dataset& pvlhseis = dbs_[datasets::pvlhseis];
-    DataSet.set_value(QStringLiteral("Aapar"), pvlhseis.value(QStringLiteral("Aa")));
+    rows.set_value(QStringLiteral("Aapar"), pvlhseis.value(QStringLiteral("Aa")));
 
-    if (DataSet.is_null(QStringLiteral("fpa_"))) {
+    if (rows.is_null(QStringLiteral("fpa_"))) {
         // The user's preferred rate, else the first one, adjusted to the customer's
         // VAT regime: the one chosen on the screen, or the document's own customer
         // for document types with further recipients.
@@ -157,10 +157,10 @@ void Calculations::before_line_post(Dataset& DataSet)
         const int foros = dbs_[datasets::eidhpar].as_integer(QStringLiteral("Paradosh")) < 1
                               ? dbs_[datasets::pelates].as_integer(QStringLiteral("foros"))
                               : pvlhseis.as_integer(QStringLiteral("_foros"));
-        DataSet.set_value(QStringLiteral("fpa_"), customer_vat_rate(arxiko, foros));
+        rows.set_value(QStringLiteral("fpa_"), customer_vat_rate(arxiko, foros));
     }
 
-    if (IsBlank(DataSet.as_string(QStringLiteral("monada_")))) {
+    if (IsBlank(rows.as_string(QStringLiteral("monada_")))) {
         // The unit's name is a look-up: setting the unit id shows it.
         const QString& monades_sel = dbs_.default_unit();
         Dataset& monades = dbs_[datasets::monades];
@@ -168,20 +168,20 @@ void Calculations::before_line_post(Dataset& DataSet)
             monades.open();
         if (!monades.locate(QStringLiteral("Aa"), monades_sel))
             monades.first();
-        DataSet.set_value(QStringLiteral("Monada"), monades.value(QStringLiteral("Aa")));
+        rows.set_value(QStringLiteral("Monada"), monades.value(QStringLiteral("Aa")));
     }
 
     // Free-text lines are placed after everything given a place so far in this run.
-    if (DataSet.is_null(QStringLiteral("order")) && DataSet.is_null(QStringLiteral("Eidos"))) {
+    if (rows.is_null(QStringLiteral("order")) && rows.is_null(QStringLiteral("Eidos"))) {
         old_order_num += 10;
-        DataSet.set_value(QStringLiteral("order"), old_order_num);
+        rows.set_value(QStringLiteral("order"), old_order_num);
     }
-    if (DataSet.is_null(QStringLiteral("Posothta")))
-        DataSet.set_value(QStringLiteral("Posothta"), 1.0);
-    if (DataSet.is_null(QStringLiteral("Ekptvsh")))
-        DataSet.set_value(QStringLiteral("Ekptvsh"), 0.0);
-    if (DataSet.is_null(QStringLiteral("Timh")))
-        DataSet.set_value(QStringLiteral("Timh"), 0.0);
+    if (rows.is_null(QStringLiteral("Posothta")))
+        rows.set_value(QStringLiteral("Posothta"), 1.0);
+    if (rows.is_null(QStringLiteral("Ekptvsh")))
+        rows.set_value(QStringLiteral("Ekptvsh"), 0.0);
+    if (rows.is_null(QStringLiteral("Timh")))
+        rows.set_value(QStringLiteral("Timh"), 0.0);
 }
 
 double Calculations::customer_vat_rate(double arxiko, int foros_)

@@ -64,10 +64,10 @@ public:
     // ---- document lines ----
     // Prices, totals and measures of the line being calculated, from its inputs,
     // its stock movement and the price mode of the current document type.
-    void calculate_line_fields(Dataset& DataSet);
+    void calculate_line_fields(Dataset& rows);
     // A line stored without a document joins the current one with default VAT,
     // unit, sort position, quantity, discount and price.
-    void before_line_post(Dataset& DataSet);
+    void before_line_post(Dataset& rows);
     // The VAT rate for a customer's VAT regime (0 normal, 1 reduced, 2 exempt)
     // given the item's rate. Moves the current row of fpa.
     double customer_vat_rate(double arxiko, int foros_);

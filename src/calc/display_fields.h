@@ -14,7 +14,7 @@ class DataModule;
 
 // The display name of a customer: the company name when there is one (with
 // all_, followed by " - " and the person), else first name and surname.
-QString neaepvnymia(const QString& epv, const QString& ono, const QString& epi, bool all_);
+QString customer_display_name(const QString& epv, const QString& ono, const QString& epi, bool all_);
 
 class DisplayFields {
 public:
@@ -25,15 +25,15 @@ public:
     DisplayFields(const DisplayFields&) = delete;
     DisplayFields& operator=(const DisplayFields&) = delete;
 
-    void pelatesCalcFields(Dataset& DataSet);
-    void pvlhseisCalcFields(Dataset& DataSet);
-    void apouhkhCalcFields(Dataset& DataSet);
-    void kinhseisCalcFields(Dataset& DataSet);
-    void ekptvseisgrammesCalcFields(Dataset& DataSet);
-    void tameiaCalcFields(Dataset& DataSet);
-    void timesCalcFields(Dataset& DataSet);
-    void biblioCalcFields(Dataset& DataSet);
-    void sxeseisCalcFields(Dataset& DataSet);
+    void customer_fields(Dataset& rows);
+    void document_fields(Dataset& rows);
+    void item_fields(Dataset& rows);
+    void movement_fields(Dataset& rows);
+    void discount_line_fields(Dataset& rows);
+    void cash_desk_fields(Dataset& rows);
+    void analysis_line_fields(Dataset& rows);
+    void ledger_fields(Dataset& rows);
+    void relation_fields(Dataset& rows);
 
     // The relation list's tag: the widest relation name calculated so far, in
     // characters; the list sizes its column by it, so it only grows.

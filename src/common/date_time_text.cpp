@@ -143,13 +143,6 @@ QString FormatDateTime(const QString& pattern, const QDateTime& value, const Reg
     return Formatter(value, format).run(pattern);
 }
 
-QString FormatDateSlash(const QString& pattern, const QDateTime& value)
-{
-    QString text = FormatDateTime(pattern, value);
-    text.replace('.', '/');
-    return text;
-}
-
 QDateTime ParseDateTimeText(const QString& text)
 {
     if (IsBlank(text))

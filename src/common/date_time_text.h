@@ -15,8 +15,6 @@ namespace qb {
 
 QString FormatDateTime(const QString& pattern, const QDateTime& value,
                        const RegionalFormat& format = RegionalFormat::current());
-// The pattern in the regional format, then every "." turned into "/".
-QString FormatDateSlash(const QString& pattern, const QDateTime& value);
 // "yyyy-mm-dd hh:nn:ss" or "dd/mm/yyyy hh:nn:ss" by fixed positions; anything
 // unreadable gives a null QDateTime, never an error.
 QDateTime ParseDateTimeText(const QString& text);

@@ -125,32 +125,6 @@ double ParseDecimal(const QString& text)
     return DigitsToInt(text);
 }
 
-double ParseSignedDecimal(const QString& text)
-{
-    if (IsBlank(text))
-        return 0;
-    const QChar separator = RegionalFormat::current().decimal_separator;
-    QString kept;
-    bool minus_possible = true;
-    bool separator_possible = true;
-    for (QChar c : text) {
-        if (c >= '0' && c <= '9') {
-            kept += c;
-            minus_possible = false;
-        } else if (c == '-' && minus_possible) {
-            kept += c;
-            minus_possible = false;
-        } else if (c == separator && separator_possible) {
-            kept += c;
-            separator_possible = false;
-            minus_possible = false;
-        }
-    }
-    if (kept.isEmpty() || kept == QStringLiteral("-") || kept == QString(separator))
-        return 0;
-    return read_regional_number(kept, separator, text);
-}
-
 QString GeneralNumberText(double value, QChar decimal_separator)
 {
     if (std::isnan(value))
@@ -258,18 +232,6 @@ QString FormatPadded(int integer_digits, int decimals, bool currency, double val
             number = regional.currency_string + ' ' + number;
     }
     return number;
-}
-
-QString BitsToText(std::uint32_t value, int count, bool grouped)
-{
-    count = std::clamp(count, 0, 32);
-    QString out;
-    for (int position = count; position >= 1; --position) {
-        if (grouped && position % 8 == 0)
-            out += ' ';
-        out += (value >> (position - 1)) & 1u ? '1' : '0';
-    }
-    return out;
 }
 
 }  // namespace qb

@@ -19,8 +19,6 @@ int DigitsToInt(const QString& text);
 QString NumericChars(const QString& text);
 // A number from the shop: "." or "," as decimal separator, "-" anywhere negates.
 double ParseDecimal(const QString& text);
-// A quantity typed by a user: digits, a leading "-", one decimal separator.
-double ParseSignedDecimal(const QString& text);
 // The value in the general format with "." as decimal separator ("12.5", "1E20");
 // "0" for not-a-number and infinities.
 QString FloatToSqlText(double value);
@@ -29,8 +27,5 @@ QString FloatToSqlText(double value);
 QString GeneralNumberText(double value, QChar decimal_separator);
 // A fixed-width number for lists (integer digits right-aligned, regional separator).
 QString FormatPadded(int integer_digits, int decimals, bool currency, double value);
-// The lowest count bits as "0"/"1", most significant first; grouped puts a blank
-// before every eighth bit.
-QString BitsToText(std::uint32_t value, int count, bool grouped);
 
 }  // namespace qb

@@ -87,11 +87,6 @@ QString ComputerNameText()
     return QString::fromLocal8Bit(buffer).left(15);
 }
 
-int WindowsVersionCode()
-{
-    return 0;
-}
-
 int ServiceState(const QString& machine, const QString& service)
 {
     if (!is_this_machine(machine))
@@ -172,11 +167,6 @@ int RunningInstanceCount(bool release, const QString& program_path)
 int RunningInstanceCount(bool release)
 {
     return RunningInstanceCount(release, ProgramFilePath());
-}
-
-bool IsWow64()
-{
-    return false;
 }
 
 void LaunchWithArgs(const QString& file, const std::array<QString, 8>& args)

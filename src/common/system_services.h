@@ -13,8 +13,6 @@ namespace qb {
 QString CurrentUserName();
 // The host name, cut to 15 characters as the ERP's machine names are.
 QString ComputerNameText();
-// The ERP's code for the Windows version; always 0 here.
-int WindowsVersionCode();
 // 4 when the service's process runs on this machine, 1 when it is installed but
 // stopped, 0 when it is unknown or the machine is another one.
 int ServiceState(const QString& machine, const QString& service);
@@ -32,8 +30,6 @@ int RunningInstanceCount(bool release);
 int RunningInstanceCount(bool release, const QString& program_path);
 // The name of the shared counter of the program at program_path.
 QString RunningInstanceBlockName(const QString& program_path);
-// Always false: there is no 32-bit layer to run under.
-bool IsWow64();
 // Runs the file with the eight arguments when it is executable, otherwise opens
 // it with the desktop's default handler. A blank argument is passed as one blank.
 void LaunchWithArgs(const QString& file, const std::array<QString, 8>& args);

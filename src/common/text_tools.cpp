@@ -5,22 +5,12 @@
 
 namespace qb {
 
-QString Spaces(int count)
-{
-    return count > 0 ? QString(count, QChar(' ')) : QString();
-}
-
 bool IsBlank(const QString& text)
 {
     for (QChar c : text)
         if (c != ' ')
             return false;
     return true;
-}
-
-QString TextIfFilled(const QString& text, const QString& check)
-{
-    return IsBlank(check) ? QString() : text;
 }
 
 QString ExtractField(const QString& text, int index, QChar separator)
@@ -78,26 +68,6 @@ QString RemoveControlChars(const QString& text, bool keep_line_breaks)
             continue;
         out += c;
     }
-    return out;
-}
-
-QString ExpandCharGroups(const QStringList& groups, const QString& text)
-{
-    QString out;
-    out.reserve(text.size() * 2);
-    for (QChar c : text) {
-        bool replaced = false;
-        for (const QString& group : groups) {
-            if (group.contains(c, Qt::CaseSensitive)) {
-                out += group;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced)
-            out += c;
-    }
-    out.replace(QStringLiteral("'"), QStringLiteral("''"));
     return out;
 }
 

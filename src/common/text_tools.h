@@ -10,12 +10,8 @@
 
 namespace qb {
 
-// A text of count blanks; empty for count <= 0.
-QString Spaces(int count);
 // True for an empty text or one of blanks (character 32) only; tabs are not blanks.
 bool IsBlank(const QString& text);
-// Empty when check is blank, else text.
-QString TextIfFilled(const QString& text, const QString& check);
 
 // Field index of text cut at separator, fields numbered from 1; empty fields
 // count, a missing field is empty, and index 0 gives the last field.
@@ -25,8 +21,6 @@ int FieldCount(const QString& text, QChar separator);
 
 // Drops codes 0-31 and 127-159; with keep_line_breaks, CR and LF stay.
 QString RemoveControlChars(const QString& text, bool keep_line_breaks);
-// Each character becomes the first group that contains it; then "'" is doubled.
-QString ExpandCharGroups(const QStringList& groups, const QString& text);
 // Blanks and the punctuation that names are typed with differently become "%".
 QString ToLikePattern(const QString& text);
 // The same punctuation removed, then blanks and control characters trimmed.

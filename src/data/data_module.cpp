@@ -392,8 +392,6 @@ void DataModule::connect_and_load()
     if (base.isEmpty())
         base = QString::number(QDate::currentDate().year());
     notifier_->location(location.host.isEmpty() ? location.path : location.host + ':' + location.path);
-    show_kinhseis = false;
-    show_serials = false;
     database_.connect();
 
     // 17. Settings rows of this installation and this user.
@@ -423,26 +421,21 @@ void DataModule::connect_and_load()
         regional.decimal_separator = numbers.currency_separator.at(0);  // an empty setting keeps the system's
     RegionalFormat::set_current(regional);
     const QString zeros = QStringLiteral("0000000000");
-    const auto decimals = [&](int value, int& count, QString& mask) {
-        count = value;
-        mask = zeros.left(count);
-    };
-    decimals(numbers.decimals_m, dekadikan_m, dekadika_m);
-    decimals(numbers.decimals_s, dekadikan_s, dekadika_s);
-    decimals(numbers.decimals_f, dekadikan_f, dekadika_f);
-    decimals(numbers.decimals_p, dekadikan_p, dekadika_p);
+    dekadika_m = zeros.left(numbers.decimals_m);
+    dekadika_s = zeros.left(numbers.decimals_s);
+    dekadika_f = zeros.left(numbers.decimals_f);
+    dekadika_p = zeros.left(numbers.decimals_p);
     record_history = numbers.record_history;
-    val1 = val2 = -1;
 
     // 21.-22. Theme and display font.
     const QString theme = setting(key::theme);
     const QString style_sheet = resource_file(QStringLiteral("images/") + theme + QStringLiteral(".qss"));
-    theme_enabled = !IsBlank(theme) && QFileInfo::exists(style_sheet);
-    theme_style_sheet = theme_enabled ? style_sheet : QString();
-    font_.size = setting(key::font_size).toInt();
-    font_.name = setting(key::font_name);
-    font_.charset = setting(key::font_charset).toInt();
-    font_.color = colour_value(setting(key::font_color), 0);
+    theme_enabled_ = !IsBlank(theme) && QFileInfo::exists(style_sheet);
+    look_.font_size = setting(key::font_size).toInt();
+    look_.font_name = setting(key::font_name);
+    // Read for the ERP's own screens: a first start writes their defaults.
+    setting(key::font_charset);
+    setting(key::font_color);
 
     // 23.-27. Statistics, start-up datasets, sort orders, language files.
     run_index_statistics();
@@ -463,10 +456,10 @@ void DataModule::connect_and_load()
 
     // 28.-33. Login, colours.
     login();
-    if (!theme_enabled)
-        bgcolor = colour_value(setting(key::bgcolor), 0xFFFFFF);
-    logo_formas = setting(key::logo);
-    auto_keyboard = ini_true(setting(key::auto_keyboard));
+    if (!theme_enabled_)
+        look_.background = colour_value(setting(key::bgcolor), 0xFFFFFF);
+    setting(key::logo);  // the printed forms' logo, for the ERP's own programs
+    auto_keyboard_ = ini_true(setting(key::auto_keyboard));
     read_colours();
     default_unit_ = read_setting(key::default_unit, QString::fromUtf8(key::default_unit.fallback));
     started_ = true;
@@ -546,11 +539,12 @@ void DataModule::read_connection_settings()
     params.client_library = c.library;
     database_.set_params(params);
 
-    // 13. A usable client library, or the language's error page and the end.
+    // 13. A usable client library, or the end; the language's error page says what
+    // to install (the tray program shows it).
     if (!client_library_usable()) {
         const QString page = resource_file(QStringLiteral("language/db_error_") + lang_id + QStringLiteral(".htm"));
         if (QFileInfo::exists(page))
-            LaunchWithArgs(page, {});
+            start_up_help_page_ = page;
         request_end(exit_startup_failed);
         throw std::runtime_error("no usable Firebird client library (libfbclient, and for a local database the embedded engine)");
     }
@@ -645,10 +639,7 @@ void DataModule::login()
                 terminate_pending_ = true;
             if (dikaivmata.active())
                 dikaivmata.locate(QStringLiteral("Aa"), xrhstes.value(QStringLiteral("Dikaivmata")));
-            user_email = xrhstes.as_string(QStringLiteral("Email"));
-            user_id = xrhstes.as_integer(QStringLiteral("Pelaths"));
             user_aa = xrhstes.as_integer(QStringLiteral("Aa"));
-            user_password = xrhstes.as_string(QStringLiteral("Kvdikos"));
         } else {
             terminate_pending_ = true;
         }
@@ -668,7 +659,7 @@ void DataModule::read_colours()
         {"color_r", "$005155FF"}, {"color_l", "$0055FF55"}, {"color_y", "$0035FFFF"}};
     const int entries[] = {0, 2, 3, 5, 8, 9, 10, 11, 12};
     for (int i = 0; i < 9; ++i)
-        wcolors[entries[i]] = colour_value(ini_value(user_ini, section, QLatin1String(window_colours[i].first),
+        look_.colours[entries[i]] = colour_value(ini_value(user_ini, section, QLatin1String(window_colours[i].first),
                                                   QLatin1String(window_colours[i].second), IniMode::read), 0);
     const char* keyboard_defaults[] = {"$00AEFFFD", "$00CCEDC9", "$00E8CAF4", "$00DFF2D0"};
     for (int i = 0; i < 4; ++i)
@@ -676,17 +667,17 @@ void DataModule::read_colours()
                                                          QLatin1String(keyboard_defaults[i]), IniMode::read), 0);
     // Without a style the fixed colours apply (a style sheet's colours are the
     // windows' business); then the file shows the colours in use.
-    if (!theme_enabled) {
+    if (!theme_enabled_) {
         virtual_keyboard_colors = {0x00AEFFFD, 0x00CCEDC9, 0x00E8CAF4, 0x00DFF2D0};
-        wcolors[0] = 0x00DFF2D0;
-        wcolors[1] = 0x00F0F0F0;  // button face
-        wcolors[4] = 0x00000000;  // window text
-        wcolors[6] = hlcolor;     // highlight
-        wcolors[7] = 0x00000000;  // window text
+        look_.colours[0] = 0x00DFF2D0;
+        look_.colours[1] = 0x00F0F0F0;  // button face
+        look_.colours[4] = 0x00000000;  // window text
+        look_.colours[6] = 0x00D77800;  // highlight
+        look_.colours[7] = 0x00000000;  // window text
     }
     for (int i = 0; i < 4; ++i)
         ini_value(user_ini, section, QStringLiteral("kbd_color_%1").arg(i), QString::number(virtual_keyboard_colors[i]), IniMode::write);
-    ini_value(user_ini, section, QStringLiteral("color_0"), QString::number(wcolors[0]), IniMode::write);
+    ini_value(user_ini, section, QStringLiteral("color_0"), QString::number(look_.colours[0]), IniMode::write);
 }
 
 // ---- shutdown ----------------------------------------------------------------
@@ -695,8 +686,6 @@ void DataModule::shut_down()
 {
     if (!database_.connected() && !log_active_)
         return;
-    if (auto_keyboard)
-        KillProcessesNamed(QStringLiteral("osk.exe"));
     if (!fileini && database_.connected())
         apply_settings();
     if (log_active_) {

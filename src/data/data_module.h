@@ -49,6 +49,15 @@ QString exception_class_name(const std::exception& e);
 
 struct DataModuleKey;
 
+// How the windows look, as the ERP's settings say. Colours are 0x00BBGGRR.
+struct Look {
+    QString font_name = QStringLiteral("Arial");
+    int font_size = 10;
+    int background = 0xFFFFFF;
+    // The ERP's window colours; [10] marks several selected rows of a grid.
+    std::array<int, 13> colours{};
+};
+
 class DataModule : public DatasetDirectory {
 public:
     explicit DataModule(const StartOptions& options);
@@ -84,14 +93,13 @@ public:
     const QString& default_unit() const { return default_unit_; }
     QString ini_value(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
                    IniMode action_);
-    QString newTEMPCUR();
     void delete_settings_doubles();
     // Writes the cached settings rows to the database (done at destruction).
     void apply_settings();
 
     // ---- numbering and look-ups ----
-    void number_new_row(Dataset& DataSet);
-    void before_post_stamp(Dataset& DataSet);
+    void number_new_row(Dataset& rows);
+    void before_post_stamp(Dataset& rows);
     bool locate_text(Dataset& pinakas, const QString& kleidi, const QString& timh);
     QDateTime first_document_time();
     QString db_view_name(const QString& eis) const;
@@ -114,7 +122,6 @@ public:
 
     // ---- change history ----
     void save_change_history(Dataset& proxquery);
-    void save_emailsms_history(bool email_, const QString& text_);
 
     // ---- printed forms ----
     struct FormPath {
@@ -136,34 +143,22 @@ public:
     QString lang_id = QStringLiteral("el");
     QString user_;
     int user_aa = -1;
-    int user_id = 0;
-    QString user_email;
-    QString user_password;
     QString base;
-    int dekadikan_m = 2, dekadikan_s = 2, dekadikan_f = 0, dekadikan_p = 0;
+    // Display masks of the decimal places: money, sums, VAT rates, quantities.
     QString dekadika_m, dekadika_s, dekadika_f, dekadika_p;
     bool record_history = true;
-    struct Font {
-        QString name = QStringLiteral("Arial");
-        int size = 10;
-        int charset = 1;
-        int color = 0;
-    } font_;
-    int bgcolor = 0xFFFFFF;
-    int hlcolor = 0xD77800;
-    bool theme_enabled = false;
-    QString theme_style_sheet;  // the theme's style sheet file when one is active
-    QString logo_formas;
-    bool show_kinhseis = false;
-    bool show_serials = false;
-    int val1 = -1;
-    int val2 = -1;
-    std::array<int, 13> wcolors{};
+    // The item colours of stock items from the shop (the ERP keeps its on-screen
+    // keyboard's colours for them).
     std::array<int, 4> virtual_keyboard_colors{};
-    bool auto_keyboard = false;
     DbLocation location;          // where the database was opened
+    // What the windows read of the ERP's settings; read at start-up.
+    const Look& look() const { return look_; }
+    // The on-screen keyboard is to be ended with the program (a desktop's business).
+    bool auto_keyboard() const { return auto_keyboard_; }
+    // A page that says what to do when start-up failed for want of a database
+    // client; empty when there is none. The tray program opens it.
+    const QString& start_up_help_page() const { return start_up_help_page_; }
     QString profile_suffix() const { return profile_suffix_; }
-    QString windows_user() const { return user_name_; }
     QString first_argument() const { return options_.erp_arguments.value(0); }
     // Set when the ERP user's login failed: the program closes itself as soon as
     // its main window is visible.
@@ -209,6 +204,10 @@ private:
     void request_end(int code);
     QString db_password_;
     QString default_unit_;
+    Look look_;
+    bool theme_enabled_ = false;
+    bool auto_keyboard_ = false;
+    QString start_up_help_page_;
     Database database_;
     std::vector<std::unique_ptr<Dataset>> datasets_;  // declaration order
     std::map<QString, Dataset*> by_name_;

@@ -16,19 +16,6 @@ namespace qb {
 
 // ---- settings store ------------------------------------------------------------
 
-QString DataModule::newTEMPCUR()
-{
-    if (IsBlank(profile_suffix_))
-        return tempcur;
-    const QString folder = cur + QStringLiteral("personal/") + profile_suffix_ + '/';
-    if (!QDir(folder).exists()) {
-        QDir().mkpath(cur + QStringLiteral("personal"));
-        if (!CreateSharedDirectory(folder))
-            QDir().mkpath(folder);
-    }
-    return folder;
-}
-
 QString DataModule::ini_profile_file(QString file)
 {
     const QString& s = profile_suffix_;
@@ -165,15 +152,15 @@ void DataModule::delete_settings_doubles()
 
 // ---- numbering and look-ups ---------------------------------------------------------
 
-void DataModule::number_new_row(Dataset& DataSet)
+void DataModule::number_new_row(Dataset& rows)
 {
-    const qint64 aa = database_.next_sequence_value(QStringLiteral("gen_") + DataSet.name() + QStringLiteral("_id"));
-    DataSet.set_value(QStringLiteral("Aa"), aa);
+    const qint64 aa = database_.next_sequence_value(QStringLiteral("gen_") + rows.name() + QStringLiteral("_id"));
+    rows.set_value(QStringLiteral("Aa"), aa);
 }
 
-void DataModule::before_post_stamp(Dataset& DataSet)
+void DataModule::before_post_stamp(Dataset& rows)
 {
-    DataSet.set_value(QStringLiteral("modified"), QDateTime::currentDateTime());
+    rows.set_value(QStringLiteral("modified"), QDateTime::currentDateTime());
 }
 
 bool DataModule::locate_text(Dataset& pinakas, const QString& kleidi, const QString& timh)
@@ -280,21 +267,6 @@ void DataModule::save_change_history(Dataset& proxquery)
     history.set_value(QStringLiteral("text"), t);
     history.set_value(QStringLiteral("id"), id);
     history.set_value(QStringLiteral("type"), type);
-    history.set_value(QStringLiteral("user"), user_aa);
-    history.post();
-}
-
-void DataModule::save_emailsms_history(bool email_, const QString& text_)
-{
-    if (!record_history)
-        return;
-    Dataset& history = (*this)[datasets::history];
-    if (!history.active())
-        history.open();
-    history.append();
-    history.set_value(QStringLiteral("text"), text_);
-    history.set_value(QStringLiteral("id"), (*this)[datasets::pelates].value(QStringLiteral("Aa")));
-    history.set_value(QStringLiteral("type"), email_ ? 5 : 6);
     history.set_value(QStringLiteral("user"), user_aa);
     history.post();
 }

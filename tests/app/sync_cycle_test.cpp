@@ -1040,15 +1040,26 @@ TEST_F(Cycle, AConflictRetryDoesNotAskForThePageAgain)
     params.path = home.filePath("dbs/main.fdb");
     fb::Attachment other(params);
     fb::Transaction holding(other);
+    const QVariant other_id = fb::query_rows(holding, "select current_connection from rdb$database").at(0).at(0);
     {
         fb::Statement st(holding, "update \"eidhpar\" set \"Ariumos\"=\"Ariumos\"+0 where \"Aa\"=2");
         st.execute();
     }
-    // Let go once the order's page has been loaded and its unit is waiting for the row.
+    // Let go once the order's unit is waiting for the row: the database's
+    // monitoring tables show its statement running on the cycle's connection.
     std::thread release([&] {
-        for (int i = 0; i < 300 && shop.requests().filter("/lines.php").isEmpty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        fb::Attachment watcher(params);
+        for (int i = 0; i < 500; ++i) {
+            fb::Transaction look(watcher);
+            const auto waiting = fb::query_rows(
+                look, "select count(*) from mon$statements where mon$state = 1 and mon$attachment_id <> current_connection "
+                      "and mon$attachment_id <> ? and mon$sql_text containing 'set \"Ariumos\"=\"Ariumos\" where'",
+                {other_id});
+            look.commit();
+            if (waiting.at(0).at(0).toInt() > 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         holding.commit();
     });
     const CycleReport report = run();

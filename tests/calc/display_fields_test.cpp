@@ -29,7 +29,7 @@ TEST(NameRule, CompanyNameOrPerson)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
-        EXPECT_EQ(neaepvnymia(QString::fromUtf8(c.epv), QString::fromUtf8(c.ono), QString::fromUtf8(c.epi), c.all),
+        EXPECT_EQ(customer_display_name(QString::fromUtf8(c.epv), QString::fromUtf8(c.ono), QString::fromUtf8(c.epi), c.all),
                   QString::fromUtf8(c.want));
     }
 }

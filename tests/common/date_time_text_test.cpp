@@ -50,10 +50,8 @@ TEST_F(DateTimeText, FormatUsesProgramPatternsAndRegionalSeparators)
         SCOPED_TRACE(pattern);
         EXPECT_EQ(FormatDateTime(QString::fromUtf8(pattern), when), QString::fromUtf8(expected));
     }
-    EXPECT_EQ(FormatDateSlash("dd.mm.yyyy", when), "05/12/2026");
     use('.', ',');  // date separator "-"
     EXPECT_EQ(FormatDateTime("dd/mm/yyyy", when), "05-12-2026");
-    EXPECT_EQ(FormatDateSlash("dd/mm/yyyy", when), "05-12-2026");
 }
 
 }  // namespace

@@ -62,19 +62,6 @@ TEST_F(NumberTools, NumericCharsKeepsDigitsAndRegionalSeparator)
     EXPECT_FALSE(IsAllDigits("12 "));
 }
 
-TEST_F(NumberTools, ParseSignedDecimal)
-{
-    use(',', '.');
-    const std::pair<const char*, double> cases[] = {
-        {"x-12,5y", -12.5}, {"5-3", 53}, {"-", 0}, {",", 0}, {"", 0}, {"1,2,3", 1.23},
-        {"--4", -4}, {",5-", 0.5}, {"12.5", 125}, {"abc", 0},
-    };
-    for (const auto& [text, expected] : cases) {
-        SCOPED_TRACE(text);
-        EXPECT_DOUBLE_EQ(ParseSignedDecimal(text), expected);
-    }
-    EXPECT_THROW(ParseSignedDecimal("-,"), ConversionError);
-}
 
 TEST_F(NumberTools, FloatToSqlTextUsesPointAndNoGrouping)
 {
@@ -120,16 +107,6 @@ TEST_F(NumberTools, FormatPadded)
     }
     use(',', '.', RegionalFormat::before_spaced);
     EXPECT_EQ(FormatPadded(3, 1, true, 2), QStringLiteral("€   2,0"));
-}
-
-TEST_F(NumberTools, BitsToText)
-{
-    EXPECT_EQ(BitsToText(5, 4, false), "0101");
-    EXPECT_EQ(BitsToText(0x1FF, 9, false), "111111111");
-    EXPECT_EQ(BitsToText(0x1FF, 9, true), "1 11111111");
-    EXPECT_EQ(BitsToText(0xFFFFFFFF, 40, false), QString(32, '1'));
-    EXPECT_EQ(BitsToText(1, 16, true), " 00000000 00000001");
-    EXPECT_EQ(BitsToText(7, 0, true), "");
 }
 
 }  // namespace

@@ -17,8 +17,6 @@ TEST(SystemServices, NamesAndFixedAnswers)
 {
     EXPECT_FALSE(CurrentUserName().isEmpty());
     EXPECT_LE(ComputerNameText().size(), 15);
-    EXPECT_EQ(WindowsVersionCode(), 0);
-    EXPECT_FALSE(IsWow64());
     EXPECT_EQ(ServiceState("some-other-machine", "FirebirdServerDefaultInstance"), 0);
     EXPECT_EQ(ServiceState("", "no_such_service_here"), 0);
     EXPECT_EQ(FirebirdServiceRunning(), ServiceState("", "FirebirdServerDefaultInstance") == 4);

@@ -42,10 +42,6 @@ TEST(BlankTests, OnlyCharacter32IsBlank)
     EXPECT_TRUE(IsBlank("   "));
     EXPECT_FALSE(IsBlank("\t"));
     EXPECT_FALSE(IsBlank(" x "));
-    EXPECT_EQ(Spaces(3), "   ");
-    EXPECT_EQ(Spaces(-2), "");
-    EXPECT_EQ(TextIfFilled("value", "  "), "");
-    EXPECT_EQ(TextIfFilled("value", "x"), "value");
 }
 
 TEST(TextCleaning, ControlCharsAndPunctuation)
@@ -59,12 +55,6 @@ TEST(TextCleaning, ControlCharsAndPunctuation)
     EXPECT_EQ(StripPunctuation(" 21 0 "), "210");
 }
 
-TEST(ExpandCharGroups, ReplacesByFirstGroupThenDoublesApostrophes)
-{
-    const QStringList groups{QStringLiteral("[αά]"), QStringLiteral("[oό]"), QStringLiteral("[aα]")};
-    EXPECT_EQ(ExpandCharGroups(groups, QStringLiteral("άλφα'b")), QStringLiteral("[αά]λφ[αά]''b"));
-    EXPECT_EQ(ExpandCharGroups(groups, QStringLiteral("Α")), QStringLiteral("Α"));  // case-sensitive
-}
 
 TEST(DecodeEntities, ReplacesTheKnownEntitiesOnly)
 {

@@ -63,16 +63,16 @@ bool GuiNotifier::question(const QString& text)
 void GuiNotifier::status(const QString& text)
 {
     if (splash_) {
-        splash_->Label2->setText(text);
-        splash_->Label2->repaint();
+        splash_->step_label->setText(text);
+        splash_->step_label->repaint();
     }
 }
 
 void GuiNotifier::location(const QString& text)
 {
     if (splash_) {
-        splash_->Label3->setText(text);
-        splash_->Label3->repaint();
+        splash_->location_label->setText(text);
+        splash_->location_label->repaint();
     }
 }
 

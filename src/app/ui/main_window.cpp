@@ -208,7 +208,7 @@ void MainWindow::attach(Connector& connector, GuiNotifier& notifier)
     connector_ = &connector;
     dbs_ = &connector.data();
     notifier_ = &notifier;
-    setFont(window_font(dbs_->font_.name));
+    setFont(window_font(dbs_->look().font_name));
     SyncCycle& cycle = connector.cycle();
     cycle.progress = [this](int position, int maximum) {
         progress_bar->setRange(0, maximum > 0 ? maximum : 1);

@@ -15,8 +15,8 @@ public:
     // Shows the splash and returns once it is on the screen, drawn: the start-up
     // that follows holds the event loop, and an undrawn window stays blank.
     void show_drawn();
-    QLabel* Label3 = nullptr;  // "Παρακαλώ περιμένετε", then the database location
-    QLabel* Label2 = nullptr;  // the start-up step in hand
+    QLabel* location_label = nullptr;  // "Παρακαλώ περιμένετε", then the database location
+    QLabel* step_label = nullptr;  // the start-up step in hand
 };
 
 }  // namespace qb

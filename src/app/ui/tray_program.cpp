@@ -14,6 +14,7 @@
 #include "bridge/ui/order_review_window.h"
 #include "bridge/ui/window_routines.h"
 #include "common/stop_signals.h"
+#include "common/system_services.h"
 
 static void load_icons()
 {
@@ -63,6 +64,9 @@ int run_tray_program(StartOptions options)
     } catch (const std::exception& e) {
         notifier.set_splash(nullptr);
         splash.reset();
+        // A page that says what to install, where there is one.
+        if (const QString& page = connector.data().start_up_help_page(); !page.isEmpty())
+            LaunchWithArgs(page, {});
         // The data module has shown why and asked for the end: its message is the last one.
         if (const std::optional<int> end = connector.data().end_requested())
             return *end;
@@ -96,6 +100,9 @@ int run_tray_program(StartOptions options)
     const int status = QApplication::exec();
     orders_window.reset();
     main_window.detach();  // the connector goes first
+    // The ERP's on-screen keyboard ends with the program where its settings say so.
+    if (connector.data().auto_keyboard())
+        KillProcessesNamed(QStringLiteral("osk.exe"));
     return status;
 }
 

@@ -352,12 +352,13 @@ void OrderReviewWindow::activate()
 
 void OrderReviewWindow::apply_look()
 {
-    QFont font = window_font(dbs_.font_.name);
-    if (dbs_.font_.size > 0)
-        font.setPointSize(dbs_.font_.size);
+    const Look& look = dbs_.look();
+    QFont font = window_font(look.font_name);
+    if (look.font_size > 0)
+        font.setPointSize(look.font_size);
     setFont(font);
     QPalette p = palette();
-    p.setColor(QPalette::Window, colour_of(dbs_.bgcolor));
+    p.setColor(QPalette::Window, colour_of(look.background));
     setPalette(p);
     setAutoFillBackground(true);
 
@@ -531,7 +532,7 @@ void OrderReviewWindow::paint_selection()
     const QPalette standard = QApplication::palette(order_grid);
     const bool several = order_grid->selectionModel()->selectedRows().size() > 1;
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(group, QPalette::Highlight, several ? colour_of(dbs_.wcolors[10]) : standard.color(group, QPalette::Highlight));
+        p.setColor(group, QPalette::Highlight, several ? colour_of(dbs_.look().colours[10]) : standard.color(group, QPalette::Highlight));
         p.setColor(group, QPalette::HighlightedText,
                    several ? QColor(Qt::black) : standard.color(group, QPalette::HighlightedText));
     }

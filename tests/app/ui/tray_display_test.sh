@@ -100,6 +100,16 @@ confirmations() {
 confirmed_at_least() {
   [[ $(confirmations) -ge $1 ]]
 }
+order_lists() {
+  grep -c '^/orders.txt' "$work/shop/requests.log" 2>/dev/null || true
+}
+# The order list was asked for again since the count given.
+listed_after() {
+  [[ $(order_lists) -gt $1 ]]
+}
+has_focus() {
+  [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]
+}
 main_window() {
   xdotool search --name '^Velmoor - quillbay$' 2>/dev/null | head -n 1
 }
@@ -217,18 +227,20 @@ kill -0 "$app" 2>/dev/null || fail "the first copy ended when the second started
 # "Sync now" imports the shop's dozen orders.
 click_in_window "$window" 210 324
 wait_for 600 confirmed_at_least 12 || fail "Sync now did not confirm the orders ($(confirmations))"
-sleep 0.5
-import -window "$window" "$shots/main-window-after-sync.png"
+shoot "$window" "$shots/main-window-after-sync.png"
 
 # "Παραγγελίες" opens the order-review window over the shop's orders; Esc closes it.
+lists_before=$(order_lists)
 click_in_window "$window" 320 324
 wait_for 100 orders_window || fail "the orders button did not open the order-review window"
 orders=$(orders_window)
 wait_for 50 is_viewable "$orders" || fail "the order-review window was never shown"
-sleep 1  # its download pass runs first
-import -window "$orders" "$shots/orders-window.png"
+# Its download pass runs first: the shop is asked for the order list (all of
+# them are confirmed by now, so it lists none and no lines are asked for).
+wait_for 100 listed_after "$lists_before" || fail "the order-review window loaded no order list"
+shoot "$orders" "$shots/orders-window.png"
 click_in_window "$orders" 600 400  # an empty part of its line grid: the window takes the keys
-sleep 0.3
+wait_for 30 has_focus "$orders" || fail "the order-review window did not take the focus"
 xdotool key Escape
 wait_for 50 bash -c "[[ -z \$(xdotool search --onlyvisible --name '^Velmoor - Εισαγωγή γραμμών' 2>/dev/null) ]]" ||
   fail "Esc did not close the order-review window"
@@ -238,7 +250,7 @@ wait_for 50 bash -c "[[ -z \$(xdotool search --onlyvisible --name '^Velmoor - Ε
 xdotool mousemove "$cx" "$cy" click 3
 wait_for 30 tray_menu || fail "a right click on the tray icon opened no menu"
 menu=$(tray_menu)
-sleep 0.3  # mapped is not yet painted
+shoot "$menu" "$work/menu.png"  # mapped is not yet painted
 import -window root "$shots/tray-menu.png"
 menu_geometry=$(xwininfo -id "$menu")
 mx=$(awk '/Absolute upper-left X/ {print $4}' <<<"$menu_geometry")

@@ -326,7 +326,7 @@ void OrderReviewWindowTest::shift_click_selects_down_from_the_anchor_only()
     QCOMPARE(selected_orderids(), below);
     QCOMPARE(command_selection(), below);
     // Several selected rows show in the data module's selection colour.
-    const int c = dbs->wcolors[10];
+    const int c = dbs->look().colours[10];
     QCOMPARE(window->findChild<OrderGrid*>("orderlistgrid")->palette().color(QPalette::Active, QPalette::Highlight),
              QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
 
