@@ -4,25 +4,19 @@
 #include "common/date_time_text.h"
 #include "common/number_tools.h"
 #include "common/text_tools.h"
-#include "data/fb/fb.h"
 
 namespace qb {
 namespace {
 
-// An order that the database or a conversion refused: which field held what.
-// Anything else (a lost connection) is not the record's fault and goes on up.
-template <typename Work>
-void per_record(RecordProblem& problem, Work work)
+// An order of the list that was read, or the problem that left it out (logged).
+void keep(OrderList& list, OnlineOrder&& order, const RecordProblem& problem, const OrderListContext& context)
 {
-    try {
-        work();
-    } catch (const fb::Error& e) {
-        if (e.connection_lost())
-            throw;
-        problem.reason = e.message();
-    } catch (const std::exception& e) {
-        problem.reason = QString::fromUtf8(e.what());
+    if (problem.reason.isEmpty()) {
+        list.orders.push_back(std::move(order));
+        return;
     }
+    list.problems << problem;
+    context.log(problem.text(), LogCode::order_failed);
 }
 
 }  // namespace
@@ -86,16 +80,11 @@ OrderList read_order_files(const QString& listing, const QString& page, const Or
         OnlineOrder order;
         order.orderid = file_name;
         order.custid = problem.value;
-        per_record(problem, [&] {
+        work_on_record(problem, [&] {
             context.check_customer_code(problem.field, problem.value);
             order.name = context.customer_name(problem.value);
         });
-        if (!problem.reason.isEmpty()) {
-            list.problems << problem;
-            context.log(problem.text(), LogCode::order_failed);
-            continue;
-        }
-        list.orders.push_back(std::move(order));
+        keep(list, std::move(order), problem, context);
     }
     return list;
 }
@@ -133,7 +122,7 @@ OrderList read_order_list(const QStringList& lines, const QString& page, const O
             return problem.value;
         };
         OnlineOrder order;
-        per_record(problem, [&] {
+        work_on_record(problem, [&] {
             const QString code = context.normalise(field(2, "custid"));
             context.check_customer_code(problem.field, code);
             const OrderListContext::Customer customer = context.resolve_customer(code);
@@ -160,12 +149,7 @@ OrderList read_order_list(const QStringList& lines, const QString& page, const O
                 order.shippingname = delivery.name;
             }
         });
-        if (!problem.reason.isEmpty()) {
-            list.problems << problem;
-            context.log(problem.text(), LogCode::order_failed);
-            continue;
-        }
-        list.orders.push_back(std::move(order));
+        keep(list, std::move(order), problem, context);
     }
     return list;
 }

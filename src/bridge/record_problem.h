@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "data/fb/fb.h"
+
 namespace qb {
 
 // Why one record of a shop page cannot be taken over. The record fails alone.
@@ -32,5 +34,22 @@ struct RecordProblem {
     // The log's detail: page, line, record, field, value cut to 80 characters, reason.
     QString text() const;
 };
+
+// The work of one record: whatever the database or a conversion refused
+// becomes the problem's reason, and the record fails alone. A lost connection
+// is not the record's fault and goes on up.
+template <typename Work>
+void work_on_record(RecordProblem& problem, Work work)
+{
+    try {
+        work();
+    } catch (const fb::Error& e) {
+        if (e.connection_lost())
+            throw;
+        problem.reason = e.message();
+    } catch (const std::exception& e) {
+        problem.reason = QString::fromUtf8(e.what());
+    }
+}
 
 }  // namespace qb

@@ -37,24 +37,6 @@ constexpr const char* list_fields[] = {"productid",  "description1", "descriptio
                                        "quantity",   "measurementunit", "price",    "vat",
                                        "discount",   "start",        "end",          "orderid"};
 
-// An order that the database or a conversion refused: which field held what.
-// Anything else (a lost connection) is not the record's fault and goes on up.
-template <typename Work>
-void per_record(RecordProblem& problem, Work work)
-{
-    try {
-        work();
-    } catch (const fb::Error& e) {
-        if (e.connection_lost())
-            throw;
-        problem.reason = e.message();
-    } catch (const RecordError& e) {
-        problem.reason = QString::fromUtf8(e.what());
-    } catch (const std::exception& e) {
-        problem.reason = QString::fromUtf8(e.what());
-    }
-}
-
 }  // namespace
 
 void ShopExchange::open_tables()
@@ -293,7 +275,7 @@ void ShopExchange::load_lines(const QStringList& lines, qsizetype end, bool empt
             blame(orders, problem);
             continue;
         }
-        per_record(problem, [&] { append_order_line(line, empty_vat_is_zero, only_order, problem); });
+        work_on_record(problem, [&] { append_order_line(line, empty_vat_is_zero, only_order, problem); });
         if (!problem.reason.isEmpty()) {
             if (netgrammes.state() != DatasetState::Browse)
                 netgrammes.cancel();

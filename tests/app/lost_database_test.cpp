@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/servers.h"
+
 #include <csignal>
 #include <sys/stat.h>
 
@@ -31,14 +33,10 @@ protected:
 
     void SetUp() override
     {
-        const QString server = qEnvironmentVariable("QB_FB_SERVER");
-        if (server.isEmpty())
+        const std::optional<fb::ConnectParams> server = test::server_params(data.path(), "main.fdb");
+        if (!server)
             GTEST_SKIP() << "no server: QB_FB_SERVER is not set";
-        ::chmod(QFile::encodeName(data.path()).constData(), 0777);  // the server writes the database there
-        params.host = server.section('/', 0, 0);
-        params.port = server.section('/', 1, 1).toInt();
-        params.password = qEnvironmentVariable("QB_FB_PASSWORD");
-        params.path = data.filePath("main.fdb");
+        params = *server;
         create_erp_database(params, true).detach();
         shop = std::make_unique<test::ShopProcess>();
         const QString settings = home.filePath("settings.ini");

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/servers.h"
+
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -22,16 +24,11 @@ namespace {
 
 TEST(TwoConnectors, EveryOrderBecomesOneDocumentWithItsOwnNumber)
 {
-    const QString server = qEnvironmentVariable("QB_FB_SERVER");
-    if (server.isEmpty())
-        GTEST_SKIP() << "no server: QB_FB_SERVER is not set";
     QTemporaryDir data;
-    ::chmod(QFile::encodeName(data.path()).constData(), 0777);  // the server writes the database there
-    fb::ConnectParams params;
-    params.host = server.section('/', 0, 0);
-    params.port = server.section('/', 1, 1).toInt();
-    params.password = qEnvironmentVariable("QB_FB_PASSWORD");
-    params.path = data.filePath("shared.fdb");
+    const std::optional<fb::ConnectParams> server = test::server_params(data.path(), "shared.fdb");
+    if (!server)
+        GTEST_SKIP() << "no server: QB_FB_SERVER is not set";
+    const fb::ConnectParams params = *server;
     create_erp_database(params, true).detach();
 
     test::ShopProcess shop;

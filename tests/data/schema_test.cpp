@@ -8,9 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include "support/servers.h"
+
 #include <unistd.h>
 
 #include "data/dataset_decl.h"
@@ -456,26 +455,12 @@ TEST(InitDb, RejectsBadArgumentsWithoutCreatingAnything)
     }
 }
 
-// A free loopback port: bound by the system, then let go, so nothing listens there.
-int unused_port()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 TEST(InitDb, ServerLocationsGoToTheServerAndThePasswordIsNeverShown)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString secret = QStringLiteral("n0t-f0r-the-log");
-    const QString location = QStringLiteral("127.0.0.1/%1:%2").arg(unused_port()).arg(dir.filePath(QStringLiteral("x.fdb")));
+    const QString location = QStringLiteral("127.0.0.1/%1:%2").arg(test::unused_port()).arg(dir.filePath(QStringLiteral("x.fdb")));
     const ToolRun r = initdb({location, QStringLiteral("--user"), QStringLiteral("SYSDBA"), QStringLiteral("--password"), secret});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("127.0.0.1"))) << r.err.toStdString();

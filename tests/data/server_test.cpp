@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
+#include "support/servers.h"
+
 #include "common/ini_file.h"
 #include "data/database.h"
 #include "support/scripted_notifier.h"
@@ -24,15 +26,10 @@ protected:
 
     void SetUp() override
     {
-        const QString server = qEnvironmentVariable("QB_FB_SERVER");
-        if (server.isEmpty())
+        const std::optional<fb::ConnectParams> server = test::server_params(dir.path(), "server.fdb");
+        if (!server)
             GTEST_SKIP() << "no server: QB_FB_SERVER is not set";
-        params.host = server.section('/', 0, 0);
-        params.port = server.section('/', 1, 1).toInt();
-        params.password = qEnvironmentVariable("QB_FB_PASSWORD");
-        // The server runs as its own user: the database goes where it may write.
-        ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
-        params.path = dir.filePath("server.fdb");
+        params = *server;
     }
 };
 

@@ -3,7 +3,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFile>
 
 namespace qb::test {
 
@@ -25,16 +29,17 @@ QString server_location()
     return qEnvironmentVariable("QB_FB_SERVER");
 }
 
-std::optional<fb::ConnectParams> server_params(const QString& path)
+std::optional<fb::ConnectParams> server_params(const QString& folder, const QString& file)
 {
     const QString server = server_location();
     if (server.isEmpty())
         return std::nullopt;
+    ::chmod(QFile::encodeName(folder).constData(), 0777);
     fb::ConnectParams params;
     params.host = server.section('/', 0, 0);
     params.port = server.section('/', 1, 1).toInt();
     params.password = qEnvironmentVariable("QB_FB_PASSWORD");
-    params.path = path;
+    params.path = QDir(folder).filePath(file);
     return params;
 }
 

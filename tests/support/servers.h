@@ -14,9 +14,10 @@ namespace qb::test {
 // A free loopback port: bound by the system, then let go, so nothing listens there.
 int unused_port();
 
-// The server's connection settings for a database at path, or none when no
-// server is configured (a test then skips).
-std::optional<fb::ConnectParams> server_params(const QString& path);
+// The server's connection settings for a database file in folder, or none when
+// no server is configured (a test then skips). The folder is opened to the
+// server's own user, which writes the database there.
+std::optional<fb::ConnectParams> server_params(const QString& folder, const QString& file);
 // "host/port" of the server, empty when there is none.
 QString server_location();
 

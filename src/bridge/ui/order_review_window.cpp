@@ -599,33 +599,31 @@ void OrderReviewWindow::title_clicked(int column)
     });
 }
 
-void OrderReviewWindow::complete_selected()
+// "Ολοκλήρωση" and "Ακύρωση": the command on every selected order; one order
+// reloads the list, several close the window.
+void OrderReviewWindow::run_on_selected(const QString& activity, const QString& url,
+                                        std::vector<CommandAnswer> (ShopExchange::*command)(const std::vector<int>&))
 {
     const std::vector<int> rows = selected_rows();
-    if (rows.empty() || IsBlank(bridge_.config().confirmorder))
+    if (rows.empty() || IsBlank(url))
         return;
-    engine_call(QStringLiteral("confirmorder"), [&] {
-        bridge_.complete_orders(rows);
+    engine_call(activity, [&] {
+        (bridge_.*command)(rows);
         if (rows.size() < 2)
             reload();
     });
-    // Several orders close the window.
     if (rows.size() > 1)
         done(QDialog::Rejected);
 }
 
+void OrderReviewWindow::complete_selected()
+{
+    run_on_selected(QStringLiteral("confirmorder"), bridge_.config().confirmorder, &ShopExchange::complete_orders);
+}
+
 void OrderReviewWindow::cancel_selected()
 {
-    const std::vector<int> rows = selected_rows();
-    if (rows.empty() || IsBlank(bridge_.config().cancelorder))
-        return;
-    engine_call(QStringLiteral("cancelorder"), [&] {
-        bridge_.cancel_orders(rows);
-        if (rows.size() < 2)
-            reload();
-    });
-    if (rows.size() > 1)
-        done(QDialog::Rejected);
+    run_on_selected(QStringLiteral("cancelorder"), bridge_.config().cancelorder, &ShopExchange::cancel_orders);
 }
 
 void OrderReviewWindow::reset_orders()

@@ -6,9 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include "support/servers.h"
+
 #include <unistd.h>
 
 namespace qb::fb {
@@ -39,25 +38,11 @@ TEST(ConnectParams, ConnectionStringByHostAndPort)
     }
 }
 
-// A free loopback port: bound by the system, then let go, so nothing listens there.
-int unused_port()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 TEST(FbConnection, ServerThatDoesNotAnswerIsALostConnection)
 {
     ConnectParams p;
     p.host = QStringLiteral("127.0.0.1");
-    p.port = unused_port();
+    p.port = test::unused_port();
     p.path = QStringLiteral("/nowhere/erp.fdb");
     p.password = QStringLiteral("masterkey");
     try {
