@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/connector.h"
 #include "bridge/shop_exchange.h"
 #include "bridge/shop_passes.h"
 #include "calc/calculations.h"
@@ -137,13 +138,9 @@ std::vector<double> run_passes(const Home& home, const std::vector<std::pair<QSt
     options.home = home.folder;
     options.user = "bench";
     options.notifier = &notifier;
-    DataModule dbs(options);
-    Calculations calc(dbs);
-    dbs.start();
-    ShopExchange bridge(dbs);
-    bridge.read_basic_options();
-    bridge.read_configuration();
-    attach_shop_passes(bridge, dbs, calc);
+    Connector connector(options);
+    connector.start();
+    ShopExchange& bridge = connector.exchange();
     std::vector<double> took;
     for (const auto& [customers_url, products_url] : pages) {
         bridge.edit_config().modifiedcustomers = customers_url;
