@@ -66,50 +66,40 @@ QString ShopExchange::display_text(const Dataset& table, int row, int field) con
 
 // ---- complete, cancel, reset ----------------------------------------------------------
 
-std::vector<CommandAnswer> ShopExchange::run_order_command(const std::vector<int>& rows,
-                                                           const std::function<QString()>& url_of_current_order,
+std::vector<CommandAnswer> ShopExchange::run_order_command(const QStringList& orderids, const QString& url_before_id,
                                                            const QString& step)
 {
     std::vector<CommandAnswer> answers;
-    if (rows.empty())
+    if (orderids.isEmpty())
         return answers;
-    view_->show_wait(wait_caption, 0, static_cast<int>(rows.size()));
+    view_->show_wait(wait_caption, 0, static_cast<int>(orderids.size()));
     int done = 0;
-    for (const int row : rows) {
-        netdb.move_to(row);
+    for (const QString& orderid : orderids) {
         // A page that does not load is logged and the next order goes on.
-        const PageResult& page = load_page(step, url_of_current_order(), true);
-        answers.push_back({netdb.as_string(QStringLiteral("orderid")), page.finished && !page.failed(),
-                           page.finished ? page.error : page_error()});
+        const PageResult& page = load_page(step, url_before_id + orderid, true);
+        answers.push_back({orderid, page.finished && !page.failed(), page.finished ? page.error : page_error()});
         view_->set_progress(++done);
     }
     view_->hide_wait();
     return answers;
 }
 
-std::vector<CommandAnswer> ShopExchange::complete_orders(const std::vector<int>& rows)
+std::vector<CommandAnswer> ShopExchange::complete_orders(const QStringList& orderids)
 {
     if (config_.confirmorder.isEmpty())
         return {};
-    return run_order_command(
-        rows,
-        [this] {
-            QString url = config_.confirmorder;
-            url.remove(QStringLiteral("#voucherno"), Qt::CaseInsensitive);
-            url.remove(QStringLiteral("#shipcomp"), Qt::CaseInsensitive);
-            url.replace(QStringLiteral("#docid"), dbs_[datasets::eidhpar].as_string(QStringLiteral("Aa")),
-                        Qt::CaseInsensitive);
-            return url + netdb.as_string(QStringLiteral("orderid"));
-        },
-        QStringLiteral("Ολοκλήρωση παραγγελίας"));
+    QString url = config_.confirmorder;
+    url.remove(QStringLiteral("#voucherno"), Qt::CaseInsensitive);
+    url.remove(QStringLiteral("#shipcomp"), Qt::CaseInsensitive);
+    url.replace(QStringLiteral("#docid"), dbs_[datasets::eidhpar].as_string(QStringLiteral("Aa")), Qt::CaseInsensitive);
+    return run_order_command(orderids, url, QStringLiteral("Ολοκλήρωση παραγγελίας"));
 }
 
-std::vector<CommandAnswer> ShopExchange::cancel_orders(const std::vector<int>& rows)
+std::vector<CommandAnswer> ShopExchange::cancel_orders(const QStringList& orderids)
 {
     if (config_.cancelorder.isEmpty())
         return {};
-    return run_order_command(rows, [this] { return config_.cancelorder + netdb.as_string(QStringLiteral("orderid")); },
-                             QStringLiteral("Ακύρωση παραγγελίας"));
+    return run_order_command(orderids, config_.cancelorder, QStringLiteral("Ακύρωση παραγγελίας"));
 }
 
 std::optional<CommandAnswer> ShopExchange::reset_orders()

@@ -219,9 +219,10 @@ public:
     int find_order(const QString& text, int from) const;
 
     // ---- order commands, printing -------------------------------------------------------
-    // "Ολοκλήρωση" and "Ακύρωση": each order's URL loaded on the shop.
-    std::vector<CommandAnswer> complete_orders(const std::vector<int>& rows);
-    std::vector<CommandAnswer> cancel_orders(const std::vector<int>& rows);
+    // "Ολοκλήρωση" and "Ακύρωση": each order's URL loaded on the shop; the
+    // answers in the order of the ids.
+    std::vector<CommandAnswer> complete_orders(const QStringList& orderids);
+    std::vector<CommandAnswer> cancel_orders(const QStringList& orderids);
     // "Επαναφορά": asks first; the shop's reset page, every item's shop flag cleared.
     // None when the operator said no or no reset page is configured.
     std::optional<CommandAnswer> reset_orders();
@@ -230,8 +231,7 @@ public:
     std::vector<PrintedOrder> prepare_print(const std::vector<int>& rows);
 
 private:
-    std::vector<CommandAnswer> run_order_command(const std::vector<int>& rows,
-                                                 const std::function<QString()>& url_of_current_order,
+    std::vector<CommandAnswer> run_order_command(const QStringList& orderids, const QString& url_before_id,
                                                  const QString& step);
     void start_load(const QString& url, bool encode, const QString& step);
     bool wait_for_page();

@@ -11,6 +11,7 @@
 #include "bridge_support.h"
 #include "common/ini_file.h"
 #include "common/regional_format.h"
+#include "data/dataset_names.h"
 #include "support/shop_process.h"
 
 namespace qb::test {
@@ -287,6 +288,40 @@ TEST_F(Orders, AConfirmedOrderLeavesTheShopsList)
     EXPECT_FALSE(confirmed.failed());
     bridge.download_pass();
     EXPECT_EQ(column(bridge.netdb, "orderid"), (QStringList{"00123", "1003"}));
+}
+
+// Complete and cancel take order ids and say, for each, how the shop answered;
+// a page that fails does not stop the next order.
+TEST_F(Orders, OrderCommandsSayWhatTheShopAnswered)
+{
+    bridge.edit_config().confirmorder = shop.url("/confirm.php?doc=#DocId&v=#voucherno&id=");
+    bridge.edit_config().cancelorder = shop.url("/cancel.php?id=");
+    // "#DocId" is the document type in hand.
+    ASSERT_TRUE(dbs[datasets::eidhpar].locate("Aa", 2));
+    struct Expected {
+        const char* orderid;
+        bool loaded;
+        const char* error;
+    };
+    auto check = [](const std::vector<CommandAnswer>& answers, const std::vector<Expected>& want) {
+        ASSERT_EQ(answers.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(want[i].orderid);
+            EXPECT_EQ(answers[i].orderid, want[i].orderid);
+            EXPECT_EQ(answers[i].loaded, want[i].loaded);
+            EXPECT_EQ(answers[i].error, want[i].error);
+        }
+    };
+    const int docid = dbs[datasets::eidhpar].as_integer("Aa");
+    shop.rules({QStringLiteral("/confirm.php?doc=%1&v=&id=1002 status=500").arg(docid), "/confirm.php* confirm=id",
+                "/cancel.php* confirm=id"});
+    check(bridge.complete_orders({"1002", "00123"}), {{"1002", false, "HTTP 500"}, {"00123", true, ""}});
+    check(bridge.cancel_orders({"1003"}), {{"1003", true, ""}});
+    EXPECT_TRUE(bridge.complete_orders({}).empty());
+    EXPECT_EQ(shop.requests().filter("confirm.php").size(), 2);
+    EXPECT_TRUE(shop.requests().contains(QStringLiteral("/confirm.php?doc=%1&v=&id=00123").arg(docid)))
+        << shop.requests().join(' ').toStdString();
+    EXPECT_TRUE(shop.requests().contains("/cancel.php?id=1003"));
 }
 
 TEST_F(Orders, AnOrderListThatFailsLeavesTheLastOne)

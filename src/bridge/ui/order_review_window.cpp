@@ -602,13 +602,17 @@ void OrderReviewWindow::title_clicked(int column)
 // "Ολοκλήρωση" and "Ακύρωση": the command on every selected order; one order
 // reloads the list, several close the window.
 void OrderReviewWindow::run_on_selected(const QString& activity, const QString& url,
-                                        std::vector<CommandAnswer> (ShopExchange::*command)(const std::vector<int>&))
+                                        std::vector<CommandAnswer> (ShopExchange::*command)(const QStringList&))
 {
     const std::vector<int> rows = selected_rows();
     if (rows.empty() || IsBlank(url))
         return;
+    QStringList orderids;
+    const int id = bridge_.netdb.field_index(QStringLiteral("orderid"));
+    for (const int row : rows)
+        orderids << bridge_.netdb.row_value(row, id).toString();
     engine_call(activity, [&] {
-        (bridge_.*command)(rows);
+        (bridge_.*command)(orderids);
         if (rows.size() < 2)
             reload();
     });

@@ -130,7 +130,7 @@ private:
     void paint_selection();
     void open_row(int row);
     void run_on_selected(const QString& activity, const QString& url,
-                         std::vector<CommandAnswer> (ShopExchange::*command)(const std::vector<int>&));
+                         std::vector<CommandAnswer> (ShopExchange::*command)(const QStringList&));
     // The work of a command, as the engine's one call: false when another call runs.
     template <typename Work> bool engine_call(const QString& activity, Work work);
     void reload();  // the download pass after a command
