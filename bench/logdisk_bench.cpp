@@ -1,5 +1,5 @@
 // The cost of one log line with a day's file that already holds 1,000 lines and
-// one that holds 100,000: with ContinuousWrite each line reaches the disk at once,
+// one that holds 100,000: with write_every_line each line reaches the disk at once,
 // and the cost of a line must not grow with the day's log. Prints both per-line
 // costs and their ratio.
 
@@ -17,17 +17,17 @@ void BM_LogLine(benchmark::State& state)
     qputenv("APPDATA", dir.path().toUtf8());
     qb::DiskLog log;
     log.set_application_title("quillbay bench");
-    log.setFileNameFormat(qb::DiskLog::ffDateFormat);
-    log.IgnoreHeader = true;
-    log.ContinuousWrite = false;
-    log.Active = true;
-    log.Loaded();
+    log.set_name_format(qb::DiskLog::date_name);
+    log.without_header = true;
+    log.write_every_line = false;
+    log.active = true;
+    log.prepare_file();
     for (int i = 0; i < state.range(0); ++i)
-        log.Log(QStringLiteral("ADMIN|bench|an earlier line of the day with some text %1|1").arg(i));
-    log.ContinuousWrite = true;
-    log.Log("ADMIN|bench|file written whole once|1");
+        log.write_line(QStringLiteral("ADMIN|bench|an earlier line of the day with some text %1|1").arg(i));
+    log.write_every_line = true;
+    log.write_line("ADMIN|bench|file written whole once|1");
     for (auto _ : state)
-        log.Log(QStringLiteral("ADMIN|TSync|order 10234 imported as document 5512|4410"));
+        log.write_line(QStringLiteral("ADMIN|TSync|order 10234 imported as document 5512|4410"));
     state.SetItemsProcessed(state.iterations());
 }
 

@@ -1,10 +1,8 @@
 #pragma once
 // The two in-memory tables of online orders: netdb, one row per order, and
 // netgrammes, one row per order line, linked by orderid. A download pass fills
-// them; the synchronisation cycle and the order-review window read them. The
-// column lists give the grids' titles and widths in the order they show them.
-
-#include <vector>
+// them; the order-review window shows them (its grids' columns are in
+// bridge/ui/order_columns.h).
 
 #include "data/dataset_decl.h"
 
@@ -12,14 +10,5 @@ namespace qb {
 
 const DatasetDecl& netdb_declaration();
 const DatasetDecl& netgrammes_declaration();
-
-struct GridColumn {
-    const char* field;
-    const char* title;
-    int width;  // pixels; 0 for the grid's default
-};
-
-const std::vector<GridColumn>& netdb_columns();
-const std::vector<GridColumn>& netgrammes_columns();
 
 }  // namespace qb

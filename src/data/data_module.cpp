@@ -237,13 +237,13 @@ DataModule::DataModule(const StartOptions& options) : options_(options), notifie
     profile_suffix_ = options_.erp_arguments.value(6);
     user_name_ = options_.user.isEmpty() ? CurrentUserName() : options_.user;
     disk_log.set_application_title(options_.application_title);
-    disk_log.setFileNameFormat(DiskLog::ffDateFormat);
-    disk_log.setFileSavePath(DiskLog::spLogDirectory);
-    disk_log.LogWithTime = true;
-    disk_log.IgnoreHeader = true;
-    disk_log.ContinuousWrite = true;
-    disk_log.Active = false;
-    disk_log.MaxLogFiles = 0;
+    disk_log.set_name_format(DiskLog::date_name);
+    disk_log.set_save_path(DiskLog::log_folder);
+    disk_log.with_time = true;
+    disk_log.without_header = true;
+    disk_log.write_every_line = true;
+    disk_log.active = false;
+    disk_log.max_files = 0;
     database_.on_error = [this](const fb::Error& e, const QString& component, const QString& sql) {
         database_error(e, component, sql);
     };
@@ -279,7 +279,7 @@ void DataModule::log(const QString& line)
         std::fprintf(stderr, "%s\n", text.trimmed().toUtf8().constData());
     }
     try {
-        disk_log.Log(line);
+        disk_log.write_line(line);
     } catch (const std::exception& e) {
         // A log that cannot be written must not stop the work it describes.
         std::fprintf(stderr, "log: %s\n", e.what());
@@ -374,10 +374,10 @@ void DataModule::prepare_connection()
     const StartSettings start{ini_true(setting(key::fileini)), ini_true(setting(key::logs)), setting(key::language)};
     fileini = start.fileini;
     if (start.logs) {
-        disk_log.Active = true;
+        disk_log.active = true;
         log_active_ = true;
         disk_log.instance = RunningInstanceCount(false);
-        disk_log.Loaded();
+        disk_log.prepare_file();
     }
     lang_id = start.language.left(2);
     read_connection_settings();

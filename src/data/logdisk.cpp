@@ -65,29 +65,29 @@ DiskLog::DiskLog()
 DiskLog::~DiskLog()
 {
     try {
-        if (!IgnoreHeader && Active)
+        if (!without_header && active)
             lines_ << separator_line;
         write_file();
         lines_.clear();
-        if (MaxLogFiles > 0)
+        if (max_files > 0)
             delete_old_files();
     } catch (...) {
         // Nothing can be reported from here; the lines written so far are on disk.
     }
 }
 
-void DiskLog::setFileNameFormat(NameFormat value)
+void DiskLog::set_name_format(NameFormat value)
 {
     file_name_format_ = value;
-    if (value == ffAppNameFormat)
-        MaxLogFiles = 0;
+    if (value == program_name)
+        max_files = 0;
 }
 
-void DiskLog::setFileSavePath(SavePath value)
+void DiskLog::set_save_path(SavePath value)
 {
     file_save_path_ = value;
-    if (value == spAppDirectory)
-        MaxLogFiles = 0;
+    if (value == program_folder)
+        max_files = 0;
 }
 
 QString DiskLog::log_directory_for(const QString& data_folder, const QString& title)
@@ -108,15 +108,15 @@ QString DiskLog::file_name_for(NameFormat format, int instance, const QString& p
     const QString n = instance > 0 ? QString::number(instance) : QString();
     const QString exe_name = QFileInfo(program_file).fileName();
     switch (format) {
-    case ffDateTimeFormat:
+    case date_time_name:
         return stamp(QStringLiteral("yyyy_mm_dd_hh_nn_ss"), now) + n + QStringLiteral(".log");
-    case ffAppNameFormat:
+    case program_name:
         return change_file_ext(exe_name, n + QStringLiteral(".log"));
-    case ffDateFormat:
+    case date_name:
         return stamp(QStringLiteral("yyyy_mm_dd"), now) + n + QStringLiteral(".log");
-    case ffAppNameDateFormat:
+    case program_date_name:
         return stamp(QStringLiteral("yyyy_mm_dd"), now) + '_' + change_file_ext(exe_name, n + QStringLiteral(".log"));
-    case ffAppTitleFormat: {
+    case title_name: {
         QString name = stamp(QStringLiteral("yyyy_mm_dd"), now) + '_'
                        + change_file_ext(title + '_', n + QStringLiteral(".log"));
         name.replace('/', '_').remove(QStringLiteral("Velmoor")).remove(' ').remove('-');
@@ -126,9 +126,9 @@ QString DiskLog::file_name_for(NameFormat format, int instance, const QString& p
     return QString();
 }
 
-void DiskLog::Loaded()
+void DiskLog::prepare_file()
 {
-    const QString folder = file_save_path_ == spLogDirectory
+    const QString folder = file_save_path_ == log_folder
                                ? log_directory_for(ApplicationDataFolder(), application_title_)
                                : with_separator(QFileInfo(program_file_).absolutePath());
     file_name_ = folder + file_name_for(file_name_format_, instance, program_file_, application_title_, clock_());
@@ -136,8 +136,8 @@ void DiskLog::Loaded()
     written_lines_ = 0;
     written_state_ = FileState{};
 
-    const bool per_day = file_name_format_ == ffDateFormat || file_name_format_ == ffAppNameDateFormat
-                         || file_name_format_ == ffAppTitleFormat;
+    const bool per_day = file_name_format_ == date_name || file_name_format_ == program_date_name
+                         || file_name_format_ == title_name;
     QFile existing(file_name_);
     if (per_day && existing.exists()) {
         if (!existing.open(QIODevice::ReadOnly))
@@ -148,7 +148,7 @@ void DiskLog::Loaded()
         written_state_ = state_of(file_name_);
         return;
     }
-    if (!IgnoreHeader) {
+    if (!without_header) {
         const QFileInfo exe(program_file_);
         lines_ << QStringLiteral("Application:") + exe.fileName()
                << QStringLiteral("Path:") + with_separator(exe.absolutePath())
@@ -159,17 +159,17 @@ void DiskLog::Loaded()
     write_file();
 }
 
-void DiskLog::Log(const QString& AStr)
+void DiskLog::write_line(const QString& line)
 {
-    if (!Active)
+    if (!active)
         return;
-    QString text = AStr;
+    QString text = line;
     text.replace('\n', ' ').replace('\r', ' ');
     text = text.trimmed();
-    if (OnAddStringEvent)
-        OnAddStringEvent(text);
-    lines_ << (LogWithTime ? stamp(QStringLiteral("hh:nn:ss:zzz"), clock_()) + '|' + text : text);
-    if (ContinuousWrite)
+    if (on_line)
+        on_line(text);
+    lines_ << (with_time ? stamp(QStringLiteral("hh:nn:ss:zzz"), clock_()) + '|' + text : text);
+    if (write_every_line)
         write_file();
 }
 
@@ -185,7 +185,7 @@ DiskLog::FileState DiskLog::state_of(const QString& path)
 
 void DiskLog::write_file()
 {
-    if (!Active || file_name_.isEmpty())
+    if (!active || file_name_.isEmpty())
         return;
     const QFileInfo info(file_name_);
     if (!QDir().mkpath(info.absolutePath()))
@@ -214,8 +214,8 @@ void DiskLog::write_file()
     file.close();
     written_lines_ = lines_.size();
     written_state_ = state_of(file_name_);
-    if (OnSaveEvent)
-        OnSaveEvent();
+    if (on_save)
+        on_save();
 }
 
 void DiskLog::delete_old_files()
@@ -224,7 +224,7 @@ void DiskLog::delete_old_files()
         return;
     QDir dir(log_path_);
     const QStringList logs = dir.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
-    for (qsizetype i = 0; i < logs.size() - MaxLogFiles; ++i)
+    for (qsizetype i = 0; i < logs.size() - max_files; ++i)
         dir.remove(logs[i]);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The disk log: one text file per day and running copy in the user's
 // application-data folder. Lines are kept in memory for the day and the file is
-// written after every line (ContinuousWrite), so an operator can read what the
+// written after every line (write_every_line), so an operator can read what the
 // connector did even after a crash.
 
 #include <functional>
@@ -13,35 +13,35 @@ namespace qb {
 
 class DiskLog {
 public:
-    enum NameFormat { ffDateTimeFormat, ffAppNameFormat, ffDateFormat, ffAppNameDateFormat, ffAppTitleFormat };
-    enum SavePath { spLogDirectory, spAppDirectory };
+    enum NameFormat { date_time_name, program_name, date_name, program_date_name, title_name };
+    enum SavePath { log_folder, program_folder };
 
     DiskLog();
     ~DiskLog();
     DiskLog(const DiskLog&) = delete;
     DiskLog& operator=(const DiskLog&) = delete;
 
-    NameFormat FileNameFormat() const { return file_name_format_; }
-    void setFileNameFormat(NameFormat value);
-    SavePath FileSavePath() const { return file_save_path_; }
-    void setFileSavePath(SavePath value);
-    bool LogWithTime = true;
-    bool IgnoreHeader = false;
-    bool ContinuousWrite = false;
-    bool Active = false;
-    int MaxLogFiles = 0;
+    NameFormat name_format() const { return file_name_format_; }
+    void set_name_format(NameFormat value);
+    SavePath save_path() const { return file_save_path_; }
+    void set_save_path(SavePath value);
+    bool with_time = true;
+    bool without_header = false;
+    bool write_every_line = false;
+    bool active = false;
+    int max_files = 0;
     int instance = 0;
-    std::function<void(const QString& AStr)> OnAddStringEvent;
-    std::function<void()> OnSaveEvent;
+    std::function<void(const QString& line)> on_line;
+    std::function<void()> on_save;
 
     // Works out the file name and folder; with a per-day name an existing file's
-    // lines are read back so the day's log continues. Called again after Active
+    // lines are read back so the day's log continues. Called again after active
     // or instance change.
-    void Loaded();
-    // Accepts one line while Active: line breaks become blanks, the time goes in front.
+    void prepare_file();
+    // Accepts one line while active: line breaks become blanks, the time goes in front.
     // A file that cannot be written raises FileError; the line stays in memory and
     // goes out with the next write.
-    void Log(const QString& AStr);
+    void write_line(const QString& line);
 
     QString log_file_name() const { return file_name_; }
     QString log_path() const { return log_path_; }
@@ -52,7 +52,7 @@ public:
     void set_application_title(const QString& title) { application_title_ = title; }
     void set_clock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
-    // The folder of spLogDirectory for an application title, below data_folder.
+    // The folder of log_folder for an application title, below data_folder.
     static QString log_directory_for(const QString& data_folder, const QString& title);
     // The file name for a format, copy number, program file and title at a moment.
     static QString file_name_for(NameFormat format, int instance, const QString& program_file,
@@ -62,8 +62,8 @@ private:
     void write_file();
     void delete_old_files();
 
-    NameFormat file_name_format_ = ffDateTimeFormat;
-    SavePath file_save_path_ = spLogDirectory;
+    NameFormat file_name_format_ = date_time_name;
+    SavePath file_save_path_ = log_folder;
     QString file_name_;   // folder + name
     QString log_path_;    // the folder of the last write
     QStringList lines_;

@@ -24,15 +24,15 @@ TEST(LogDiskNames, FileNamesByFormat)
         const char* expected;
     };
     const Case cases[] = {
-        {DiskLog::ffDateTimeFormat, 0, "quillbay", "2026_12_05_14_03_07.log"},
-        {DiskLog::ffDateTimeFormat, 2, "quillbay", "2026_12_05_14_03_072.log"},
-        {DiskLog::ffAppNameFormat, 0, "quillbay", "quillbay.log"},
-        {DiskLog::ffAppNameFormat, 3, "quillbay", "quillbay3.log"},
-        {DiskLog::ffDateFormat, 0, "quillbay", "2026_12_05.log"},
-        {DiskLog::ffDateFormat, 1, "quillbay", "2026_12_051.log"},
-        {DiskLog::ffAppNameDateFormat, 1, "quillbay", "2026_12_05_quillbay1.log"},
-        {DiskLog::ffAppTitleFormat, 1, "Velmoor - quillbay", "2026_12_05_quillbay_1.log"},
-        {DiskLog::ffAppTitleFormat, 0, "Sync/Shop v2.1", "2026_12_05_Sync_Shopv2.log"},
+        {DiskLog::date_time_name, 0, "quillbay", "2026_12_05_14_03_07.log"},
+        {DiskLog::date_time_name, 2, "quillbay", "2026_12_05_14_03_072.log"},
+        {DiskLog::program_name, 0, "quillbay", "quillbay.log"},
+        {DiskLog::program_name, 3, "quillbay", "quillbay3.log"},
+        {DiskLog::date_name, 0, "quillbay", "2026_12_05.log"},
+        {DiskLog::date_name, 1, "quillbay", "2026_12_051.log"},
+        {DiskLog::program_date_name, 1, "quillbay", "2026_12_05_quillbay1.log"},
+        {DiskLog::title_name, 1, "Velmoor - quillbay", "2026_12_05_quillbay_1.log"},
+        {DiskLog::title_name, 0, "Sync/Shop v2.1", "2026_12_05_Sync_Shopv2.log"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -56,7 +56,7 @@ TEST(LogDiskNames, FolderFromTheApplicationTitle)
     }
 }
 
-class disk_log : public ::testing::Test {
+class DiskLogFile : public ::testing::Test {
 protected:
     QTemporaryDir appdata;
     QByteArray saved_appdata = qgetenv("APPDATA");
@@ -76,13 +76,13 @@ protected:
         log.set_application_title("Velmoor - quillbay");
         log.set_program_file("/opt/quillbay/quillbay");
         log.set_clock([] { return fixed_now; });
-        log.setFileNameFormat(DiskLog::ffDateFormat);
-        log.IgnoreHeader = true;
-        log.ContinuousWrite = true;
-        log.Loaded();
-        log.Active = true;
+        log.set_name_format(DiskLog::date_name);
+        log.without_header = true;
+        log.write_every_line = true;
+        log.prepare_file();
+        log.active = true;
         log.instance = instance;
-        log.Loaded();
+        log.prepare_file();
     }
     QString folder() const { return appdata.path() + "/Tarnell systems/Logs/Velmoor/quillbay/"; }
     static QByteArray read(const QString& path)
@@ -92,33 +92,33 @@ protected:
     }
 };
 
-TEST_F(disk_log, DayFilePerCopyContinuesAcrossStarts)
+TEST_F(DiskLogFile, DayFilePerCopyContinuesAcrossStarts)
 {
     {
         DiskLog log;
         configure(log, 1);
         EXPECT_EQ(log.log_file_name(), folder() + "2026_12_051.log");
-        log.Log("ADMIN||Είσοδος|2307");
-        log.Log("  ADMIN|Err|line one\r\nline two\rthree\n|3171 ");
+        log.write_line("ADMIN||Είσοδος|2307");
+        log.write_line("  ADMIN|Err|line one\r\nline two\rthree\n|3171 ");
         EXPECT_EQ(read(log.log_file_name()),
                   "14:03:07:125|ADMIN||Είσοδος|2307\n14:03:07:125|ADMIN|Err|line one  line two three |3171\n");
     }
     {
         DiskLog second_copy;
         configure(second_copy, 2);
-        second_copy.Log("other");
+        second_copy.write_line("other");
         EXPECT_EQ(second_copy.log_file_name(), folder() + "2026_12_052.log");
     }
     DiskLog again;
     configure(again, 1);
     EXPECT_EQ(again.lines().size(), 2);
-    again.Log("third");
+    again.write_line("third");
     EXPECT_EQ(read(again.log_file_name()), "14:03:07:125|ADMIN||Είσοδος|2307\n"
                                            "14:03:07:125|ADMIN|Err|line one  line two three |3171\n"
                                            "14:03:07:125|third\n");
 }
 
-TEST_F(disk_log, HeaderEventsAndClosingSeparator)
+TEST_F(DiskLogFile, HeaderEventsAndClosingSeparator)
 {
     QString file;
     QStringList added;
@@ -127,14 +127,14 @@ TEST_F(disk_log, HeaderEventsAndClosingSeparator)
         DiskLog log;
         log.set_program_file("/opt/quillbay/quillbay");
         log.set_clock([] { return fixed_now; });
-        log.Active = true;
-        log.LogWithTime = false;
-        log.OnAddStringEvent = [&](const QString& s) { added << s; };
-        log.OnSaveEvent = [&] { ++saves; };
-        log.Loaded();
+        log.active = true;
+        log.with_time = false;
+        log.on_line = [&](const QString& s) { added << s; };
+        log.on_save = [&] { ++saves; };
+        log.prepare_file();
         file = log.log_file_name();
         EXPECT_TRUE(file.endsWith("/2026_12_05_14_03_07.log"));
-        log.Log("not written until the end");
+        log.write_line("not written until the end");
         EXPECT_EQ(log.lines().size(), 6);
         EXPECT_EQ(saves, 1);  // the header
     }
@@ -151,61 +151,61 @@ TEST_F(disk_log, HeaderEventsAndClosingSeparator)
     EXPECT_EQ(saves, 2);
 }
 
-TEST_F(disk_log, InactiveLogWritesNothing)
+TEST_F(DiskLogFile, InactiveLogWritesNothing)
 {
     DiskLog log;
     log.set_clock([] { return fixed_now; });
-    log.setFileNameFormat(DiskLog::ffDateFormat);
-    log.ContinuousWrite = true;
-    log.Loaded();
-    log.Log("ignored");
+    log.set_name_format(DiskLog::date_name);
+    log.write_every_line = true;
+    log.prepare_file();
+    log.write_line("ignored");
     EXPECT_FALSE(QFile::exists(log.log_file_name()));
     EXPECT_FALSE(log.lines().contains("ignored"));
 }
 
-TEST_F(disk_log, FileChangedBehindItsBackIsRewrittenWhole)
+TEST_F(DiskLogFile, FileChangedBehindItsBackIsRewrittenWhole)
 {
     DiskLog log;
     configure(log, 1);
-    log.Log("one");
+    log.write_line("one");
     {
         QFile f(log.log_file_name());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("someone else\n");
     }
-    log.Log("two");
+    log.write_line("two");
     EXPECT_EQ(read(log.log_file_name()), "14:03:07:125|one\n14:03:07:125|two\n");
     QFile::remove(log.log_file_name());
-    log.Log("three");
+    log.write_line("three");
     EXPECT_EQ(read(log.log_file_name()), "14:03:07:125|one\n14:03:07:125|two\n14:03:07:125|three\n");
 }
 
-TEST_F(disk_log, FailedWriteKeepsTheLineForTheNextWrite)
+TEST_F(DiskLogFile, FailedWriteKeepsTheLineForTheNextWrite)
 {
     DiskLog log;
     configure(log, 1);
-    log.Log("one");
+    log.write_line("one");
     {
         FileSizeLimit full_disk(20);
-        EXPECT_THROW(log.Log("two"), FileError);
+        EXPECT_THROW(log.write_line("two"), FileError);
     }
-    log.Log("three");
+    log.write_line("three");
     EXPECT_EQ(read(log.log_file_name()), "14:03:07:125|one\n14:03:07:125|two\n14:03:07:125|three\n");
 }
 
-TEST_F(disk_log, FolderThatCannotBeCreatedIsAnError)
+TEST_F(DiskLogFile, FolderThatCannotBeCreatedIsAnError)
 {
     QFile blocker(appdata.filePath("Tarnell systems"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
     blocker.close();
     DiskLog log;
     log.set_application_title("Velmoor - quillbay");
-    log.Active = true;
-    EXPECT_THROW(log.Loaded(), FileError);
+    log.active = true;
+    EXPECT_THROW(log.prepare_file(), FileError);
     QFile::remove(blocker.fileName());
 }
 
-TEST_F(disk_log, MaxLogFilesKeepsTheNewest)
+TEST_F(DiskLogFile, MaxLogFilesKeepsTheNewest)
 {
     const QString dir = folder();
     QDir().mkpath(dir);
@@ -216,19 +216,19 @@ TEST_F(disk_log, MaxLogFilesKeepsTheNewest)
     {
         DiskLog log;
         configure(log, 0);
-        log.MaxLogFiles = 2;
-        log.Log("today");
+        log.max_files = 2;
+        log.write_line("today");
     }
     QStringList left = QDir(dir).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(left, (QStringList{"2026_12_03.log", "2026_12_05.log", "notes.txt"}));
 
     DiskLog app_named;
-    app_named.MaxLogFiles = 5;
-    app_named.setFileNameFormat(DiskLog::ffAppNameFormat);
-    EXPECT_EQ(app_named.MaxLogFiles, 0);
-    app_named.MaxLogFiles = 5;
-    app_named.setFileSavePath(DiskLog::spAppDirectory);
-    EXPECT_EQ(app_named.MaxLogFiles, 0);
+    app_named.max_files = 5;
+    app_named.set_name_format(DiskLog::program_name);
+    EXPECT_EQ(app_named.max_files, 0);
+    app_named.max_files = 5;
+    app_named.set_save_path(DiskLog::program_folder);
+    EXPECT_EQ(app_named.max_files, 0);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include <QAbstractTableModel>
 
-#include "bridge/order_tables.h"
+#include "bridge/ui/order_columns.h"
 #include "data/dataset.h"
 
 namespace qb {

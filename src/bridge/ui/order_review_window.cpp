@@ -20,7 +20,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "bridge/order_tables.h"
+#include "bridge/ui/order_columns.h"
 #include "bridge/ui/dataset_model.h"
 #include "bridge/ui/order_report.h"
 #include "bridge/ui/window_routines.h"
@@ -30,6 +30,15 @@
 
 namespace qb {
 namespace {
+
+// Marks an engine call as the window's own for its length.
+struct OwnCall {
+    bool& flag;
+    explicit OwnCall(bool& f) : flag(f) { flag = true; }
+    ~OwnCall() { flag = false; }
+    OwnCall(const OwnCall&) = delete;
+    OwnCall& operator=(const OwnCall&) = delete;
+};
 
 const QString caption = QStringLiteral("Velmoor - Εισαγωγή γραμμών ειδών από το διαδίκτυο");
 const QString report_template = QStringLiteral("sales_eshop_orders_list.html");
@@ -116,7 +125,11 @@ OrderReviewWindow::OrderReviewWindow(ShopExchange& bridge, DataModule& dbs, QWid
     connect(close_timer_, &QTimer::timeout, this, [this] { done(QDialog::Rejected); });
     // While another engine call runs (a cycle), no command of this window can start.
     guard_listener_ = bridge_.guard().on_change([this](bool busy) {
+        // The window's own calls show their wait panel instead.
+        if (busy && own_call_)
+            return;
         button_panel->setEnabled(!busy);
+        splitter->setEnabled(!busy);
         if (!busy && close_waiting_)
             QTimer::singleShot(0, this, [this] {
                 if (const std::optional<int> result = std::exchange(close_waiting_, std::nullopt))
@@ -284,6 +297,7 @@ void OrderReviewWindow::build()
 
 void OrderReviewWindow::show_at_startup()
 {
+    const OwnCall own{own_call_};
     bridge_.guard().run([this] {
         startup_showing_ = true;
         configured_ = false;
@@ -303,6 +317,7 @@ bool OrderReviewWindow::open_for_review()
         activateWindow();
         return true;
     }
+    const OwnCall own{own_call_};
     return bridge_.guard().run([this] {
         configured_ = false;
         setModal(false);
@@ -544,6 +559,7 @@ void OrderReviewWindow::paint_selection()
 template <typename Work>
 bool OrderReviewWindow::engine_call(const QString& activity, Work work)
 {
+    const OwnCall own{own_call_};
     bool refused = !bridge_.guard().run([&] {
         try {
             work();

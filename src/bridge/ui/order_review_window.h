@@ -150,6 +150,7 @@ private:
     bool startup_showing_ = false;
     QTimer* close_timer_ = nullptr;
     std::optional<int> close_waiting_;  // a close asked for during an engine call
+    bool own_call_ = false;             // the engine call in hand is this window's
     int guard_listener_ = 0;
     struct Wait {
         QString caption;
