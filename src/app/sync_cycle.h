@@ -11,8 +11,11 @@
 // that fails is rolled back, logged and reported, and the cycle goes on with the
 // next one; a database that is gone ends the cycle.
 //
-// An order is read once into a value (online_order.h) and its steps take their
-// inputs as arguments. Its lines are loaded before its unit of work starts (the
+// The cycle is one engine call (bridge/engine_guard.h): it is refused while the
+// order-review window works on the engine, and nothing else runs inside it.
+//
+// An order is a value from the engine's order list (online_order.h) and its
+// steps take their inputs as arguments. Its lines are loaded before its unit of work starts (the
 // unit only writes, and a conflict retry writes again from the same lines). An
 // order whose lines could not be loaded, or for which the shop lists no product
 // lines, gets no document: it waits for a later cycle.

@@ -1,10 +1,10 @@
 #pragma once
 // The exchange configuration: the shop's URLs and the exchange options from
 // "bridge.ini" (section "Bridge") and a few of the ERP's own settings. It is
-// read once per run, when the bridge is first activated; every key is read
-// through the settings store with its default, so the files list every key
-// after the first run. The keys, their files and defaults are one table in
-// bridge_config.cpp.
+// read when the engine is made and again at every showing of the order-review
+// window (the first at start-up); every key is read through the settings store
+// with its default, so the files list every key after the first run. The keys,
+// their files and defaults are one table in bridge_config.cpp.
 
 #include <QString>
 

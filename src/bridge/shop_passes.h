@@ -41,7 +41,7 @@ public:
     void begin();
     // One record; false when it has no customer code and was skipped.
     bool record(const QString& line);
-    // Hands the codes merged away to the order list (id_map).
+    // Hands the codes merged away on this page to the order list.
     void end();
 
 private:

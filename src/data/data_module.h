@@ -186,7 +186,7 @@ private:
     void load_lookup_values();
     QString settings_file() const { return cur + QStringLiteral("settings.ini"); }
     QString setting_path(SettingFile file) const;
-    // One key of the data module's table of keys (tdbs.cpp), with its default.
+    // One key of the data module's table of keys (data_module.cpp), with its default.
     QString setting(const DataModuleKey& key);
     QString ini_profile_file(QString file);
     QString table_logical_name(const QString& filename_) const;
