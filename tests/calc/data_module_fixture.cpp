@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "data/schema.h"
+#include "support/program_folder.h"
 #include "support/test_database.h"
 
 namespace qb::test {
@@ -28,8 +29,10 @@ void DataModuleTest::SetUp()
     QDir().mkpath(home.filePath("dbs"));
     fb::ConnectParams params;
     params.path = home.filePath("dbs/main.fdb");
+    // A copy of the demo database made once for the run, with the types added.
+    ASSERT_TRUE(QFile::copy(demo_database(), params.path));
     {
-        fb::Attachment db = create_erp_database(params, true);
+        fb::Attachment db(params);
         fb::Transaction tr(db);
         fb::Statement insert(tr, QStringLiteral(
             "insert into \"eidhpar\" (\"Aa\", \"Parastatiko\", \"Seira\", \"Ariumos\", \"Tameio\", \"Xrevstiko\", "
