@@ -16,13 +16,7 @@ Connector::Connector(const StartOptions& options, std::unique_ptr<PageFetcher> f
 {
 }
 
-Connector::~Connector()
-{
-    cycle_.reset();
-    exchange_.reset();
-    calc_.reset();
-    data_.reset();
-}
+Connector::~Connector() = default;
 
 void Connector::open()
 {

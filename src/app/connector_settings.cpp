@@ -39,11 +39,19 @@ const Key keys[] = {
     {{file, "General", "modify_old", "0"}, &ConnectorSettings::modify_old, SwitchRule::integer},
 };
 
-// The file itself, whatever the data module's settings store is.
+// The connector's own file is read and written as a file, whatever the data
+// module's settings store is.
 SettingReader file_reader(const QString& path)
 {
     return [path](const SettingKey& key, const QString& fallback) {
         return IniValue(path, QLatin1String(key.section), QLatin1String(key.name), fallback, IniMode::read);
+    };
+}
+
+SettingWriter file_writer(const QString& path)
+{
+    return [path](const SettingKey& key, const QString& text) {
+        IniValue(path, QLatin1String(key.section), QLatin1String(key.name), text, IniMode::write);
     };
 }
 
@@ -57,7 +65,7 @@ QString ConnectorSettings::file_in(const QString& program_folder)
 void ConnectorSettings::load(DataModule& dbs)
 {
     defaultmonada = dbs.default_unit();
-    read_settings<ConnectorSettings>(*this, keys, dbs.settings_reader());
+    load(file_in(dbs.cur));
 }
 
 void ConnectorSettings::load(const QString& file)
@@ -67,9 +75,7 @@ void ConnectorSettings::load(const QString& file)
 
 void ConnectorSettings::save(const QString& file) const
 {
-    write_settings<ConnectorSettings>(*this, keys, [&file](const SettingKey& key, const QString& text) {
-        IniValue(file, QLatin1String(key.section), QLatin1String(key.name), text, IniMode::write);
-    });
+    write_settings<ConnectorSettings>(*this, keys, file_writer(file));
 }
 
 int ConnectorSettings::docs_time_value() const

@@ -163,7 +163,6 @@ bool ShopExchange::log_failed_load(const PageResult& page, const QString& url, c
     else
         return false;
     const QString step = step_name.isEmpty() ? QStringLiteral("page") : step_name;
-    ++failed_loads_;
     last_failure_ = step + QStringLiteral(": ") + reason;
     log_line(step + QStringLiteral(": ") + MaskUrlForLog(url) + QStringLiteral(": ") + reason
                  + QStringLiteral(", nothing on it was read"),
@@ -233,7 +232,7 @@ PageResult ShopExchange::load(const QString& url, const QString& step)
 DownloadResult ShopExchange::download_pass()
 {
     DownloadResult result;
-    const int failed_before = failed_loads_;
+    last_failure_.clear();  // what the shop said to the outbox before the pass is not the pass's
     // What was stored counts, also when a later step ends the pass early.
     try {
         run_record_pass(customers_pass_, config_.modifiedcustomers, QStringLiteral("Λήψη πελατών από το διαδίκτυο"),
@@ -245,8 +244,7 @@ DownloadResult ShopExchange::download_pass()
     } catch (...) {
         result.failure = std::current_exception();
     }
-    if (failed_loads_ != failed_before)
-        result.shop_error = last_failure_;
+    result.shop_error = last_failure_;
     return result;
 }
 

@@ -249,7 +249,8 @@ private:
     void load_order_lines(const QString& only_order);
     void load_lines(const QStringList& lines, qsizetype end, bool empty_vat_is_zero, const QString& page,
                     const QString& only_order);
-    void append_order_line(const QString& line, bool empty_vat_is_zero, const QString& orderid, RecordProblem& problem);
+    void append_order_line(const QString& line, bool empty_vat_is_zero, const QString& orderid, RecordProblem& problem,
+                           const OrderListContext& context);
     void add_charge_lines();
     int count_product_lines();
     void add_list_line(QStringList& list, bool last_without_separator);
@@ -267,8 +268,7 @@ private:
     int wait_round_ms_ = 200;
     bool page_loaded_ = false;
     QStringList id_map_;
-    int failed_loads_ = 0;
-    QString last_failure_;
+    QString last_failure_;  // how the last page that failed did ("step: reason")
     QString load_url_;   // what the current load is, for its log line
     QString load_step_;
     bool load_reported_ = true;

@@ -206,7 +206,7 @@ void ShopExchange::fill_order_table(const OrderList& list)
 }
 
 void ShopExchange::append_order_line(const QString& line, bool empty_vat_is_zero, const QString& orderid,
-                                     RecordProblem& problem)
+                                     RecordProblem& problem, const OrderListContext& context)
 {
     const PayloadRecord record(line);
     auto field = [&](int n, const char* name) {
@@ -221,7 +221,6 @@ void ShopExchange::append_order_line(const QString& line, bool empty_vat_is_zero
     const double discount = ParseDecimal(field(9, "discount"));
     problem.field.clear();
     const QString date_order = orderid.isEmpty() ? record.field(13) : orderid;
-    const OrderListContext context = order_list_context();
 
     netgrammes.append();
     netgrammes.set_value(QStringLiteral("productid"), normalise_shop_text(record.field(1)));
@@ -258,14 +257,14 @@ void ShopExchange::load_lines(const QStringList& lines, qsizetype end, bool empt
                 line_problems_.insert(orderid, p);
             }
     };
-    auto log = [this](const QString& detail, LogCode code) { log_line(detail, code); };
+    const OrderListContext context = order_list_context();
     for (qsizetype i = 1; i < end; ++i) {
         const QString& line = lines.at(i);
         if (ExtractField(line, 2, QLatin1Char(';')).isEmpty() || IsRepeatedHeader(line))
             continue;
         RecordProblem problem{page, static_cast<int>(i) + 1, QStringLiteral("order"), only_order, {}, {}, {}};
         const PayloadRecord record(line);
-        if (const QString reason = fields_beyond_header(lines, i, page, QStringLiteral("order line"), log);
+        if (const QString reason = fields_beyond_header(lines, i, page, QStringLiteral("order line"), context.log);
             !reason.isEmpty()) {
             problem.reason = reason;
             QStringList orders{only_order};
@@ -275,7 +274,7 @@ void ShopExchange::load_lines(const QStringList& lines, qsizetype end, bool empt
             blame(orders, problem);
             continue;
         }
-        work_on_record(problem, [&] { append_order_line(line, empty_vat_is_zero, only_order, problem); });
+        work_on_record(problem, [&] { append_order_line(line, empty_vat_is_zero, only_order, problem, context); });
         if (!problem.reason.isEmpty()) {
             if (netgrammes.state() != DatasetState::Browse)
                 netgrammes.cancel();

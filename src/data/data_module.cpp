@@ -183,38 +183,20 @@ QString DataModule::setting_path(SettingFile file) const
     case SettingFile::bridge:
         return cur + QStringLiteral("bridge.ini");
     case SettingFile::connector:
-        return cur + QStringLiteral("quillbay.ini");
+        break;  // the connector's own file is read as a file (ConnectorSettings)
     }
     return QString();
 }
 
-// The connector's own file is always the file itself; everything else goes
-// through the settings store.
 QString DataModule::read_setting(const SettingKey& key, const QString& fallback)
 {
-    const QString path = setting_path(key.file);
-    if (key.file == SettingFile::connector)
-        return IniValue(path, QLatin1String(key.section), QLatin1String(key.name), fallback, IniMode::read);
-    return ini_value(path, QLatin1String(key.section), QLatin1String(key.name), fallback, IniMode::read);
-}
-
-void DataModule::write_setting(const SettingKey& key, const QString& text)
-{
-    const QString path = setting_path(key.file);
-    if (key.file == SettingFile::connector)
-        IniValue(path, QLatin1String(key.section), QLatin1String(key.name), text, IniMode::write);
-    else
-        ini_value(path, QLatin1String(key.section), QLatin1String(key.name), text, IniMode::write);
+    return ini_value(setting_path(key.file), QLatin1String(key.section), QLatin1String(key.name), fallback,
+                     IniMode::read);
 }
 
 SettingReader DataModule::settings_reader()
 {
     return [this](const SettingKey& key, const QString& fallback) { return read_setting(key, fallback); };
-}
-
-SettingWriter DataModule::settings_writer()
-{
-    return [this](const SettingKey& key, const QString& text) { write_setting(key, text); };
 }
 
 QString exception_class_name(const std::exception& e)

@@ -83,12 +83,9 @@ public:
     DiskLog disk_log;
 
     // ---- settings store ----
-    // The one reader and writer of declared settings (common/setting.h): the
-    // connector's own file directly, everything else through the store below.
+    // The reader of declared settings (common/setting.h), through the store below.
     QString read_setting(const SettingKey& key, const QString& fallback);
-    void write_setting(const SettingKey& key, const QString& text);
     SettingReader settings_reader();
-    SettingWriter settings_writer();
     // The ERP's default unit of lines and items ("main/monades_sel"), read once at start-up.
     const QString& default_unit() const { return default_unit_; }
     QString ini_value(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,

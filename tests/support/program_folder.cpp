@@ -26,7 +26,7 @@ ProgramFolder::ProgramFolder()
     QDir().mkpath(file(QStringLiteral("dbs")));
     if (!QFile::copy(demo_database(), database()))
         ADD_FAILURE() << "the demo database cannot be copied to " << database().toStdString();
-    // A copy keeps the template's read-only bit where the engine left none: make sure it can be written.
+    // The copy keeps the template's mode; the test's own database must be writable.
     QFile::setPermissions(database(), QFile::ReadOwner | QFile::WriteOwner);
 }
 

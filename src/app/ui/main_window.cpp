@@ -359,14 +359,10 @@ void MainWindow::show_window()
 
 void MainWindow::open_orders_window()
 {
-    if (engine_busy()) {
-        // Not inside the cycle's page wait: the window opens once the cycle has ended.
-        orders_window_waiting_ = true;
-        return;
-    }
     // After the menu has closed: the window's download pass processes events for seconds.
     QTimer::singleShot(0, this, [this] {
         if (engine_busy()) {
+            // Not inside the cycle's page wait: the window opens once the cycle has ended.
             orders_window_waiting_ = true;
             return;
         }

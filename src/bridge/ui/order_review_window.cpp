@@ -31,13 +31,13 @@
 namespace qb {
 namespace {
 
-// Marks an engine call as the window's own for its length.
-struct OwnCall {
+// A flag raised for the length of a scope.
+struct RaisedFlag {
     bool& flag;
-    explicit OwnCall(bool& f) : flag(f) { flag = true; }
-    ~OwnCall() { flag = false; }
-    OwnCall(const OwnCall&) = delete;
-    OwnCall& operator=(const OwnCall&) = delete;
+    explicit RaisedFlag(bool& f) : flag(f) { flag = true; }
+    ~RaisedFlag() { flag = false; }
+    RaisedFlag(const RaisedFlag&) = delete;
+    RaisedFlag& operator=(const RaisedFlag&) = delete;
 };
 
 const QString caption = QStringLiteral("Velmoor - Εισαγωγή γραμμών ειδών από το διαδίκτυο");
@@ -295,16 +295,18 @@ void OrderReviewWindow::build()
 
 // ---- showing, activation, closing -------------------------------------------------------
 
+template <typename Work>
+bool OrderReviewWindow::own_engine_call(Work&& work)
+{
+    const RaisedFlag own{own_call_};
+    return bridge_.guard().run(std::forward<Work>(work));
+}
+
 void OrderReviewWindow::show_at_startup()
 {
-    const OwnCall own{own_call_};
-    bridge_.guard().run([this] {
-        startup_showing_ = true;
+    own_engine_call([this] {
+        const RaisedFlag showing{startup_showing_};
         configured_ = false;
-        struct Shown {
-            bool& flag;
-            ~Shown() { flag = false; }
-        } shown{startup_showing_};
         exec();
     });
 }
@@ -317,8 +319,7 @@ bool OrderReviewWindow::open_for_review()
         activateWindow();
         return true;
     }
-    const OwnCall own{own_call_};
-    return bridge_.guard().run([this] {
+    return own_engine_call([this] {
         configured_ = false;
         setModal(false);
         show();
@@ -557,10 +558,9 @@ void OrderReviewWindow::paint_selection()
 // ---- the commands -------------------------------------------------------------------------------
 
 template <typename Work>
-bool OrderReviewWindow::engine_call(const QString& activity, Work work)
+void OrderReviewWindow::engine_call(const QString& activity, Work work)
 {
-    const OwnCall own{own_call_};
-    bool refused = !bridge_.guard().run([&] {
+    own_engine_call([&] {
         try {
             work();
             // Rows a pass appended one by one: the columns fit them now.
@@ -572,7 +572,6 @@ bool OrderReviewWindow::engine_call(const QString& activity, Work work)
             report_error(&dbs_, &dbs_.notifier(), e, activity);
         }
     });
-    return !refused;
 }
 
 void OrderReviewWindow::reload()

@@ -131,8 +131,10 @@ private:
     void open_row(int row);
     void run_on_selected(const QString& activity, const QString& url,
                          std::vector<CommandAnswer> (ShopExchange::*command)(const QStringList&));
-    // The work of a command, as the engine's one call: false when another call runs.
-    template <typename Work> bool engine_call(const QString& activity, Work work);
+    // Work of this window's as one engine call: false, and not run, while another call runs.
+    template <typename Work> bool own_engine_call(Work&& work);
+    // A command as one engine call; what it throws is reported and the window goes on.
+    template <typename Work> void engine_call(const QString& activity, Work work);
     void reload();  // the download pass after a command
 
     ShopExchange& bridge_;
