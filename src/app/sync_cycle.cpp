@@ -586,7 +586,9 @@ void SyncCycle::write_line(const QVariant& document, const OnlineOrderLine& line
     kinhseis.set_value(QStringLiteral("Baros"), item ? genquery.value(QStringLiteral("Baros")) : QVariant());
     kinhseis.post();
 
-    const double vat_rate = line.vat.value_or(0);
+    // A price with VAT in it loses the rate the line is given (the shop's, else the
+    // item's), so that the line's gross is the shop's price.
+    const double vat_rate = grammes.value(QStringLiteral("fpa_")).toDouble();
     grammes.set_value(QStringLiteral("Timh"),
                       bridge_.config().ekswmefpa ? line.price * 100 / (vat_rate + 100) : line.price);
     grammes.set_value(QStringLiteral("Ekptvsh"), 0);

@@ -38,22 +38,35 @@ QString RecordProblem::text() const
     return out + QStringLiteral(": ") + QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-QString fields_beyond_header(const QStringList& lines, qsizetype index, const QString& page, const QString& what,
-                             const std::function<void(const QString& detail, LogCode code)>& log)
+FieldCountCheck::FieldCountCheck(const QStringList& lines, int fields_read, const QString& page, Log log)
+    : lines_(lines), page_(page), log_(std::move(log))
 {
-    // Such a record is read as nothing rather than as wrong values.
-    const int header = FieldCount(lines.at(0), QLatin1Char(';'));
-    const int fields = FieldCount(lines.at(index), QLatin1Char(';'));
-    if (fields <= header)
+    if (lines.isEmpty())
+        return;
+    if (const int header = FieldCount(lines.at(0), QLatin1Char(';')); header >= fields_read)
+        header_ = header;
+    else if (lines.size() > 1)
+        log_(QStringLiteral("%1: line 1 is not a header of fields (%2 where a record has %3); records are read "
+                            "as they stand, and a value holding \";\" cannot be told apart there")
+                 .arg(page_)
+                 .arg(header)
+                 .arg(fields_read),
+             LogCode::record_rejected);
+}
+
+QString FieldCountCheck::rejected(qsizetype index, const QString& what) const
+{
+    const int fields = FieldCount(lines_.at(index), QLatin1Char(';'));
+    if (header_ == 0 || fields <= header_)
         return QString();
     const QString reason = QStringLiteral("%1 fields where the header line has %2 (a \";\" inside a value?)")
                                .arg(fields)
-                               .arg(header);
+                               .arg(header_);
     RecordProblem p;
-    p.page = page;
+    p.page = page_;
     p.line = static_cast<int>(index) + 1;
     p.reason = reason + QStringLiteral("; the %1 is rejected").arg(what);
-    log(p.text(), LogCode::record_rejected);
+    log_(p.text(), LogCode::record_rejected);
     return reason;
 }
 
@@ -94,6 +107,7 @@ OrderList read_order_list(const QStringList& lines, const QString& page, const O
     OrderList list;
     list.page = page;
     list.read = true;
+    const FieldCountCheck field_count(lines, FieldCountCheck::order_fields, page, context.log);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const PayloadRecord record(lines.at(i));
         const QString orderid = context.normalise(record.field(1));
@@ -109,7 +123,7 @@ OrderList read_order_list(const QStringList& lines, const QString& page, const O
             continue;
         }
         RecordProblem problem{page, static_cast<int>(i) + 1, QStringLiteral("order"), orderid, {}, {}, {}};
-        if (const QString reason = fields_beyond_header(lines, i, page, QStringLiteral("order ") + orderid, context.log);
+        if (const QString reason = field_count.rejected(i, QStringLiteral("order ") + orderid);
             !reason.isEmpty()) {
             problem.reason = reason;
             list.problems << problem;

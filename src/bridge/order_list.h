@@ -59,10 +59,26 @@ OrderList read_order_list(const QStringList& lines, const QString& page, const O
 OrderList read_order_files(const QString& listing, const QString& page, const OrderListContext& context);
 
 // There is no quoting on a shop page: a ";" inside a value shifts every later
-// field. The reason the record at index has more fields than the header line
-// (and its log line, through log), empty when it has not.
-QString fields_beyond_header(const QStringList& lines, qsizetype index, const QString& page, const QString& what,
-                             const std::function<void(const QString& detail, LogCode code)>& log);
+// field. When line 1 is a header of fields (at least as many as the page's kind
+// reads), a record with more fields than the header is read as nothing rather
+// than as wrong values. A shop whose line 1 is something else (a title, a blank
+// line) has its records read as they stand, and the page says once that such
+// values cannot be told apart there.
+class FieldCountCheck {
+public:
+    using Log = std::function<void(const QString& detail, LogCode code)>;
+    // Fields each kind of page reads.
+    static constexpr int customer_fields = 17, product_fields = 14, order_fields = 11, order_line_fields = 13;
+    FieldCountCheck(const QStringList& lines, int fields_read, const QString& page, Log log);
+    // The reason the record at index is rejected (and its log line), empty when it is read.
+    QString rejected(qsizetype index, const QString& what) const;
+
+private:
+    const QStringList& lines_;
+    QString page_;
+    Log log_;
+    int header_ = 0;  // fields of line 1 when it is a header of fields, else 0
+};
 
 // A date field of the shop: invalid when blank; one that cannot be read is
 // said once (the order is still taken, without it).

@@ -263,11 +263,12 @@ void ShopExchange::run_record_pass(RecordPass& pass, const QString& url, const Q
     int position = 0;
     const QString page = MaskUrlForLog(encode ? URLEncode(url) : url);
     const QString kind = pass.kind.isEmpty() ? QStringLiteral("record") : pass.kind;
-    auto log = [this](const QString& detail, LogCode code) { log_line(detail, code); };
+    const FieldCountCheck field_count(lines, pass.fields_read, page,
+                                      [this](const QString& detail, LogCode code) { log_line(detail, code); });
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (position % 200 == 0)
             view_->process_events();
-        if (!fields_beyond_header(lines, i, page, kind, log).isEmpty()) {
+        if (!field_count.rejected(i, kind).isEmpty()) {
             ++count.failed;
             continue;
         }

@@ -64,6 +64,7 @@ struct RecordPass {
     bool progress_on_skipped = false;  // a skipped record moves the progress bar too
     LogCode failure_code = LogCode::order_failed;  // location code of the log lines of failed records
     QString kind;                                  // what a record is, for the log: "customer", "item"
+    int fields_read = 0;  // fields a record has (a line 1 with fewer is no header of fields)
 };
 
 // Which order commands the configuration offers: a window shows a button for each.

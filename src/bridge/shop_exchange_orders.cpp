@@ -258,13 +258,14 @@ void ShopExchange::load_lines(const QStringList& lines, qsizetype end, bool empt
             }
     };
     const OrderListContext context = order_list_context();
+    const FieldCountCheck field_count(lines, FieldCountCheck::order_line_fields, page, context.log);
     for (qsizetype i = 1; i < end; ++i) {
         const QString& line = lines.at(i);
         if (ExtractField(line, 2, QLatin1Char(';')).isEmpty() || IsRepeatedHeader(line))
             continue;
         RecordProblem problem{page, static_cast<int>(i) + 1, QStringLiteral("order"), only_order, {}, {}, {}};
         const PayloadRecord record(line);
-        if (const QString reason = fields_beyond_header(lines, i, page, QStringLiteral("order line"), context.log);
+        if (const QString reason = field_count.rejected(i, QStringLiteral("order line"));
             !reason.isEmpty()) {
             problem.reason = reason;
             QStringList orders{only_order};

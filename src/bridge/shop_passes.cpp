@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "bridge/order_list.h"
 #include "bridge/shop_exchange.h"
 
 namespace qb {
@@ -12,6 +13,7 @@ void attach_shop_passes(ShopExchange& bridge, DataModule& dbs, Calculations& cal
     RecordPass c;
     c.kind = QStringLiteral("customer");
     c.failure_code = LogCode::customer_failed;
+    c.fields_read = FieldCountCheck::customer_fields;
     c.begin = [customers] { customers->begin(); };
     c.record = [customers](const QString& line) { return customers->record(line); };
     // Every customer record moves the progress bar, with a code or without.
@@ -22,6 +24,7 @@ void attach_shop_passes(ShopExchange& bridge, DataModule& dbs, Calculations& cal
     RecordPass p;
     p.kind = QStringLiteral("item");
     p.failure_code = LogCode::item_failed;
+    p.fields_read = FieldCountCheck::product_fields;
     p.begin = [products] { products->begin(); };
     // A product record without an item code does not move it.
     p.record = [products](const QString& line) { return products->record(line); };

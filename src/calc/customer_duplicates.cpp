@@ -172,20 +172,28 @@ Calculations::Merged Calculations::merge_duplicate_customers(Dataset& kept, cons
         all_of.emplace_back(Index::Epvnymia, ToLikePattern(epvnymia));
         genquery.set_param(QStringLiteral("epvnymia"), all_of.back().second);
     }
-    // Whatever else the kept customer has, the candidate must contain too; the
-    // tax number as an ending, since shops put a country prefix in front of it.
+    // Whatever else the kept customer has, the candidate must contain too: the
+    // tax number as an ending, since shops put a country prefix in front of it,
+    // and with its punctuation standing for any characters; the first name, the
+    // address and the area as they stand, so that "ΕΡΜΟΥ 25" is not found
+    // inside "ΕΡΜΟΥ 125" (the index gets them as patterns that can only be looser).
+    const QString afm = kept.as_string(QStringLiteral("Afm"));
+    if (!IsBlank(afm)) {
+        sql << QStringLiteral("and upper(\"pelates\".\"Afm\") like upper(cast(:afm as varchar(8191)))");
+        all_of.emplace_back(Index::Afm, '%' + ToLikePattern(afm));
+        genquery.set_param(QStringLiteral("afm"), all_of.back().second);
+    }
     const std::tuple<const char*, const char*, Index::Column> contained[] = {
-        {"Afm", "afm", Index::Afm}, {"Onoma", "onoma", Index::Onoma}, {"Dieyuynsh", "dieyuynsh", Index::Dieyuynsh},
+        {"Onoma", "onoma", Index::Onoma}, {"Dieyuynsh", "dieyuynsh", Index::Dieyuynsh},
         {"Perioxh", "perioxh", Index::Perioxh}};
     for (const auto& [field, param, column] : contained) {
         const QString value = kept.as_string(QLatin1String(field));
         if (IsBlank(value))
             continue;
-        sql << QStringLiteral("and upper(\"pelates\".\"%1\") like upper(cast(:%2 as varchar(8191)))")
+        sql << QStringLiteral("and position(upper(cast(:%2 as varchar(8191))) in upper(\"pelates\".\"%1\")) > 0")
                    .arg(QLatin1String(field), QLatin1String(param));
-        const bool ending = column == Index::Afm;
-        all_of.emplace_back(column, '%' + ToLikePattern(value) + (ending ? QString() : QStringLiteral("%")));
-        genquery.set_param(QLatin1String(param), all_of.back().second);
+        genquery.set_param(QLatin1String(param), value);
+        all_of.emplace_back(column, '%' + value + '%');
     }
     if (duplicate_index_) {
         // Only the customers the index cannot rule out are searched; the

@@ -234,7 +234,9 @@ TEST_F(Cycle, OrdersBecomeNumberedDocumentsWithLinesMovementsAndTotals)
     EXPECT_TRUE(lines[1][2].isNull());                     // an unknown item: no Eidos ...
     EXPECT_EQ(lines[1][3].toInt(), 2);                     // ... the default unit
     EXPECT_DOUBLE_EQ(lines[1][5].toDouble(), 0);           // ... no VAT from the shop
-    EXPECT_DOUBLE_EQ(lines[2][5].toDouble(), 13);          // a known item without shop VAT: the item's
+    EXPECT_DOUBLE_EQ(lines[2][5].toDouble(), 13);          // a known item without shop VAT: the item's,
+    EXPECT_NEAR(lines[2][4].toDouble() * 1.13, 54, 1e-9);  // and its price with VAT stays the shop's
+    EXPECT_DOUBLE_EQ(lines[1][4].toDouble(), 5);           // no rate at all: the price as it is
     EXPECT_EQ(lines[1][1].toString(), "NO-SUCH");
     auto movements = rows("select \"Grammh\", \"Baros\" from \"kinhseis\" where \"aapar\" = ? order by \"Grammh\"", {document});
     ASSERT_EQ(movements.size(), 3u);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/order_tables.h"
+#include "common/text_tools.h"
 #include "data/dataset.h"
 
 namespace qb {
@@ -94,6 +95,39 @@ TEST(OrderList, PageLinesInOrderListOut)
     EXPECT_EQ(list.problems[2].key, "1005");
     EXPECT_EQ(list.problems[2].field, "2 custid");
     EXPECT_EQ(logged.size(), 3) << logged.join('\n').toStdString();  // each problem once, the rejected one as such
+}
+
+// Line 1 decides whether a record can have too many fields: only a header of
+// fields (at least the eleven an order record reads) is one to count against.
+TEST(OrderList, ALineOneThatIsNoHeaderOfFieldsRejectsNothing)
+{
+    struct Case {
+        const char* first_line;
+        bool header;
+    };
+    const Case cases[] = {{"ORDERS", false}, {"", false}, {"Παραγγελίες;σήμερα", false},
+                          {"ID;;;;;;;;;;", true}, {"ID;;;;;;;;;;;;;", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first_line);
+        QStringList logged;
+        OrderListContext context;
+        context.normalise = [](const QString& text) { return text; };
+        context.check_customer_code = [](const QString&, const QString&) {};
+        context.resolve_customer = [](const QString& code) { return OrderListContext::Customer{code, QString()}; };
+        context.log = [&](const QString& detail, LogCode) { logged << detail; };
+        context.warn_once = [](const QString&, LogCode) {};
+        const QStringList page{QString::fromUtf8(c.first_line), "2001;C-1;0;0;0;;;;;;",
+                               "2002;C-1;0;0;0;;ΑΠΟΔΕΙΞΗ; ΚΑΡΤΑ;;;;", "2003;C-1;0;0;0;;;;;;;;;;;;"};
+        const OrderList list = read_order_list(page, "http://shop/orders", context);
+        const int header_fields = FieldCount(page[0], ';');
+        // A header of 14 fields takes records of up to 14.
+        const std::size_t read = c.header ? (header_fields >= 14 ? 2u : 1u) : 3u;
+        EXPECT_EQ(list.orders.size(), read);
+        ASSERT_EQ(logged.size(), c.header ? 3 - read : 1) << logged.join('\n').toStdString();
+        if (!c.header) {
+            EXPECT_TRUE(logged[0].contains("line 1 is not a header of fields")) << logged[0].toStdString();
+        }
+    }
 }
 
 // The lines the filter shows, in their order; a blank quantity or VAT rate

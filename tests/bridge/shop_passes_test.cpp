@@ -653,6 +653,29 @@ TEST_F(ShopPasses, BadFlagsAndRecordsWithTooManyFieldsFailAlone)
     EXPECT_TRUE(lines[0].endsWith("|4413")) << lines[0].toStdString();
 }
 
+// A shop whose line 1 is a title or a blank line, not a header of fields: its
+// records are read as they stand and the page is confirmed; the page says once
+// that a ";" inside a value cannot be told apart there.
+TEST_F(ShopPasses, APageWhoseFirstLineIsNoHeaderIsReadAsItStands)
+{
+    for (const char* first_line : {"ΠΕΛΑΤΕΣ", "", "Customers;updated;today"}) {
+        SCOPED_TRACE(first_line);
+        const qsizetype asked = shop.requests().size();
+        shop.put("customers.txt", QString::fromUtf8(first_line) + "\r\n" +
+                                      QStringList{customer({{1, "WEB-70"}, {3, "ΠΡΩΤΟΣ"}}),
+                                                  customer({{1, "WEB-71"}, {3, "ΔΕΥΤΕΡΟΣ"}, {17, "ΤΘ 5"}}) + ";;"}
+                                          .join("\r\n"));
+        const qsizetype mark = dbs->disk_log.lines().size();
+        last = bridge->download_pass();
+        EXPECT_EQ(last.customers.taken, 2);
+        EXPECT_EQ(last.customers.failed, 0);
+        EXPECT_TRUE(shop.requests().mid(asked).contains("/customers-ok.php"));
+        const QStringList lines = log_since(mark);
+        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines[0].contains("/customers.txt: line 1 is not a header of fields")) << lines[0].toStdString();
+    }
+}
+
 TEST_F(ShopPasses, ProductTextsAreValuesNeverStatements)
 {
     bridge->edit_config().kefalaia = false;

@@ -119,6 +119,18 @@ TEST_F(CustomerDuplicates, WhoCountsAsADuplicate)
          {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Onoma", "ΝΙΚΟΣ"}}, false},
         {"another address", {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Dieyuynsh", "ΕΡΜΟΥ 5"}},
          {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Dieyuynsh", "ΣΤΑΔΙΟΥ 5"}}, false},
+        {"the address as it stands inside the other's", {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Dieyuynsh", "ερμου 25"}},
+         {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Dieyuynsh", "ΟΔΟΣ ΕΡΜΟΥ 25, 2ος"}}, true},
+        {"an address's blank is no wildcard", {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Dieyuynsh", "ΕΡΜΟΥ 25"}},
+         {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Dieyuynsh", "ΕΡΜΟΥ 125"}}, false},
+        {"nor its full stop", {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Dieyuynsh", "Λ. ΑΛΕΞΑΝΔΡΑΣ 7"}},
+         {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Dieyuynsh", "ΛΑ ΑΛΕΞΑΝΔΡΑΣ 7"}}, false},
+        {"nor a percent sign", {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Dieyuynsh", "ΟΔΟΣ_5%"}},
+         {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Dieyuynsh", "ΟΔΟΣ 5 ΚΑΙ 6"}}, false},
+        {"a first name's blank is no wildcard", {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Onoma", "ΑΝΝΑ Μ"}},
+         {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Onoma", "ΑΝΝΑ-ΜΑΡΙΑ"}}, false},
+        {"an area's blank is no wildcard", {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Perioxh", "ΝΕΑ ΣΜΥΡΝΗ"}},
+         {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Perioxh", "ΝΕΑΣ ΣΜΥΡΝΗΣ"}}, false},
         {"another area", {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Perioxh", "ΚΕΝΤΡΟ"}},
          {{"Epiueto", "ΛΑΜΠΡΟΥ"}, {"Perioxh", "ΠΕΡΙΦΕΡΕΙΑ"}}, false},
         {"what the kept customer lacks does not count", {{"Epiueto", "ΛΑΜΠΡΟΥ"}},
@@ -228,6 +240,25 @@ TEST_F(CustomerDuplicates, TwoDuplicatesInOneCall)
     }
 }
 
+// The customer at number 125 of the same street is another customer: it keeps
+// its row and its documents.
+TEST_F(CustomerDuplicates, AnotherAddressKeepsItsCustomerAndDocuments)
+{
+    const int kept = add_customer("WEB-25", {{"Epiueto", "ΘΕΟΔΩΡΙΔΗΣ"}, {"Dieyuynsh", "ΕΡΜΟΥ 25"}});
+    const int neighbour = add_customer("C-125", {{"Epiueto", "ΘΕΟΔΩΡΙΔΗΣ"}, {"Dieyuynsh", "ΕΡΜΟΥ 125"}});
+    const int document = add_document(sales_invoice, QDateTime(QDate(2025, 3, 1), QTime(9, 0)), neighbour);
+
+    EXPECT_EQ(merge_into(kept), 0);
+
+    EXPECT_TRUE(exists(neighbour));
+    EXPECT_EQ(merged_codes, QStringList());
+    dbs->database().with_transaction([&](fb::Transaction& tr) {
+        const auto rows = fb::query_rows(tr, "select \"Kvdikospelath\" from \"pvlhseis\" where \"Aa\"=?", {document});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0], QVariant(neighbour));
+    });
+}
+
 // The kept customer cannot be stored (its merged phones no longer fit the
 // column): the failure is logged and the duplicates stay where they are.
 TEST_F(CustomerDuplicates, AKeptCustomerThatCannotBeStoredKeepsItsDuplicates)
@@ -306,9 +337,11 @@ std::vector<Generated> generated_customers(int count, unsigned seed)
     const std::vector<QVariant> companies{
         "Α.Β. ΠΑΠΑΣ", "Α Β ΠΑΠΑΣ ΟΕ", "ΠΑΠΑΣ Α.Β.", "ΑΛΦΑ ΟΕ", "Άλφα Ο.Ε.", "ΑΛΦΑ ΟΕ ΚΑΙ ΣΙΑ", "100% ΕΛΛΗΝΙΚΟ",
         "100 ΕΛΛΗΝΙΚΟ", "ΕΤΑΙΡΕΙΑ_Α", "ΕΤΑΙΡΕΙΑ-Α", "Acme & Co", "ACME", null, null, null, null, ""};
-    const std::vector<QVariant> first_names{"ΓΙΩΡΓΟΣ", "Γιώργος", "ΓΙΩΡΓΟΣ ΚΩΝ.", "ΝΙΚΟΣ", "", null, null};
+    const std::vector<QVariant> first_names{"ΓΙΩΡΓΟΣ", "Γιώργος", "ΓΙΩΡΓΟΣ ΚΩΝ.", "ΝΙΚΟΣ", "ΑΝΝΑ Μ", "ΑΝΝΑ-ΜΑΡΙΑ", "",
+                                            null,      null};
     const std::vector<QVariant> tax_numbers{"123456789", "EL123456789", "1234567890", "12345678_", "%", "", null, null, null};
-    const std::vector<QVariant> addresses{"ΕΡΜΟΥ 5", "Ερμού 5", "ΣΤΑΔΙΟΥ 5", "ΕΡΜΟΥ 5Α", "", null, null};
+    const std::vector<QVariant> addresses{"ΕΡΜΟΥ 5",  "Ερμού 5", "ΣΤΑΔΙΟΥ 5", "ΕΡΜΟΥ 5Α", "ΕΡΜΟΥ 25", "ΕΡΜΟΥ 125",
+                                          "ΟΔΟΣ_5%", "ΟΔΟΣ 5",  "",          null,       null};
     const std::vector<QVariant> areas{"ΚΕΝΤΡΟ", "Κέντρο", "ΠΛΑΚΑ", "", null, null};
     const std::vector<QVariant> phones{"210 123 4567", "2101234567", "69 44 12 34 56", "", null};
     const std::vector<QVariant> emails{"A@B.GR", "a@b.gr", "INFO@ACME.COM", "", null};
