@@ -110,6 +110,9 @@ std::optional<CommandAnswer> ShopExchange::reset_orders()
         return std::nullopt;
     const PageResult& page = load_page(QStringLiteral("Επαναφορά παραγγελιών"), config_.deletetmp, true);
     CommandAnswer answer{QString(), page.finished && !page.failed(), page.finished ? page.error : page_error()};
+    // The items' shop flags go with the shop's own reset only.
+    if (!answer.loaded)
+        return answer;
     Dataset& genquery = dbs_[datasets::genquery];
     genquery.set_sql({QStringLiteral("update \"apouhkh\" set \"apouhkh\".\"internet\"=0")});
     genquery.exec_sql();

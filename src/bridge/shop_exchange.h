@@ -224,7 +224,8 @@ public:
     // answers in the order of the ids.
     std::vector<CommandAnswer> complete_orders(const QStringList& orderids);
     std::vector<CommandAnswer> cancel_orders(const QStringList& orderids);
-    // "Επαναφορά": asks first; the shop's reset page, every item's shop flag cleared.
+    // "Επαναφορά": asks first; the shop's reset page, and when the shop took it
+    // every item's shop flag cleared.
     // None when the operator said no or no reset page is configured.
     std::optional<CommandAnswer> reset_orders();
     // The print: keeps only the given rows in netdb and gives each order with its

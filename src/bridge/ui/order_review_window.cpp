@@ -1,5 +1,6 @@
 #include "bridge/ui/order_review_window.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QAction>
@@ -49,6 +50,31 @@ constexpr int panel_height = 32, button_top = 4, button_height = 25, command_wid
 QColor colour_of(int value)
 {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+// One message for the orders whose command the shop did not take (no answer,
+// an HTTP error), grouped by reason; empty when it took them all.
+QString refused_orders_text(const QString& command, const std::vector<CommandAnswer>& answers)
+{
+    std::vector<std::pair<QString, QStringList>> by_reason;
+    for (const CommandAnswer& a : answers) {
+        if (a.loaded)
+            continue;
+        const QString reason = a.error.isEmpty() ? QStringLiteral("χωρίς απάντηση") : a.error;
+        auto it = std::find_if(by_reason.begin(), by_reason.end(), [&](const auto& r) { return r.first == reason; });
+        if (it == by_reason.end())
+            by_reason.push_back({reason, {a.orderid}});
+        else
+            it->second << a.orderid;
+    }
+    if (by_reason.empty())
+        return QString();
+    QStringList lines{QStringLiteral("Το κατάστημα δεν δέχτηκε την εντολή «%1»:").arg(command)};
+    for (const auto& [reason, orders] : by_reason) {
+        const QString ids = orders.join(QStringLiteral(", "));  // empty for the reset
+        lines << (ids.isEmpty() ? reason : ids + QStringLiteral(": ") + reason);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -616,8 +642,8 @@ void OrderReviewWindow::title_clicked(int column)
 
 // "Ολοκλήρωση" and "Ακύρωση": the command on every selected order; one order
 // reloads the list, several close the window.
-void OrderReviewWindow::run_on_selected(const QString& activity, const QString& url,
-                                        std::vector<CommandAnswer> (ShopExchange::*command)(const QStringList&))
+void OrderReviewWindow::run_on_selected(const QString& activity, const QString& command, const QString& url,
+                                        std::vector<CommandAnswer> (ShopExchange::*run)(const QStringList&))
 {
     const std::vector<int> rows = selected_rows();
     if (rows.empty() || IsBlank(url))
@@ -626,31 +652,44 @@ void OrderReviewWindow::run_on_selected(const QString& activity, const QString& 
     const int id = bridge_.netdb.field_index(QStringLiteral("orderid"));
     for (const int row : rows)
         orderids << bridge_.netdb.row_value(row, id).toString();
+    QString refused;
+    bool ran = false;
     engine_call(activity, [&] {
-        (bridge_.*command)(orderids);
-        if (rows.size() < 2)
+        refused = refused_orders_text(command, (bridge_.*run)(orderids));
+        ran = true;
+        // The list as the shop has it now: the orders it did not take stay in it.
+        if (rows.size() < 2 || !refused.isEmpty())
             reload();
     });
-    if (rows.size() > 1)
+    if (!refused.isEmpty())
+        dbs_.notifier().warning(refused + QStringLiteral("\nΟι παραγγελίες αυτές μένουν στη λίστα."));
+    else if (ran && rows.size() > 1)
         done(QDialog::Rejected);
 }
 
 void OrderReviewWindow::complete_selected()
 {
-    run_on_selected(QStringLiteral("confirmorder"), bridge_.config().confirmorder, &ShopExchange::complete_orders);
+    run_on_selected(QStringLiteral("confirmorder"), QStringLiteral("Ολοκλήρωση"), bridge_.config().confirmorder,
+                    &ShopExchange::complete_orders);
 }
 
 void OrderReviewWindow::cancel_selected()
 {
-    run_on_selected(QStringLiteral("cancelorder"), bridge_.config().cancelorder, &ShopExchange::cancel_orders);
+    run_on_selected(QStringLiteral("cancelorder"), QStringLiteral("Ακύρωση"), bridge_.config().cancelorder,
+                    &ShopExchange::cancel_orders);
 }
 
 void OrderReviewWindow::reset_orders()
 {
+    QString refused;
     engine_call(QStringLiteral("deletetmp"), [&] {
-        if (bridge_.reset_orders())
+        if (const std::optional<CommandAnswer> answer = bridge_.reset_orders()) {
+            refused = refused_orders_text(QStringLiteral("Επαναφορά"), {*answer});
             reload();
+        }
     });
+    if (!refused.isEmpty())
+        dbs_.notifier().warning(refused);
 }
 
 void OrderReviewWindow::import_selected()

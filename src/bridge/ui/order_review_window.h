@@ -129,8 +129,10 @@ private:
     void show_selection();
     void paint_selection();
     void open_row(int row);
-    void run_on_selected(const QString& activity, const QString& url,
-                         std::vector<CommandAnswer> (ShopExchange::*command)(const QStringList&));
+    // A command on the selected orders (command: its name on the button); the
+    // orders the shop did not take stay in the list and one message names them.
+    void run_on_selected(const QString& activity, const QString& command, const QString& url,
+                         std::vector<CommandAnswer> (ShopExchange::*run)(const QStringList&));
     // Work of this window's as one engine call: false, and not run, while another call runs.
     template <typename Work> bool own_engine_call(Work&& work);
     // A command as one engine call; what it throws is reported and the window goes on.

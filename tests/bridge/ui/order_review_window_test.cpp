@@ -131,6 +131,7 @@ private slots:
     void import_writes_the_selected_order_and_says_so();
     void complete_one_order_reloads_three_close();
     void cancel_loads_the_cancel_url();
+    void orders_the_shop_did_not_take_stay_and_are_named();
     void reset_asks_first();
     void search_finds_greek_and_latin_then_says_so();
     void print_gives_every_selected_order_its_own_lines();
@@ -402,6 +403,47 @@ void OrderReviewWindowTest::cancel_loads_the_cancel_url()
     QCOMPARE(shop_requests_since(mark).filter("/cancel.php"), QStringList{"/cancel.php?id=5010"});
     QCOMPARE(window->orders_model()->rowCount(), 11);
     QVERIFY(window->isVisible());
+}
+
+// The shop answers 503 for 5002 and 5004 and takes 5001: the window stays open,
+// the two stay in the list, one message names them; a failed reset leaves the
+// items' shop flags alone.
+void OrderReviewWindowTest::orders_the_shop_did_not_take_stay_and_are_named()
+{
+    shop->rules({"/orders.txt orders=orders.txt type=text/plain;charset=utf-8",
+                 "/lines.txt file=lines.txt type=text/plain;charset=utf-8",
+                 "/confirm.php?doc=1&v=&s=&order=5002 status=503",
+                 "/confirm.php?doc=1&v=&s=&order=5004 status=503",
+                 "/confirm.php* confirm=order file=ok.txt type=text/plain",
+                 "/reset.php status=500"});
+    Dataset& eidhpar = (*dbs)["eidhpar"];
+    QVERIFY(eidhpar.locate("Aa", 1));
+    open();
+    notifier.said.clear();
+    click_row(0);
+    click_row(3, Qt::ShiftModifier);
+    QCOMPARE(command_selection(), (QStringList{"5001", "5002", "5003", "5004"}));
+    QTest::mouseClick(window->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    QVERIFY(window->isVisible());
+    QCOMPARE(notifier.said.size(), 1);
+    QVERIFY2(notifier.said[0].startsWith("Το κατάστημα δεν δέχτηκε την εντολή «Ολοκλήρωση»:\n5002, 5004: "),
+             qPrintable(notifier.said[0]));
+    QVERIFY2(notifier.said[0].contains("503"), qPrintable(notifier.said[0]));
+    QCOMPARE(row_of("5001"), -1);
+    QCOMPARE(row_of("5003"), -1);
+    QVERIFY(row_of("5002") >= 0);
+    QVERIFY(row_of("5004") >= 0);
+
+    (*dbs)["genquery"].set_sql({"update \"apouhkh\" set \"internet\"=1"});
+    (*dbs)["genquery"].exec_sql();
+    notifier.said.clear();
+    notifier.scripted_answer = 1;
+    QTest::mouseClick(window->findChild<QPushButton*>("BitBtn4"), Qt::LeftButton);
+    QCOMPARE(notifier.said.size(), 2);
+    QVERIFY2(notifier.said[1].startsWith("Το κατάστημα δεν δέχτηκε την εντολή «Επαναφορά»:\n"), qPrintable(notifier.said[1]));
+    Dataset& q = (*dbs)["genquery"];
+    q.execute({"select count(*) as n from \"apouhkh\" where \"internet\"=0"});
+    QCOMPARE(q.as_integer("n"), 0);
 }
 
 void OrderReviewWindowTest::reset_asks_first()
