@@ -23,7 +23,6 @@ void Connector::open()
     data_->start();
     exchange_ = std::make_unique<ShopExchange>(*data_, std::move(fetcher_));
     attach_shop_passes(*exchange_, *data_, *calc_);
-    exchange_->read_basic_options();
     cycle_ = std::make_unique<SyncCycle>(*data_, *exchange_, *calc_, settings_);
 }
 

@@ -9,13 +9,9 @@ namespace {
 using File = SettingFile;
 using Key = Setting<BridgeConfig>;
 
-// Read when the engine is made.
-const Key creation_keys[] = {
+// Read once per run, in this order.
+const Key keys[] = {
     {{File::bridge, "Bridge", "vatincluded", "-1"}, &BridgeConfig::ekswmefpa},
-};
-
-// Read at every showing of the review window, in this order.
-const Key activation_keys[] = {
     {{File::bridge, "Bridge", "orderlist", ""}, &BridgeConfig::orderlist},
     {{File::bridge, "Bridge", "selectedorder", ""}, &BridgeConfig::selectedorder},
     {{File::bridge, "Bridge", "confirmorder", ""}, &BridgeConfig::confirmorder},
@@ -73,20 +69,14 @@ const QString BridgeConfig::custwidth_key = QStringLiteral("custwidth");
 
 BridgeConfig::BridgeConfig()
 {
-    default_settings<BridgeConfig>(*this, creation_keys);
-    default_settings<BridgeConfig>(*this, activation_keys);
-    for (const Key& key : activation_keys)
+    default_settings<BridgeConfig>(*this, keys);
+    for (const Key& key : keys)
         after_key(*this, key);
 }
 
-void BridgeConfig::read_at_creation(const SettingReader& read)
+void BridgeConfig::read(const SettingReader& read)
 {
-    read_settings<BridgeConfig>(*this, creation_keys, read);
-}
-
-void BridgeConfig::read_at_activation(const SettingReader& read)
-{
-    read_settings<BridgeConfig>(*this, activation_keys, read, [this](const Key& key) { after_key(*this, key); });
+    read_settings<BridgeConfig>(*this, keys, read, [this](const Key& key) { after_key(*this, key); });
 }
 
 }  // namespace qb

@@ -53,13 +53,11 @@ struct BridgeConfig {
     bool ekswmefpa;               // shop prices include VAT ("vatincluded")
     bool one_order = false;       // lines are fetched per order (selectedorder ends with "=")
 
-    // Creation reads "vatincluded" (the default unit is the ERP's, which the
-    // data module reads once); every showing of the review window the rest, in
-    // the table's order: a key missing from its file is written at the top of
-    // its section, and a value that cannot be converted raises ConversionError
-    // and leaves the later keys unread.
-    void read_at_creation(const SettingReader& read);
-    void read_at_activation(const SettingReader& read);
+    // Read once per run (the default unit is the ERP's, which the data module
+    // reads once), in the table's order: a key missing from its file is written
+    // at the top of its section, and a value that cannot be converted raises
+    // ConversionError and leaves the later keys unread.
+    void read(const SettingReader& read);
 
     static const QString section;            // "Bridge" of "bridge.ini"
     static const QString custwidth_key;      // written back when the order grid is resized

@@ -53,26 +53,24 @@ void ShopExchange::set_view(ExchangeView* view)
 
 // ---- configuration ----------------------------------------------------------------------
 
-void ShopExchange::read_basic_options()
-{
-    config_.read_at_creation(dbs_.settings_reader());
-    config_.defaultmonada = dbs_.default_unit();
-}
-
 void ShopExchange::read_configuration()
 {
-    Dataset& apouhkh = dbs_[datasets::apouhkh];
-    apouhkh.close();
-    apouhkh.set_cached_updates(false);
-
-    config_.read_at_activation(dbs_.settings_reader());
+    config_.read(dbs_.settings_reader());
+    config_.defaultmonada = dbs_.default_unit();
 
     const QString zero_dot = QStringLiteral("0.");
     display_formats_.shipcost = display_formats_.paycost = display_formats_.discount = zero_dot + dbs_.dekadika_s;
     display_formats_.quantity = zero_dot + dbs_.dekadika_p;
     display_formats_.price = zero_dot + dbs_.dekadika_m;
     display_formats_.vat = display_formats_.line_discount = zero_dot + dbs_.dekadika_f;
+    prepare_tables();
+}
 
+void ShopExchange::prepare_tables()
+{
+    Dataset& apouhkh = dbs_[datasets::apouhkh];
+    apouhkh.close();
+    apouhkh.set_cached_updates(false);
     try {
         dbs_[datasets::fpa].open();
     } catch (const std::exception& e) {

@@ -148,11 +148,13 @@ public:
     const BridgeConfig& config() const { return config_; }
     BridgeConfig& edit_config() { return config_; }  // tests and benches point it elsewhere
     const DisplayFormats& display_formats() const { return display_formats_; }
-    // What is read when the engine is made: "vatincluded" and the default unit.
-    void read_basic_options();
-    // The whole configuration and the display formats. A setting that cannot be
-    // converted raises ConversionError and leaves the rest unread.
+    // The whole configuration and the display formats, once per run: the cycle
+    // and the review window use the same one, and a change to the files takes
+    // effect at the next start. A setting that cannot be converted raises
+    // ConversionError and leaves the rest unread.
     void read_configuration();
+    // The items table read afresh and the VAT rates open, for a review.
+    void prepare_tables();
     // The order tables close; every pass reopens them when it needs them.
     void close_tables();
     OrderCommands order_commands() const;

@@ -5,6 +5,8 @@
 
 #include "bridge/shop_exchange.h"
 
+#include <QDir>
+
 #include "bridge/payload.h"
 #include "bridge/url_encode.h"
 #include "common/date_time_text.h"
@@ -477,8 +479,10 @@ QStringList ShopExchange::import_orders(const std::vector<int>& rows)
     logged.replace(QLatin1Char('\r'), QLatin1Char(';'));
     log_line(logged, LogCode::import_list);
 
-    const QString path = dbs_.ini_value(dbs_.cur + QStringLiteral("settings.ini"), QStringLiteral("pvlhseis"),
-                                        QStringLiteral("listfolder"), QStringLiteral("list_.txt"), IniMode::read);
+    // A relative path is in the program folder, wherever the process was started.
+    const QString path = QDir(dbs_.cur).absoluteFilePath(
+        dbs_.ini_value(dbs_.cur + QStringLiteral("settings.ini"), QStringLiteral("pvlhseis"), QStringLiteral("listfolder"),
+                       QStringLiteral("list_.txt"), IniMode::read));
     WriteFileAtomically(path, QByteArrayLiteral("\xEF\xBB\xBF")
                                   + (list.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 

@@ -33,7 +33,6 @@ protected:
 
 TEST_F(Configuration, MissingKeysReadTheirDefaultsAndFillTheFile)
 {
-    bridge.read_basic_options();
     activate();
     const BridgeConfig& c = bridge.edit_config();
     EXPECT_TRUE(c.ekswmefpa);
@@ -62,7 +61,6 @@ TEST_F(Configuration, MissingKeysReadTheirDefaultsAndFillTheFile)
 // holds the defaults that reading an empty file gives.
 TEST_F(Configuration, AnUnreadConfigurationHoldsTheDefaults)
 {
-    bridge.read_basic_options();
     activate();
     const auto values = [](const BridgeConfig& c) {
         return std::tuple(c.orderlist, c.selectedorder, c.confirmorder, c.cancelorder, c.modifiedcustomers,

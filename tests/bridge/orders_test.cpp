@@ -435,7 +435,8 @@ TEST_F(Orders, ImportOfSelectedOrdersEndsEveryLineWithASeparator)
 
 TEST_F(Orders, ImportInFolderModeLeavesTheCustomerCodeInTheDefaultFile)
 {
-    // No "listfolder" setting: the list file is "list_.txt" in the working folder.
+    // No "listfolder" setting: the list file is "list_.txt" in the program
+    // folder, not in the folder the process was started in.
     QFile settings(dbs.cur + "settings.ini");
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     QStringList kept;
@@ -459,7 +460,8 @@ TEST_F(Orders, ImportInFolderModeLeavesTheCustomerCodeInTheDefaultFile)
     }
 
     EXPECT_EQ(summary, QStringList{"C0002"});
-    QFile written(out.filePath("list_.txt"));
+    EXPECT_FALSE(QFile::exists(out.filePath("list_.txt")));
+    QFile written(dbs.cur + "list_.txt");
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("\xEF\xBB\xBF;;;;;;;;;;;\r\nEL-005;ΕΛΑΙΟΛΑΔΟ 5L;;;1;ΤΕΜ;54;0;0;;;\r\n"));
 }

@@ -49,7 +49,6 @@ protected:
             return;
         bridge = std::make_unique<ShopExchange>(*dbs);
         bridge->set_wait_round_ms(20);
-        bridge->read_basic_options();
         bridge->read_configuration();
         attach_shop_passes(*bridge, *dbs, *calc);
         bridge->edit_config().modifiedcustomers = shop.url("/customers.txt");

@@ -230,6 +230,7 @@ void OrderReviewWindow::build()
             // Kept for the next run.
             dbs_.ini_value(dbs_.cur + QStringLiteral("bridge.ini"), BridgeConfig::section, BridgeConfig::custwidth_key,
                            QString::number(order_grid->width()), IniMode::write);
+            bridge_.edit_config().custwidth = order_grid->width();
         } catch (const std::exception& e) {
             report_error(&dbs_, &dbs_.notifier(), e, QStringLiteral("Splitter2Moved"));
         }
@@ -377,9 +378,9 @@ void OrderReviewWindow::activate()
     if (configured_)
         return;
     configured_ = true;
-    // A setting that cannot be read ends the engine's configuration; the window stays open and says why.
+    // The configuration was read at start; the tables are read afresh.
     try {
-        bridge_.read_configuration();
+        bridge_.prepare_tables();
     } catch (const std::exception& e) {
         report_error(&dbs_, &dbs_.notifier(), e, QStringLiteral("FormActivate"));
     }

@@ -150,7 +150,7 @@ private:
     QString sort_word_;      // direction word of the next title click: "", "asc", "desc"
     int find_position_ = 0;  // the row the next search starts from
     bool found_word_ = false;
-    bool configured_ = false;  // the engine's configuration was read for this showing
+    bool configured_ = false;  // the tables were prepared and the layout set for this showing
     bool startup_showing_ = false;
     QTimer* close_timer_ = nullptr;
     std::optional<int> close_waiting_;  // a close asked for during an engine call

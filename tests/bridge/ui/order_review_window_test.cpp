@@ -64,9 +64,11 @@ private:
     std::unique_ptr<test::ShopProcess> shop;
     std::unique_ptr<OrderReviewWindow> window;
 
+    // A setting written and read, as at the program's next start.
     void bridge_setting(const char* key, const QString& value)
     {
         IniValue(dbs->cur + "bridge.ini", "Bridge", key, value, IniMode::write);
+        bridge->read_configuration();
     }
     // Opens the window for review on the shop's current orders.
     void open()
@@ -139,7 +141,7 @@ private slots:
     void splitter_width_is_stored_and_applied();
     void wait_panel_is_centred_and_cuts_its_caption();
     void tray_menu_and_main_window_open_the_window();
-    void the_startup_showing_reads_the_configuration_and_closes_itself();
+    void the_startup_showing_closes_itself_and_the_configuration_is_the_runs();
     void closing_waits_for_the_engine_call_in_hand();
 };
 
@@ -681,10 +683,10 @@ void OrderReviewWindowTest::tray_menu_and_main_window_open_the_window()
     QVERIFY(FormOfClassOpen(window.get()));
 }
 
-// At start-up the window is shown modally once: the engine reads its
-// configuration, once for the showing, and the window closes itself half a
-// second later; the next showing reads the file again.
-void OrderReviewWindowTest::the_startup_showing_reads_the_configuration_and_closes_itself()
+// At start-up the window is shown modally once and closes itself half a second
+// later. The configuration is read once per run: a change to the file reaches
+// neither this showing nor the next.
+void OrderReviewWindowTest::the_startup_showing_closes_itself_and_the_configuration_is_the_runs()
 {
     bridge_setting("orderlist", "http://first");
     bridge_setting("custwidth", "150");
@@ -694,7 +696,7 @@ void OrderReviewWindowTest::the_startup_showing_reads_the_configuration_and_clos
         timer_seen = window->close_timer_active();
         QVERIFY(bridge->guard().busy());  // nothing else runs on the engine meanwhile
         clock.start();
-        bridge_setting("orderlist", "http://second");
+        IniValue(dbs->cur + "bridge.ini", "Bridge", "orderlist", "http://second", IniMode::write);
         QShowEvent again;
         QApplication::sendEvent(window.get(), &again);  // a second activation of the same showing
     });
@@ -707,8 +709,9 @@ void OrderReviewWindowTest::the_startup_showing_reads_the_configuration_and_clos
     QCOMPARE(bridge->config().custwidth, 150);
     QVERIFY(!bridge->netdb.active());
 
+    // The configuration is the run's: a change to the file waits for the next start.
     window->open_for_review();
-    QCOMPARE(bridge->config().orderlist, QStringLiteral("http://second"));
+    QCOMPARE(bridge->config().orderlist, QStringLiteral("http://first"));
 }
 
 // Closing during an engine call (here: the window's own download pass, kept
