@@ -668,8 +668,16 @@ void DataModule::shut_down()
 {
     if (!database_.connected() && !log_active_)
         return;
-    if (!fileini && database_.connected())
-        apply_settings();
+    if (!fileini && database_.connected()) {
+        // What cannot be stored is lost with this run: the operator hears of it.
+        try {
+            apply_settings();
+        } catch (const std::exception& e) {
+            log_failure(e, LogCode::settings_not_stored, QStringLiteral("the settings changed in this run could not be stored: "));
+            notifier().warning(QStringLiteral("Οι ρυθμίσεις που άλλαξαν δεν αποθηκεύτηκαν στη βάση δεδομένων.\n")
+                               + QStringLiteral("Μήνυμα συστήματος: ") + QString::fromUtf8(e.what()));
+        }
+    }
     if (log_active_) {
         RunningInstanceCount(true);
         log_active_ = false;

@@ -346,6 +346,34 @@ TEST_F(DataModuleStart, SettingsInTheTableAreCachedUntilTheEnd)
     EXPECT_EQ(rows[2][0].toString(), "john.settings.ini");
 }
 
+// The database refuses the cached settings at the end of the run (twice: the
+// second try after collapsing duplicates): the log has the database's text and
+// the operator is told; the connection still closes.
+TEST_F(DataModuleStart, SettingsTheDatabaseRefusesAtTheEndAreLoggedAndSaid)
+{
+    IniValue(ini("settings.ini"), "General", "fileini", "0", IniMode::write);
+    auto dbs = make();
+    dbs->start();
+    dbs->database().exec("create exception settings_locked 'the settings are locked by the administrator'");
+    dbs->database().exec("create trigger settings_lock for \"settings\" before insert or update as "
+                         "begin exception settings_locked; end");
+    dbs->ini_value("#", "General", "width", "800", IniMode::write);
+    const qsizetype mark = dbs->disk_log.lines().size();
+    notifier.shown.clear();
+
+    dbs->shut_down();
+
+    EXPECT_FALSE(dbs->database().connected());
+    const QStringList lines = dbs->disk_log.lines().mid(mark);
+    const QStringList refused = lines.filter("|4418");
+    ASSERT_EQ(refused.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(refused[0].contains("could not be stored")) << refused[0].toStdString();
+    EXPECT_TRUE(refused[0].contains("locked by the administrator")) << refused[0].toStdString();
+    ASSERT_EQ(notifier.shown.size(), 1) << notifier.shown.join('\n').toStdString();
+    EXPECT_TRUE(notifier.shown[0].startsWith("warning: Οι ρυθμίσεις που άλλαξαν δεν αποθηκεύτηκαν"));
+    EXPECT_TRUE(notifier.shown[0].contains("locked by the administrator"));
+}
+
 TEST_F(DataModuleStart, DuplicateSettingsCollapseEvenWithApostrophes)
 {
     auto dbs = make();
