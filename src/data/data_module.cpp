@@ -487,16 +487,29 @@ void DataModule::read_connection_settings()
     if (c.force == QLatin1String("1"))
         where.clear();
     const QString& host_setting = c.host;
-    const bool names_server = !parse_location(where, host_setting, default_port).host.isEmpty();
-    const bool accepted = !IsBlank(where) && (QFileInfo(where).isFile() || where.contains('\\') || names_server);
-    if (!accepted) {
-        if (!IsBlank(where))
+    auto exists = [&](const QString& location) {
+        const bool names_server = !parse_location(location, host_setting, default_port).host.isEmpty();
+        return !IsBlank(location) && (QFileInfo(location).isFile() || location.contains('\\') || names_server);
+    };
+    if (!exists(where)) {
+        // The central database is not a company of its own: when it is the one
+        // missing, that is said below, once.
+        if (!IsBlank(where) && where != central)
             notifier_->warning(QStringLiteral("Η επιλεγμένη χρήση/εταιρία δεν υπάρχει.\rΘα ανοίξει η κεντρική βάση."));
         where = central;
         if (IsBlank(db_user))
             db_user = QLatin1String(key::db_username.key.fallback);
         if (IsBlank(db_password_))
             db_password_ = QLatin1String(key::db_password.key.fallback);
+        if (!exists(central)) {
+            const QString why = QStringLiteral("the database file %1 does not exist").arg(central);
+            log_event(QStringLiteral("start-up"), why, LogCode::start_up_failed);
+            notifier_->warning(QStringLiteral("Δεν βρέθηκε το αρχείο της βάσης δεδομένων:\r%1\r\r"
+                                              "Ορίστε τη θέση του στο settings.ini, [DB] path.\r\rΗ εφαρμογή θα κλείσει.")
+                                   .arg(central));
+            request_end(exit_startup_failed);
+            throw std::runtime_error(why.toStdString());
+        }
     }
 
     // 11. The SQL monitor: statement texts with their placeholders, never values.

@@ -142,6 +142,29 @@ TEST_F(DataModuleStart, ProfileSuffixPicksItsOwnLoginFile)
     EXPECT_EQ(dbs->first_argument(), "u");
 }
 
+// The central database file itself is missing: one message names it, and
+// nothing speaks of a company or of a lost connection.
+TEST_F(DataModuleStart, AMissingDatabaseFileIsSaidOnceByName)
+{
+    const QString missing = home.filePath("dbs/missing.fdb");
+    IniValue(ini("settings.ini"), "DB", "path", missing, IniMode::write);
+    for (const char* record : {"", "2|||"}) {  // no company chosen; a company whose file is missing too
+        SCOPED_TRACE(record);
+        write_prv(QString::fromUtf8(record));
+        notifier.shown.clear();
+        notifier.ended.reset();
+        auto dbs = make();
+        EXPECT_THROW(dbs->start(), std::runtime_error);
+        EXPECT_EQ(dbs->end_requested(), std::optional<int>(exit_startup_failed));
+        const QStringList about_file = notifier.shown.filter("Δεν βρέθηκε το αρχείο της βάσης δεδομένων");
+        ASSERT_EQ(about_file.size(), 1) << notifier.shown.join('\n').toStdString();
+        EXPECT_TRUE(about_file[0].contains(missing)) << about_file[0].toStdString();
+        EXPECT_EQ(notifier.shown.filter("Χάθηκε η σύνδεση").size(), 0);
+        // Only a company that was chosen and is not there is spoken of.
+        EXPECT_EQ(notifier.shown.filter("εταιρία δεν υπάρχει").size(), QString(record).isEmpty() ? 0 : 1);
+    }
+}
+
 TEST_F(DataModuleStart, AnUnusableDatabaseIsReportedAndEndsTheProgram)
 {
     // A Windows-style location is taken as it is, and here it cannot be opened.
