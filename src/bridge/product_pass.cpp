@@ -134,6 +134,29 @@ void set_field(Dataset& item, const QString& field, const QVariant& value)
     }
 }
 
+// A number of the record, read before anything is stored: one the shop wrote
+// so that it has no certain meaning fails the record, naming the field.
+double shop_number(const QString& value, const char* field)
+{
+    try {
+        return ParseDecimal(value);
+    } catch (const ConversionError& e) {
+        throw RecordError(QLatin1String(field), value, QString::fromUtf8(e.what()));
+    }
+}
+
+void check_numbers(const PayloadRecord& r)
+{
+    if (const QString vat = r.field(4); !vat.isEmpty() && shop_number(vat, "4 vat") < 0)
+        throw RecordError(QStringLiteral("4 vat"), vat, QStringLiteral("a VAT rate cannot be negative"));
+    const QStringList prices = r.field(5).split(QLatin1Char('|'));
+    shop_number(prices.value(0), "5 prices");
+    for (qsizetype i = 1; i < prices.size(); ++i)
+        shop_number(ExtractField(prices[i], 2, QLatin1Char(':')), "5 prices");
+    shop_number(r.field(6), "6 purchase price");
+    shop_number(r.field(13), "13 weight");
+}
+
 // Only where the item has nothing yet.
 void fill_field(Dataset& item, const QString& field, const QVariant& value)
 {
@@ -145,6 +168,7 @@ void fill_field(Dataset& item, const QString& field, const QVariant& value)
 
 void ProductPass::store(const PayloadRecord& r, const QString& code)
 {
+    check_numbers(r);
     Dataset& item = find_or_start_item(code);
     take_texts(item, r);
     const double vat = take_vat_of(item, r);

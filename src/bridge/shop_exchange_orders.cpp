@@ -220,6 +220,8 @@ void ShopExchange::append_order_line(const QString& line, bool empty_vat_is_zero
     const double price = ParseDecimal(field(7, "price"));
     const QString vat_text = field(8, "vat");
     const QVariant vat = vat_text.isEmpty() && !empty_vat_is_zero ? QVariant() : QVariant(ParseDecimal(vat_text));
+    if (vat.toDouble() < 0)
+        throw ConversionError(QStringLiteral("a VAT rate cannot be negative"), vat_text);
     const double discount = ParseDecimal(field(9, "discount"));
     problem.field.clear();
     const QString date_order = orderid.isEmpty() ? record.field(13) : orderid;
@@ -239,7 +241,7 @@ void ShopExchange::append_order_line(const QString& line, bool empty_vat_is_zero
     if (const QDateTime end = shop_date(record.field(11), "end", date_order, context); end.isValid())
         netgrammes.set_value(QStringLiteral("end"), end);
     netgrammes.set_value(QStringLiteral("position"), record.field(12));
-    netgrammes.set_value(QStringLiteral("orderid"), record.field(13));
+    netgrammes.set_value(QStringLiteral("orderid"), NormaliseShopText(record.field(13), false));  // " 6001 " is 6001
     netgrammes.set_value(QStringLiteral("line"), problem.line);
     netgrammes.post();
 }

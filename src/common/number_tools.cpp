@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <string>
 #include <limits>
 
 #include "common/regional_format.h"
@@ -10,35 +10,6 @@
 
 namespace qb {
 namespace {
-
-// Reads digits with at most one decimal separator and an optional leading "-",
-// the only forms the routines below hand over.
-double read_regional_number(const QString& text, QChar separator, const QString& original)
-{
-    QByteArray ascii;
-    ascii.reserve(text.size());
-    bool seen_separator = false;
-    bool seen_digit = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.unicode() >= '0' && c.unicode() <= '9') {
-            ascii += static_cast<char>(c.unicode());
-            seen_digit = true;
-        } else if (c == separator) {
-            if (seen_separator)
-                throw ConversionError(QStringLiteral("not a valid number"), original);
-            seen_separator = true;
-            ascii += '.';
-        } else if (c == '-' && i == 0) {
-            ascii += '-';
-        } else {
-            throw ConversionError(QStringLiteral("not a valid number"), original);
-        }
-    }
-    if (!seen_digit)
-        throw ConversionError(QStringLiteral("not a valid number"), original);
-    return std::strtod(ascii.constData(), nullptr);
-}
 
 // |value| with exactly decimals digits after ".", rounded half away from zero on
 // the value's shortest decimal form (so 3.25 gives 3.3, as a person rounds).
@@ -82,47 +53,40 @@ bool IsAllDigits(const QString& text)
     return true;
 }
 
-int DigitsToInt(const QString& text)
-{
-    if (IsBlank(text))
-        return 0;
-    long long value = 0;
-    for (QChar c : text) {
-        if (c < '0' || c > '9')
-            continue;
-        value = value * 10 + (c.unicode() - '0');
-        if (value > std::numeric_limits<std::int32_t>::max())
-            throw ConversionError(QStringLiteral("number out of range"), text);
-    }
-    return static_cast<int>(text.contains('-') ? -value : value);
-}
-
-QString NumericChars(const QString& text)
-{
-    if (IsBlank(text))
-        return QString();
-    const QChar separator = RegionalFormat::current().decimal_separator;
-    QString out;
-    for (QChar c : text)
-        if ((c >= '0' && c <= '9') || c == separator)
-            out += c;
-    return out.isEmpty() ? QStringLiteral("0") : out;
-}
-
 double ParseDecimal(const QString& text)
 {
-    if (IsBlank(text))
+    const QString value = text.trimmed();
+    if (value.isEmpty())
         return 0;
-    const QChar separator = RegionalFormat::current().decimal_separator;
-    for (QChar mark : {QChar('.'), QChar(',')}) {
-        if (!text.contains(mark))
-            continue;
-        QString regional = text;
-        regional.replace(mark, separator);
-        const double value = read_regional_number(NumericChars(regional), separator, text);
-        return text.contains('-') ? -value : value;
+    // Digits, at most one decimal separator ("." or ","), a leading "-": in a
+    // shop's number anything else ("1.234,50", "1e3", "2x", "nan") has no
+    // meaning that can be known, and is refused rather than guessed.
+    std::string ascii;
+    ascii.reserve(static_cast<std::size_t>(value.size()));
+    bool separator = false, digit = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t c = value[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            ascii += static_cast<char>(c);
+            digit = true;
+        } else if ((c == u'.' || c == u',') && !separator) {
+            ascii += '.';
+            separator = true;
+        } else if (c == u'-' && i == 0) {
+            ascii += '-';
+        } else {
+            throw ConversionError(QStringLiteral("not a number (digits with at most one \".\" or \",\" and a leading \"-\")"),
+                                  text);
+        }
     }
-    return DigitsToInt(text);
+    if (!digit)
+        throw ConversionError(QStringLiteral("not a number"), text);
+    // Read as C reads it, whatever the process's locale says of the decimal point.
+    double out = 0;
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), out);
+    if (error != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(out))
+        throw ConversionError(QStringLiteral("number out of range"), text);
+    return out;
 }
 
 QString GeneralNumberText(double value, QChar decimal_separator)
@@ -137,8 +101,8 @@ QString GeneralNumberText(double value, QChar decimal_separator)
     // Round to 15 significant digits first; the exponent of the rounded value
     // decides between fixed and exponent form.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    const QString scientific = QString::fromLatin1(buffer);  // -d.dddddddddddddde+XX
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    const QString scientific = QString::fromLatin1(buffer, written.ptr - buffer);  // -d.dddddddddddddde+XX
     const qsizetype e_at = scientific.indexOf('e');
     const bool negative = scientific.startsWith('-');
     QString digits = scientific.mid(negative ? 1 : 0, e_at - (negative ? 1 : 0)).remove('.');

@@ -1,8 +1,7 @@
 #pragma once
-// Tolerant number reading and the fixed number formats of lists, SQL text and
-// shop URLs. Shops send "12,5" and "12.5" alike, and quantities typed by users
-// carry stray characters; these rules decide what stored data becomes, so they
-// are kept exactly. Parsing failures raise ConversionError.
+// Reading the shop's numbers and the fixed number formats of lists, SQL text
+// and shop URLs. Shops send "12,5" and "12.5" alike; what cannot be read for
+// certain raises ConversionError. None of it depends on the process's locale.
 
 #include <cstdint>
 #include <QString>
@@ -13,11 +12,9 @@ namespace qb {
 
 // Not blank and only the digits 0-9.
 bool IsAllDigits(const QString& text);
-// Every digit of the text as one integer, negative when the text holds "-".
-int DigitsToInt(const QString& text);
-// The digits and regional decimal separators of the text; "0" when none.
-QString NumericChars(const QString& text);
-// A number from the shop: "." or "," as decimal separator, "-" anywhere negates.
+// A number from the shop: digits with at most one decimal separator ("." or
+// ","), an optional leading "-", blanks around; blank is 0. Anything else
+// (two separators, an exponent, letters, "nan") raises ConversionError.
 double ParseDecimal(const QString& text);
 // The value in the general format with "." as decimal separator ("12.5", "1E20");
 // "0" for not-a-number and infinities.

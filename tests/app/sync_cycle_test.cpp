@@ -761,13 +761,25 @@ TEST_F(Cycle, OneBadOrderFailsAloneAndTheOthersAreImported)
     const QString ok_order = ";C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;";
     const QString ok_line = ";;;1;;9,80;13;0;;;;";
     const Case cases[] = {
-        {"a 30-digit amount", ";C0001;123456789012345678901234567890;0;0;;ΤΙΜΟΛΟΓΙΟ;;;;", ok_line,
-         "line 3, order %1: field 3 shipcost '123456789012345678901234567890': number out of range", 4401, "/orders.txt"},
+        {"an amount beyond any number", ";C0001;1" + QString(400, '0') + ";0;0;;ΤΙΜΟΛΟΓΙΟ;;;;", ok_line,
+         "line 3, order %1: field 3 shipcost '1" + QString(79, '0') + "' (401 characters): number out of range", 4401,
+         "/orders.txt"},
         {"a customer code longer than its column", ";" + QString(1100, 'C') + ";0;0;0;;ΤΙΜΟΛΟΓΙΟ;;;;", ok_line,
          "line 3, order %1: field 2 custid '" + QString(80, 'C') + "' (1100 characters): longer than the customer code column",
          4401, "/orders.txt"},
         {"a quantity that is no number", ok_order, ";;;1.2.3;;9,80;13;0;;;;",
-         "line 3, order %1: field 5 quantity '1.2.3': not a valid number", 4401, "/lines.txt"},
+         "line 3, order %1: field 5 quantity '1.2.3': not a number", 4401, "/lines.txt"},
+        // Numbers whose meaning cannot be known are refused, never guessed.
+        {"a price with two separators", ok_order, ";;;1;;1.234,50;13;0;;;;",
+         "line 3, order %1: field 7 price '1.234,50': not a number", 4401, "/lines.txt"},
+        {"an amount with an exponent", ";C0001;1e3;0;0;;ΤΙΜΟΛΟΓΙΟ;;;;", ok_line,
+         "line 3, order %1: field 3 shipcost '1e3': not a number", 4401, "/orders.txt"},
+        {"a quantity with letters", ok_order, ";;;2x;;9,80;13;0;;;;",
+         "line 3, order %1: field 5 quantity '2x': not a number", 4401, "/lines.txt"},
+        {"a discount that is nan", ok_order, ";;;1;;9,80;13;nan;;;;",
+         "line 3, order %1: field 9 discount 'nan': not a number", 4401, "/lines.txt"},
+        {"a negative VAT rate", ok_order, ";;;1;;9,80;-13;0;;;;",
+         "line 3, order %1: field 8 vat '-13': a VAT rate cannot be negative", 4401, "/lines.txt"},
         {"a \";\" inside a line's description", ok_order, "; 1L;;;1;;9,80;13;0;;;;",
          "14 fields where the header line has 13", 4413, "/lines.txt: line 3"},
         {"a description longer than its column", ok_order, QString(1200, QChar(0x03A9)) + ok_line,
@@ -803,6 +815,20 @@ TEST_F(Cycle, OneBadOrderFailsAloneAndTheOthersAreImported)
         EXPECT_TRUE(logged[0].contains(expected)) << logged[0].toStdString();
         EXPECT_TRUE(logged[0].contains(c.page)) << logged[0].toStdString();
     }
+}
+
+// An order id with blanks around it, in the list and on its lines, is the id.
+TEST_F(Cycle, IdsWithBlanksAroundThemAreTheirIds)
+{
+    shop.put("orders.txt", QStringList{order_header, " 6001 ;C0001 ;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;"}.join("\r\n"));
+    shop.put("lines.txt", QStringList{line_header, "ME-045;Μέλι;;;1;;9,80;13;0;;;; 6001 "}.join("\r\n"));
+    start();
+    const CycleReport report = run();
+    EXPECT_EQ(report.imported, 1);
+    EXPECT_EQ(report.waiting, 0);
+    EXPECT_EQ(documents_of("6001"), 1);
+    EXPECT_EQ(rows("select \"Kvdikospelath\" from \"pvlhseis\" where \"Sxetika\" = '^6001'")[0][0].toInt(), 1);
+    EXPECT_EQ(confirmations().filter("order=6001").size(), 1);
 }
 
 // A customer record with a text longer than its column and a product record

@@ -552,13 +552,15 @@ TEST_F(ShopPasses, TrappedStepsAreLoggedAndTheRecordGoesOn)
         const char* defaultmonada = "";
     };
     const Case cases[] = {
-        {"a VAT rate out of range", product({{1, "T-250"}, {4, "99999999999"}, {5, "12,40"}, {8, "ΚΙΛΑ"}}), 250},
+        {"a VAT rate the database refuses", product({{1, "T-250"}, {4, "77"}, {5, "12,40"}, {8, "ΚΙΛΑ"}}), 250},
         {"a price list that is not a number", product({{1, "T-265A"}, {5, "12|x:5|2:7"}, {8, "ΚΙΛΑ"}}), 265},
-        {"a purchase price out of range", product({{1, "T-265B"}, {6, "99999999999"}, {8, "ΚΙΛΑ"}}), 265},
         {"a default unit that is not a number", product({{1, "T-283"}}), 283, "abc"},  // the next record has a unit
         {"a group name too long with its prefix", product({{1, "T-299"}, {8, "ΚΙΛΑ"}, {9, QString(1000, 'G')}}), 299},
     };
     bridge->edit_config().catprefix = "WEB-";
+    dbs->database().exec("create exception no_such_rate 'no such VAT rate here'");
+    dbs->database().exec("create trigger refuse_rate for \"fpa\" before insert as "
+                         "begin if (new.\"Fpa\" = 77) then exception no_such_rate; end");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bridge->edit_config().defaultmonada = c.defaultmonada;
@@ -652,6 +654,37 @@ TEST_F(ShopPasses, BadFlagsAndRecordsWithTooManyFieldsFailAlone)
     EXPECT_TRUE(lines[0].endsWith("|4413")) << lines[0].toStdString();
 }
 
+// Numbers whose meaning cannot be known fail their record, naming the field and
+// the value; nothing of the record is stored, the others are.
+TEST_F(ShopPasses, ProductNumbersWithoutACertainMeaningFailTheirRecord)
+{
+    struct Case {
+        int field;
+        const char* value;
+        const char* named;
+    };
+    const Case cases[] = {{4, "-13", "4 vat '-13': a VAT rate cannot be negative"},
+                          {4, "1e2", "4 vat '1e2': not a number"},
+                          {5, "1.234,50", "5 prices '1.234,50': not a number"},
+                          {5, "12|2:nan", "5 prices 'nan': not a number"},
+                          {6, "2x", "6 purchase price '2x': not a number"},
+                          {13, "inf", "13 weight 'inf': not a number"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString code = QString("NUM-%1").arg(++n);
+        SCOPED_TRACE(code.toStdString());
+        const qsizetype mark = dbs->disk_log.lines().size();
+        take_products({product({{1, code}, {c.field, c.value}}), product({{1, code + "-OK"}, {4, "24"}, {5, "12,40"}})});
+        EXPECT_EQ(last.products.taken, 1);
+        EXPECT_EQ(last.products.failed, 1);
+        EXPECT_FALSE(item_field(code, "Aa").isValid());
+        EXPECT_DOUBLE_EQ(item_field(code + "-OK", "Lianikh").toDouble(), 10);
+        const QStringList lines = log_since(mark);
+        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines[0].contains(c.named)) << lines[0].toStdString();
+    }
+}
+
 // A shop whose line 1 is a title or a blank line, not a header of fields: its
 // records are read as they stand and the page is confirmed; the page says once
 // that a ";" inside a value cannot be told apart there.
@@ -684,8 +717,8 @@ TEST_F(ShopPasses, ProductTextsAreValuesNeverStatements)
     auto text = [&](int field) { return QString("f%1 O'Brien%2").arg(field).arg(sql); };
     const QString code = text(1);
     const QString line = product({{1, code + '|' + text(12)}, {2, text(2)}, {3, "o'brien:v'" + sql + "\\n" + text(3)},
-                                  {4, "24'"}, {5, "12'|1' or '1'='1:5"}, {6, "6'"}, {8, text(8)}, {9, text(9)},
-                                  {10, text(10)}, {11, text(11)}, {13, "1'"}});
+                                  {4, "24"}, {5, "12|1' or '1'='1:5"}, {6, "6"}, {8, text(8)}, {9, text(9)},
+                                  {10, text(10)}, {11, text(11)}, {13, "1"}});
     const int items = count("apouhkh");
     const qsizetype mark = dbs->disk_log.lines().size();
 

@@ -1,5 +1,6 @@
 #include "common/number_tools.h"
 
+#include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -10,58 +11,69 @@ namespace {
 
 using NumberTools = RegionalFixture;
 
-TEST_F(NumberTools, DigitsToInt)
-{
-    const std::pair<const char*, int> cases[] = {
-        {"", 0}, {"   ", 0}, {"123", 123}, {"a1b2c3", 123}, {"12-3", -123}, {"-0", 0},
-        {"x", 0}, {"2147483647", 2147483647}, {"0002147483647", 2147483647},
-    };
-    for (const auto& [text, expected] : cases) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(DigitsToInt(text), expected);
-    }
-    EXPECT_THROW(DigitsToInt("2147483648"), ConversionError);
-    try {
-        DigitsToInt("99999999999 pcs");
-        FAIL();
-    } catch (const ConversionError& e) {
-        EXPECT_NE(std::string(e.what()).find("'99999999999 pcs'"), std::string::npos) << e.what();
-    }
-}
-
-TEST_F(NumberTools, ParseDecimalWithEitherSeparator)
+TEST_F(NumberTools, ParseDecimalTakesOnlyWhatHasOneMeaning)
 {
     struct Case {
         const char* text;
         double expected;
     };
-    const Case cases[] = {
-        {"12,5", 12.5}, {"12.5", 12.5}, {"-3", -3}, {"12 pcs", 12}, {"abc", 0}, {"", 0},
-        {"3-", -3},     {"1.234", 1.234}, {"€ 7,25", 7.25}, {".5", 0.5}, {"12.", 12},
+    const Case read[] = {
+        {"12,5", 12.5}, {"12.5", 12.5}, {"-3", -3}, {"", 0},   {"   ", 0},  {" 7,25 ", 7.25},
+        {".5", 0.5},    {"12.", 12},    {"1.234", 1.234},      {"-0,01", -0.01}, {"007", 7},
     };
+    const char* refused[] = {"1.234,50", "1,234.50", "1.234.567", "1,2,3", "1e2", "1E3", "2x", "12 pcs", "€ 7,25",
+                             "abc", "nan", "inf", "-inf", "3-", "--3", "+3", "1 234", ".", "-", "a.b", "0x10"};
     for (QChar regional : {QChar(','), QChar('.')}) {
         use(regional, regional == ',' ? QChar('.') : QChar(','));
-        for (const Case& c : cases) {
+        for (const Case& c : read) {
             SCOPED_TRACE(std::string(c.text) + " regional " + char(regional.unicode()));
             EXPECT_DOUBLE_EQ(ParseDecimal(c.text), c.expected);
         }
-        EXPECT_THROW(ParseDecimal("1.234.567"), ConversionError);
-        EXPECT_THROW(ParseDecimal("1,2,3"), ConversionError);
-        EXPECT_THROW(ParseDecimal("a.b"), ConversionError);  // a separator and no digit
+        for (const char* text : refused) {
+            SCOPED_TRACE(text);
+            EXPECT_THROW(ParseDecimal(text), ConversionError);
+        }
+    }
+    try {
+        ParseDecimal("1.234,50");
+        FAIL();
+    } catch (const ConversionError& e) {
+        EXPECT_NE(std::string(e.what()).find("'1.234,50'"), std::string::npos) << e.what();
     }
 }
 
-TEST_F(NumberTools, NumericCharsKeepsDigitsAndRegionalSeparator)
+// A desktop whose locale writes decimals with a comma: the process's C locale
+// follows it once a Qt application has started. Nothing read or written changes.
+TEST_F(NumberTools, TheProcessLocaleChangesNothing)
 {
-    use(',', '.');
-    EXPECT_EQ(NumericChars(""), "");
-    EXPECT_EQ(NumericChars("ab"), "0");
-    EXPECT_EQ(NumericChars("1.2,3x"), "12,3");
+    struct RestoreLocale {
+        std::string name = std::setlocale(LC_ALL, nullptr);
+        ~RestoreLocale() { std::setlocale(LC_ALL, name.c_str()); }
+    } restore;
+    bool found = false;
+    for (const char* name : {"el_GR.UTF-8", "el_GR.utf8", "de_DE.UTF-8"})
+        if (std::setlocale(LC_ALL, name)) {
+            found = true;
+            break;
+        }
+    if (!found)
+        GTEST_SKIP() << "no locale with a decimal comma is installed (scripts/setup makes el_GR.UTF-8)";
+    ASSERT_EQ(*std::localeconv()->decimal_point, ',');
+    use('.', ',');
+    EXPECT_DOUBLE_EQ(ParseDecimal("12.90"), 12.9);
+    EXPECT_DOUBLE_EQ(ParseDecimal("3,50"), 3.5);
+    EXPECT_EQ(FloatToSqlText(39.1), "39.1");
+    EXPECT_EQ(FloatToSqlText(1.5e-7), "1.5E-7");
+    EXPECT_EQ(GeneralNumberText(12.9, ','), "12,9");
+    EXPECT_EQ(FormatPadded(1, 2, false, 3.5), "3.50");
+}
+
+TEST_F(NumberTools, AllDigits)
+{
     EXPECT_TRUE(IsAllDigits("0123"));
     EXPECT_FALSE(IsAllDigits(""));
     EXPECT_FALSE(IsAllDigits("12 "));
 }
-
 
 TEST_F(NumberTools, FloatToSqlTextUsesPointAndNoGrouping)
 {
