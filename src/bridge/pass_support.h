@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 #include <QHash>
 #include <QString>
@@ -29,7 +30,9 @@ inline QString cut_to(const QString& text, int width)
 }
 
 // Names of a look-up table (tax offices, units, item groups ...) and their
-// serials, matched exactly. A name added during a record's unit of work counts
+// serials, matched exactly, except that an apostrophe and a grave accent are
+// one: earlier versions stored "Δ' ΑΘΗΝΩΝ" as "Δ` ΑΘΗΝΩΝ", and the shop's
+// name finds that row. A name added during a record's unit of work counts
 // only once the unit has committed: a unit that is rolled back, or run again
 // after a lost connection, must not leave a serial the database never kept.
 template <typename Key>
@@ -43,18 +46,18 @@ public:
     // The first row of a name wins, as a search from the top would find it.
     void load(const Key& key, const QVariant& aa)
     {
-        if (!committed_.contains(key))
-            committed_.insert(key, aa);
+        if (!committed_.contains(same(key)))
+            committed_.insert(same(key), aa);
     }
     std::optional<QVariant> find(const Key& key) const
     {
-        if (auto it = pending_.constFind(key); it != pending_.constEnd())
+        if (auto it = pending_.constFind(same(key)); it != pending_.constEnd())
             return *it;
-        if (auto it = committed_.constFind(key); it != committed_.constEnd())
+        if (auto it = committed_.constFind(same(key)); it != committed_.constEnd())
             return *it;
         return std::nullopt;
     }
-    void add(const Key& key, const QVariant& aa) { pending_.insert(key, aa); }
+    void add(const Key& key, const QVariant& aa) { pending_.insert(same(key), aa); }
     void unit_committed()
     {
         for (auto it = pending_.constBegin(); it != pending_.constEnd(); ++it)
@@ -64,6 +67,13 @@ public:
     void unit_abandoned() { pending_.clear(); }
 
 private:
+    static Key same(const Key& key)
+    {
+        if constexpr (std::is_same_v<Key, QString>)
+            return QString(key).replace(QLatin1Char('`'), QLatin1Char('\''));
+        else
+            return key;
+    }
     QHash<Key, QVariant> committed_;
     QHash<Key, QVariant> pending_;
 };

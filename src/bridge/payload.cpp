@@ -25,8 +25,8 @@ QString decode_run(QStringView run)
         char16_t by;
     };
     static constexpr Entity entities[] = {
-        {u"&amp;", u'&'},  {u"&quot;", u'`'}, {u"&#039;", u'`'}, {u"&#39;", u'`'}, {u"&gt;", u'>'},
-        {u"<br>", u'\r'}, {u"<BR>", u'\r'},  {u"&AMP;", u'&'},  {u"&QUOT;", u'`'}, {u"&#038;", u'&'},
+        {u"&amp;", u'&'},  {u"&quot;", u'"'}, {u"&#039;", u'\''}, {u"&#39;", u'\''}, {u"&gt;", u'>'},
+        {u"<br>", u'\r'}, {u"<BR>", u'\r'},  {u"&AMP;", u'&'},  {u"&QUOT;", u'"'}, {u"&#038;", u'&'},
         {u"&#062;", u'>'}, {u"&#38;", u'&'},  {u"&#62;", u'>'},  {u"&GT;", u'>'},
     };
     for (const Entity& e : entities)
@@ -97,12 +97,7 @@ QStringList SplitPageLines(const QString& text)
 
 QStringList PayloadLines(const QString& payload_text)
 {
-    // Line by line: each line is a copy of its own already, so the page is not copied once more.
-    QStringList lines = SplitPageLines(payload_text);
-    for (QString& line : lines)
-        if (line.contains(QLatin1Char('\'')))
-            line.replace(QLatin1Char('\''), QLatin1Char('`'));
-    return lines;
+    return SplitPageLines(payload_text);
 }
 
 QStringList PayloadLinesOfUtf8(const QByteArray& page_text_utf8)
@@ -137,9 +132,6 @@ QStringList PayloadLinesOfUtf8(const QByteArray& page_text_utf8)
         }
         start = next;
     }
-    for (QString& line : lines)
-        if (line.contains(QLatin1Char('\'')))
-            line.replace(QLatin1Char('\''), QLatin1Char('`'));
     return lines;
 }
 

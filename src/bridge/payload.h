@@ -12,12 +12,11 @@
 namespace qb {
 
 // The page text after the entity replacements every page gets (DecodeEntities:
-// "<br>" becomes a line break, quotes a grave accent).
+// "<br>" becomes a line break, "&#039;" an apostrophe).
 QString PayloadText(const QString& page_text);
 
-// The lines of a record page: apostrophes become grave accents, so that none
-// reaches a statement that quotes shop values; the text is cut at every CR, LF
-// and CR LF. As with a list of lines, a break at the very end adds no empty line.
+// The lines of a record page: the text cut at every CR, LF and CR LF. As with a
+// list of lines, a break at the very end adds no empty line.
 QStringList PayloadLines(const QString& payload_text);
 // The same lines straight from the page text in UTF-8: the bytes are cut into
 // lines first and each line is decoded on its own, so a page of many megabytes

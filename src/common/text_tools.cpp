@@ -98,12 +98,13 @@ QString StripPunctuation(const QString& text)
 
 QString DecodeEntities(const QString& text)
 {
-    // Order matters: "&amp;" goes before "&quot;", so a quote encoded twice still
-    // ends as a grave accent, which is harmless inside SQL literals.
+    // Order matters: "&amp;" goes before "&quot;", so a quote encoded twice
+    // still ends as a quote. Apostrophes and quotation marks stay themselves:
+    // every value goes into a statement as a bound parameter.
     static const std::array<std::pair<const char16_t*, const char16_t*>, 14> table{{
         {u"<BR>", u"\r"},   {u"<br>", u"\r"},   {u"&AMP;", u"&"},  {u"&amp;", u"&"},
-        {u"&QUOT;", u"`"},  {u"&quot;", u"`"},  {u"&#038;", u"&"}, {u"&#039;", u"`"},
-        {u"&#062;", u">"},  {u"&#38;", u"&"},   {u"&#39;", u"`"},  {u"&#62;", u">"},
+        {u"&QUOT;", u"\""}, {u"&quot;", u"\""}, {u"&#038;", u"&"}, {u"&#039;", u"'"},
+        {u"&#062;", u">"},  {u"&#38;", u"&"},   {u"&#39;", u"'"},  {u"&#62;", u">"},
         {u"&GT;", u">"},    {u"&gt;", u">"},
     }};
     QString out = text;

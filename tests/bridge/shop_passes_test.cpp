@@ -218,8 +218,22 @@ TEST_F(ShopPasses, TaxOfficesProfessionsAndCitiesAreMatchedExactlyOrAdded)
     EXPECT_EQ(customer_field("WEB-L3", "Polh"), serial("poleis", "Onomasia", "Αθηνα"));
     EXPECT_FALSE(one("select \"modified\" from \"doy\" where \"Aa\"=?", {office}).isNull());
 
-    // Cut to the column first, then trimmed: leading blanks take room.
+    // "Δ' ΑΘΗΝΩΝ" from the page (as the entity the shop wrote) finds the office
+    // stored with an apostrophe (row 1), and one that earlier versions stored
+    // with a grave accent.
     bridge->edit_config().kefalaia = true;
+    const QVariant apostrophe = 1, grave = next("gen_doy_id");
+    dbs->database().exec("insert into \"doy\" (\"Aa\", \"Titlos\") values (?, ?)", {grave, "Ε` ΑΘΗΝΩΝ"});
+    shop.put("customers.txt", customers_header + customer({{1, "WEB-L5"}, {3, "ΕΨΙΛΟΝ"}, {13, "Δ&#039; ΑΘΗΝΩΝ"}}) +
+                                  "\r\n" + customer({{1, "WEB-L6"}, {3, "ΖΗΤΑ"}, {13, "Ε' ΑΘΗΝΩΝ"}}));
+    const int before_quotes = count("doy");
+    last = bridge->download_pass();
+    EXPECT_EQ(last.customers.taken, 2);
+    EXPECT_EQ(count("doy"), before_quotes);
+    EXPECT_EQ(customer_field("WEB-L5", "Doy"), apostrophe);
+    EXPECT_EQ(customer_field("WEB-L6", "Doy"), grave);
+
+    // Cut to the column first, then trimmed: leading blanks take room.
     const int width = one("select rdb$character_length from rdb$relation_fields rf join rdb$fields f "
                           "on f.rdb$field_name=rf.rdb$field_source "
                           "where rf.rdb$relation_name=? and rf.rdb$field_name=?", {"poleis", "Onomasia"}).toInt();
@@ -314,9 +328,8 @@ TEST_F(ShopPasses, ACustomerRecordThatFailsFailsAloneAndLeavesNothingOfItself)
               QVariant("ΝΕΑ ΠΟΛΗ"));
 }
 
-// Apostrophes and SQL in every field reach the database as values. From the shop
-// an apostrophe arrives as a grave accent; handed to the pass as it is, it is
-// stored as it is.
+// Apostrophes and SQL in every field reach the database as values, apostrophes
+// as themselves, from the shop's page as from the pass.
 TEST_F(ShopPasses, CustomerTextsAreValuesNeverStatements)
 {
     bridge->edit_config().kefalaia = false;
@@ -355,7 +368,7 @@ TEST_F(ShopPasses, CustomerTextsAreValuesNeverStatements)
     EXPECT_EQ(one("select c.\"Onomasia\" from \"poleis\" c join \"pelates\" p on p.\"Polh\"=c.\"Aa\" where p.\"Kvdikos\"=?",
                   {code}),
               QVariant(fields[6]));
-    EXPECT_EQ(customer_field("WEB-`80", "Epiueto"), QVariant("O`Brien"));
+    EXPECT_EQ(customer_field("WEB-'80", "Epiueto"), QVariant("O'Brien"));
     ASSERT_FALSE(statements.isEmpty());
     for (const QString& s : statements)
         EXPECT_FALSE(s.contains("Brien") || s.contains("--")) << s.toStdString();

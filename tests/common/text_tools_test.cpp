@@ -59,10 +59,11 @@ TEST(TextCleaning, ControlCharsAndPunctuation)
 TEST(DecodeEntities, ReplacesTheKnownEntitiesOnly)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Tom &amp; Jerry&#039;s", "Tom & Jerry`s"},
+        {"Tom &amp; Jerry&#039;s", "Tom & Jerry's"},
         {"a<br>b<BR>c", "a\rb\rc"},
-        {"&AMP;&QUOT;&quot;&#038;&#062;&#38;&#39;&#62;&GT;&gt;", "&``&>&`>>>"},
-        {"&amp;quot;", "`"},  // a quote encoded twice ends as a grave accent too
+        {"&AMP;&QUOT;&quot;&#038;&#062;&#38;&#39;&#62;&GT;&gt;", "&\"\"&>&'>>>"},
+        {"&amp;quot;", "\""},  // a quote encoded twice ends as a quote too
+        {"Δ&#039; ΑΘΗΝΩΝ", "Δ' ΑΘΗΝΩΝ"},
         {"&lt;b&gt;", "&lt;b>"},
         {"&Amp;", "&Amp;"},   // letter case matters
     };
