@@ -133,14 +133,27 @@ QString AsciiUpper(QStringView text)
 
 QString UpperNoAccents(const QString& text)
 {
-    QString out = AsciiLower(text);
-    static const std::array<std::pair<const char16_t*, const char16_t*>, 12> table{{
-        {u"ά", u"α"}, {u"έ", u"ε"}, {u"ή", u"η"}, {u"ί", u"ι"}, {u"ύ", u"υ"}, {u"ώ", u"ω"},
-        {u"ς", u"σ"}, {u"ό", u"ο"}, {u"Ϊ", u"Ι"}, {u"ϊ", u"Ι"}, {u"ϋ", u"Υ"}, {u"Ϋ", u"Υ"},
-    }};
-    for (const auto& [from, to] : table)
-        out.replace(QString::fromUtf16(from), QString::fromUtf16(to), Qt::CaseInsensitive);
-    return out.toUpper();
+    // As Greek typesetting writes capitals: no tonos, the dialytika kept, and
+    // never a combining mark (the full upper case of "ΐ" is "Ϊ" followed by
+    // one, which a Greek code page cannot hold). Each character maps to one.
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'ά': case u'Ά': out += u'Α'; break;
+        case u'έ': case u'Έ': out += u'Ε'; break;
+        case u'ή': case u'Ή': out += u'Η'; break;
+        case u'ί': case u'Ί': out += u'Ι'; break;
+        case u'ό': case u'Ό': out += u'Ο'; break;
+        case u'ύ': case u'Ύ': out += u'Υ'; break;
+        case u'ώ': case u'Ώ': out += u'Ω'; break;
+        case u'ΐ': out += u'Ϊ'; break;
+        case u'ΰ': out += u'Ϋ'; break;
+        case u'ß': out += QStringLiteral("SS"); break;
+        default: out += c.toUpper();  // the simple mapping: one character, no marks added
+        }
+    }
+    return out;
 }
 
 QString GreekToLatin(const QString& text)

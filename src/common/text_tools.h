@@ -31,7 +31,8 @@ QString DecodeEntities(const QString& text);
 // whatever the case of their Latin letters, while Greek ones keep theirs.
 QString AsciiLower(QStringView text);
 QString AsciiUpper(QStringView text);
-// Greek capitals without accents (Αθήνα -> ΑΘΗΝΑ).
+// Greek capitals as Greek typesetting writes them (Αθήνα -> ΑΘΗΝΑ, ϊ -> Ϊ,
+// ΐ -> Ϊ): no tonos, the dialytika kept, never a combining mark.
 QString UpperNoAccents(const QString& text);
 // A Latin look-alike of Greek text (Θ -> 8, Ψ -> PS).
 QString GreekToLatin(const QString& text);

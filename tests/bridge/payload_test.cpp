@@ -135,7 +135,7 @@ TEST(Payload, NormalisationTrimsFoldsAndDropsControls)
         {"Αθήνα ", true, "ΑΘΗΝΑ"},
         {"Αθήνα ", false, "Αθήνα"},
         {"\t  Ψυχικό\r\n", true, "ΨΥΧΙΚΟ"},
-        {"Καϊμάκι Πρωτεύουσας", true, "ΚΑΙΜΑΚΙ ΠΡΩΤΕΥΟΥΣΑΣ"},
+        {"Καϊμάκι Πρωτεύουσας", true, "ΚΑΪΜΑΚΙ ΠΡΩΤΕΥΟΥΣΑΣ"},
         {"ab\x01" "c\x7F" "d", false, "abcd"},
         {"mixed Latin", true, "MIXED LATIN"},
     };

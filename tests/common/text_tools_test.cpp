@@ -92,8 +92,9 @@ TEST(AsciiCase, OnlyLatinLettersChange)
 TEST(GreekFolding, UpperNoAccentsAndGreekToLatin)
 {
     const std::pair<const char*, const char*> upper[] = {
-        {"Αθήνα", "ΑΘΗΝΑ"}, {"ϊ Ϊ ϋ Ϋ", "Ι Ι Υ Υ"}, {"λόγος", "ΛΟΓΟΣ"},
+        {"Αθήνα", "ΑΘΗΝΑ"}, {"ϊ Ϊ ϋ Ϋ", "Ϊ Ϊ Ϋ Ϋ"}, {"λόγος", "ΛΟΓΟΣ"},
         {"ΆΈΉΊΎΏΌ", "ΑΕΗΙΥΩΟ"}, {"Hello", "HELLO"}, {"πόλη 5", "ΠΟΛΗ 5"},
+        {"πρωτεΐνη", "ΠΡΩΤΕΪΝΗ"}, {"ΐ ΰ", "Ϊ Ϋ"}, {"Müller straße", "MÜLLER STRASSE"},
     };
     for (const auto& [in, out] : upper) {
         SCOPED_TRACE(in);
