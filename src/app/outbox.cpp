@@ -47,7 +47,8 @@ void Outbox::load()
             const QJsonObject o = v.toObject();
             const QString kind = o.value(QStringLiteral("kind")).toString();
             Entry e{kind == confirmation_kind ? Kind::Confirmation : Kind::StockFigure,
-                    o.value(QStringLiteral("key")).toString(), o.value(QStringLiteral("url")).toString()};
+                    o.value(QStringLiteral("key")).toString(), o.value(QStringLiteral("url")).toString(),
+                    o.value(QStringLiteral("encoded")).toBool(false)};
             if ((kind != confirmation_kind && kind != stock_kind) || e.url.isEmpty()) {
                 problem = QStringLiteral("an entry that is not a confirmation or stock figure with its URL");
                 break;
@@ -192,7 +193,8 @@ void Outbox::save() const
     for (const Entry& e : entries_)
         list.append(QJsonObject{{QStringLiteral("kind"), kind_name(e.kind)},
                                 {QStringLiteral("key"), e.key},
-                                {QStringLiteral("url"), e.url}});
+                                {QStringLiteral("url"), e.url},
+                                {QStringLiteral("encoded"), e.encoded}});
     QDir().mkpath(QFileInfo(file_).absolutePath());
     WriteFileAtomically(file_, QJsonDocument(QJsonObject{{QStringLiteral("entries"), list}}).toJson());
 }

@@ -24,6 +24,9 @@ public:
         Kind kind = Kind::Confirmation;
         QString key;  // a confirmation: the document's reference (Sxetika); a stock figure: the item code
         QString url;
+        // The URL as it is loaded; entries written by earlier versions hold the
+        // plain form, which is encoded as a whole when it is sent.
+        bool encoded = true;
     };
     // What became of one entry's delivery.
     enum class Answer {

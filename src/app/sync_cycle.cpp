@@ -118,16 +118,12 @@ void end_cycle(CycleReport& report, const std::exception& e)
 }  // namespace
 
 QString confirmation_url(const QString& confirmorder, const QString& shipping_title, const QString& doc_type,
-                         const QString& sxetika, const QString& internetvarconnect)
+                         const QString& sxetika, const QString& internetvarconnect, const QByteArray& charset)
 {
-    QString url = confirmorder;
-    url.replace(QStringLiteral("#voucherno"), QString(), Qt::CaseInsensitive);
-    url.replace(QStringLiteral("#shipcomp"), shipping_title, Qt::CaseInsensitive);
-    url.replace(QStringLiteral("#docid"), doc_type, Qt::CaseInsensitive);
     QString order_id = sxetika;
     if (!internetvarconnect.isEmpty())
         order_id.remove(internetvarconnect);
-    return url + order_id;
+    return ConfirmationUrl(confirmorder, shipping_title, doc_type, order_id, charset);
 }
 
 SyncCycle::SyncCycle(DataModule& dbs, ShopExchange& bridge, Calculations& calc, const ConnectorSettings& settings)
@@ -135,14 +131,15 @@ SyncCycle::SyncCycle(DataModule& dbs, ShopExchange& bridge, Calculations& calc, 
       outbox_(std::make_unique<Outbox>(dbs.tempcur + QStringLiteral("outbox.json")))
 {
     outbox_->send = [this](const Outbox::Entry& entry) {
-        return answer_of(bridge_.load(entry.url, entry.kind == Outbox::Kind::Confirmation
+        return answer_of(bridge_.load(entry.encoded ? entry.url : URLEncode(entry.url),
+                                      entry.kind == Outbox::Kind::Confirmation
                                                      ? QStringLiteral("confirmation")
                                                      : QStringLiteral("stock figure")));
     };
     outbox_->send_together = [this](const QList<Outbox::Entry>& entries) {
         QStringList urls;
         for (const Outbox::Entry& entry : entries)
-            urls << entry.url;
+            urls << (entry.encoded ? entry.url : URLEncode(entry.url));
         QList<Outbox::Answer> answers;
         for (const PageResult& page : bridge_.load_together(urls, QStringLiteral("stock figure")))
             answers << answer_of(page);
@@ -614,7 +611,8 @@ QString SyncCycle::queue_confirmation()
     if (IsBlank(bridge_.config().confirmorder) || IsBlank(sxetika) || !(prefix.isEmpty() || sxetika.contains(prefix)))
         return QString();
     const QString url = confirmation_url(bridge_.config().confirmorder, pvlhseis.as_string(QStringLiteral("tropos_")),
-                                         pvlhseis.as_string(QStringLiteral("Parastatiko")), sxetika, prefix);
+                                         pvlhseis.as_string(QStringLiteral("Parastatiko")), sxetika, prefix,
+                                         bridge_.config().urlcharset.toLatin1());
     outbox_->put(Outbox::Kind::Confirmation, sxetika, url);
     return sxetika;
 }
@@ -661,9 +659,13 @@ void SyncCycle::write_stock_figures()
             if (!IsBlank(bridge_.config().productavailability)) {
                 const QString code = grammes.as_string(QStringLiteral("KvdikosEidoys"));
                 figures.append({Outbox::Kind::StockFigure, code,
-                                 bridge_.config().productavailability + code + bridge_.config().quantityvariable
-                                     + GeneralNumberText(item.summ_synolo_poso,
-                                                         RegionalFormat::current().decimal_separator)});
+                                 bridge_.shop_url()
+                                     .text(bridge_.config().productavailability)
+                                     .value(code)
+                                     .text(bridge_.config().quantityvariable)
+                                     .value(GeneralNumberText(item.summ_synolo_poso,
+                                                              RegionalFormat::current().decimal_separator))
+                                     .encoded()});
             }
         }
     }, conflict_retries);

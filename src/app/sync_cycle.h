@@ -131,9 +131,10 @@ private:
     std::optional<DocumentPlaces> places_;  // read by the cycle's first order that needs them
 };
 
-// The confirmation URL of a document: the markers filled (any letter case),
-// then the order id (the reference without the prefix) appended.
+// The confirmation URL of a document, encoded: the markers filled (any letter
+// case), then the order id (the reference without the prefix) appended;
+// values in the bytes of charset.
 QString confirmation_url(const QString& confirmorder, const QString& shipping_title, const QString& doc_type,
-                         const QString& sxetika, const QString& internetvarconnect);
+                         const QString& sxetika, const QString& internetvarconnect, const QByteArray& charset);
 
 }  // namespace qb

@@ -42,6 +42,8 @@ const Key keys[] = {
     {{File::bridge, "Bridge", "internetvarconnect", "^"}, &BridgeConfig::internetvarconnect},
     {{File::bridge, "Bridge", "force_replace_notes", "0"}, &BridgeConfig::force_replace_notes},
     {{File::bridge, "Bridge", "force_replace_categories", "1"}, &BridgeConfig::force_replace_categories},
+    {{File::bridge, "Bridge", "pagecharset", "windows-1253"}, &BridgeConfig::pagecharset},
+    {{File::bridge, "Bridge", "urlcharset", "utf-8"}, &BridgeConfig::urlcharset},
 };
 
 // Trimmed as the ERP trims: characters up to the blank at both ends.
@@ -55,11 +57,24 @@ QString trim_controls(const QString& text)
     return text.mid(b, e - b);
 }
 
+// The character sets the connector knows for pages and URLs.
+void check_charset(QString& value)
+{
+    value = value.trimmed().toLower();
+    if (value != QLatin1String("windows-1253") && value != QLatin1String("iso-8859-7") && value != QLatin1String("utf-8"))
+        throw ConversionError(QStringLiteral("not a character set this program knows (windows-1253, iso-8859-7 or utf-8)"),
+                              value);
+}
+
 // Known as soon as its URL is: a later key that fails leaves it set.
 void after_key(BridgeConfig& config, const Key& key)
 {
     if (key.member == Key::Member(&BridgeConfig::selectedorder))
         config.one_order = trim_controls(config.selectedorder).endsWith(QLatin1Char('='));
+    else if (key.member == Key::Member(&BridgeConfig::pagecharset))
+        check_charset(config.pagecharset);
+    else if (key.member == Key::Member(&BridgeConfig::urlcharset))
+        check_charset(config.urlcharset);
 }
 
 }  // namespace

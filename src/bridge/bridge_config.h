@@ -1,8 +1,7 @@
 #pragma once
 // The exchange configuration: the shop's URLs and the exchange options from
 // "bridge.ini" (section "Bridge") and a few of the ERP's own settings. It is
-// read when the engine is made and again at every showing of the order-review
-// window (the first at start-up); every key is read through the settings store
+// read once per run; every key is read through the settings store
 // with its default, so the files list every key after the first run. The keys,
 // their files and defaults are one table in bridge_config.cpp.
 
@@ -34,6 +33,8 @@ struct BridgeConfig {
     QString eshop_cat;
     QString internetvarconnect;   // document reference = this + order id
     QString defaultmonada;        // unit of items and lines that name none
+    QString pagecharset;          // pages that declare no charset and are not UTF-8 are in this one
+    QString urlcharset;           // the bytes of values in URLs to the shop
 
     int grabtype;                 // how a customer code is cut out of an order file name
     int dirtype;

@@ -66,7 +66,8 @@ QString ShopExchange::display_text(const Dataset& table, int row, int field) con
 
 // ---- complete, cancel, reset ----------------------------------------------------------
 
-std::vector<CommandAnswer> ShopExchange::run_order_command(const QStringList& orderids, const QString& url_before_id,
+std::vector<CommandAnswer> ShopExchange::run_order_command(const QStringList& orderids,
+                                                           const std::function<QString(const QString&)>& url_of,
                                                            const QString& step)
 {
     std::vector<CommandAnswer> answers;
@@ -76,7 +77,7 @@ std::vector<CommandAnswer> ShopExchange::run_order_command(const QStringList& or
     int done = 0;
     for (const QString& orderid : orderids) {
         // A page that does not load is logged and the next order goes on.
-        const PageResult& page = load_page(step, url_before_id + orderid, true);
+        const PageResult& page = load_page(step, url_of(orderid), false);
         answers.push_back({orderid, page.finished && !page.failed(), page.finished ? page.error : page_error()});
         view_->set_progress(++done);
     }
@@ -88,18 +89,22 @@ std::vector<CommandAnswer> ShopExchange::complete_orders(const QStringList& orde
 {
     if (config_.confirmorder.isEmpty())
         return {};
-    QString url = config_.confirmorder;
-    url.remove(QStringLiteral("#voucherno"), Qt::CaseInsensitive);
-    url.remove(QStringLiteral("#shipcomp"), Qt::CaseInsensitive);
-    url.replace(QStringLiteral("#docid"), dbs_[datasets::eidhpar].as_string(QStringLiteral("Aa")), Qt::CaseInsensitive);
-    return run_order_command(orderids, url, QStringLiteral("Ολοκλήρωση παραγγελίας"));
+    const QString doc_type = dbs_[datasets::eidhpar].as_string(QStringLiteral("Aa"));
+    return run_order_command(
+        orderids,
+        [&](const QString& orderid) {
+            return ConfirmationUrl(config_.confirmorder, QString(), doc_type, orderid, config_.urlcharset.toLatin1());
+        },
+        QStringLiteral("Ολοκλήρωση παραγγελίας"));
 }
 
 std::vector<CommandAnswer> ShopExchange::cancel_orders(const QStringList& orderids)
 {
     if (config_.cancelorder.isEmpty())
         return {};
-    return run_order_command(orderids, config_.cancelorder, QStringLiteral("Ακύρωση παραγγελίας"));
+    return run_order_command(
+        orderids, [&](const QString& orderid) { return shop_url().text(config_.cancelorder).value(orderid).encoded(); },
+        QStringLiteral("Ακύρωση παραγγελίας"));
 }
 
 std::optional<CommandAnswer> ShopExchange::reset_orders()

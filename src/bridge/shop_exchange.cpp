@@ -131,9 +131,7 @@ bool ShopExchange::wait_for_page()
 
 std::vector<PageResult> ShopExchange::load_together(const QStringList& urls, const QString& step)
 {
-    QStringList targets;
-    for (const QString& url : urls)
-        targets << URLEncode(url);
+    const QStringList& targets = urls;
     view_->show_wait(step, 0, 0);
     std::vector<PageResult> pages =
         fetcher_->load_together(targets, wait_rounds, wait_round_ms_, [this] { view_->process_events(); });
@@ -222,7 +220,7 @@ QString ShopExchange::normalise_shop_text(const QString& text) const
 
 PageResult ShopExchange::load(const QString& url, const QString& step)
 {
-    start_load(url, true, step);
+    start_load(url, false, step);
     wait_for_page();
     return fetcher_->page();
 }

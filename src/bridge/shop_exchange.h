@@ -29,6 +29,7 @@
 #include "bridge/engine_guard.h"
 #include "bridge/online_order.h"
 #include "bridge/order_list.h"
+#include "bridge/url_encode.h"
 #include "bridge/page_fetcher.h"
 #include "bridge/pass_support.h"
 #include "data/dataset.h"
@@ -167,12 +168,16 @@ public:
     const QStringList& merged_codes() const { return id_map_; }
 
     // ---- pages ------------------------------------------------------------------------
+    // A URL to the shop from configured text and values (url_encode.h), values
+    // in the bytes of "urlcharset".
+    ShopUrl shop_url() const { return ShopUrl(config_.urlcharset.toLatin1()); }
     static constexpr int wait_rounds = 101;
     void set_wait_round_ms(int ms) { wait_round_ms_ = ms; }  // tests shorten the wait
-    // Loads url (encoded first) and waits for it, as long as a page may take;
-    // step names the work in log lines. The page, however the load ended.
+    // Loads url (encoded already, as shop_url() encodes) and waits for it, as
+    // long as a page may take; step names the work in log lines. The page,
+    // however the load ended.
     PageResult load(const QString& url, const QString& step);
-    // Loads the urls (encoded first) side by side and waits for them all, as long
+    // Loads the urls (encoded already) side by side and waits for them all, as long
     // as one load may take; each that fails or times out is logged, step naming
     // the work. The pages come in the order of urls.
     std::vector<PageResult> load_together(const QStringList& urls, const QString& step);
@@ -235,7 +240,8 @@ public:
     std::vector<PrintedOrder> prepare_print(const std::vector<int>& rows);
 
 private:
-    std::vector<CommandAnswer> run_order_command(const QStringList& orderids, const QString& url_before_id,
+    std::vector<CommandAnswer> run_order_command(const QStringList& orderids,
+                                                 const std::function<QString(const QString& orderid)>& url_of,
                                                  const QString& step);
     void start_load(const QString& url, bool encode, const QString& step);
     bool wait_for_page();

@@ -295,12 +295,11 @@ void ShopExchange::load_lines(const QStringList& lines, qsizetype end, bool empt
 // lines on a page of its own) or of all orders at once.
 void ShopExchange::load_order_lines(const QString& only_order)
 {
-    QString url = config_.selectedorder;
-    if (config_.one_order)
-        url += only_order;
-    const QStringList lines = fetch_lines(order_caption, url, true);
+    const QString url = config_.one_order ? shop_url().text(config_.selectedorder).value(only_order).encoded()
+                                          : URLEncode(config_.selectedorder);
+    const QStringList lines = fetch_lines(order_caption, url, false);
     const bool failed = page_failed();
-    const QString page = MaskUrlForLog(URLEncode(url));
+    const QString page = MaskUrlForLog(url);
     if (!config_.one_order) {
         all_lines_failed_ = failed;
         all_lines_page_ = page;
@@ -348,7 +347,7 @@ OrderLines ShopExchange::open_order_at(int row)
         if (config_.one_order) {
             load_order_lines(orderid);
             result.failed = page_failed();
-            result.page = MaskUrlForLog(URLEncode(config_.selectedorder + orderid));
+            result.page = MaskUrlForLog(shop_url().text(config_.selectedorder).value(orderid).encoded());
         } else {
             if (!netgrammes.active())
                 netgrammes.open();
@@ -360,10 +359,11 @@ OrderLines ShopExchange::open_order_at(int row)
         result.product_lines = count_product_lines();
         add_charge_lines();
     } else if (config_.dirtype == 0 && !config_.orderlist.isEmpty()) {
-        const QString url = config_.orderlist + orderid;
-        const QStringList lines = fetch_lines(order_caption, url, true);
+        // The file name is a value: an "&" or "=" in it is part of the name.
+        const QString url = shop_url().text(config_.orderlist).value(orderid).encoded();
+        const QStringList lines = fetch_lines(order_caption, url, false);
         result.failed = page_failed();
-        result.page = MaskUrlForLog(URLEncode(url));
+        result.page = MaskUrlForLog(url);
         line_problems_.clear();
         netgrammes.empty_table();
         if (!netgrammes.active())

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include "common/charsets.h"
+
 namespace qb {
 namespace {
 
@@ -88,6 +90,90 @@ QString URLEncode(const QString& url)
     if (parts.has_fragment)
         out += QLatin1Char('#') + parts.fragment;
     return out;
+}
+
+QString EncodeUrlValue(const QString& value, const QByteArray& charset)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray label = charset.trimmed().toLower();
+    QByteArray bytes;
+    const SingleByteCharset* set = nullptr;
+    if (label.isEmpty() || label == "utf-8" || label == "utf8" || !(set = SingleByteCharset::named(label)))
+        bytes = value.toUtf8();
+    else
+        bytes = set->encode(value);
+    QString out;
+    out.reserve(bytes.size() * 3);
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-'
+                                || b == '.' || b == '_' || b == '~';
+        if (unreserved) {
+            out += QLatin1Char(static_cast<char>(b));
+        } else {
+            out += QLatin1Char('%');
+            out += QLatin1Char(hex[b >> 4]);
+            out += QLatin1Char(hex[b & 0x0F]);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Where a value goes in the pattern: letters and digits only, which URLEncode
+// leaves as they are, and which no shop address holds.
+QString value_marker(qsizetype n)
+{
+    return QStringLiteral("QBvalue%1QB").arg(n);
+}
+
+}  // namespace
+
+ShopUrl& ShopUrl::text(const QString& configured)
+{
+    pattern_ += configured;
+    return *this;
+}
+
+ShopUrl& ShopUrl::value(const QString& value)
+{
+    pattern_ += value_marker(values_.size());
+    values_ << value;
+    return *this;
+}
+
+QString ShopUrl::encoded() const
+{
+    QString url = URLEncode(pattern_);
+    for (qsizetype n = 0; n < values_.size(); ++n)
+        url.replace(value_marker(n), EncodeUrlValue(values_[n], charset_));
+    return url;
+}
+
+QString ConfirmationUrl(const QString& confirmorder, const QString& shipping, const QString& doc_type,
+                        const QString& orderid, const QByteArray& charset)
+{
+    ShopUrl url(charset);
+    QString text;
+    for (qsizetype i = 0; i < confirmorder.size();) {
+        const QStringView rest = QStringView(confirmorder).mid(i);
+        const auto marker = [&](QLatin1String name) { return rest.startsWith(name, Qt::CaseInsensitive); };
+        if (marker(QLatin1String("#voucherno"))) {
+            i += 10;
+        } else if (marker(QLatin1String("#shipcomp"))) {
+            url.text(text).value(shipping);
+            text.clear();
+            i += 9;
+        } else if (marker(QLatin1String("#docid"))) {
+            url.text(text).value(doc_type);
+            text.clear();
+            i += 6;
+        } else {
+            text += confirmorder[i++];
+        }
+    }
+    return url.text(text).value(orderid).encoded();
 }
 
 QString MaskUrlForLog(const QString& url)

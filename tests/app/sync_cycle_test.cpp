@@ -359,16 +359,23 @@ TEST_F(Cycle, AFailingOrderLeavesNoTraceAndTheOthersGoOn)
     EXPECT_EQ(confirmations().size(), 1);
 }
 
+// The item code and the figure are values: the shop reads back the code as it
+// is, whatever it holds ("&", "+", Greek letters).
 TEST_F(Cycle, StockFiguresUseTheRegionalDecimalSeparatorInTheUrl)
 {
     shop.put("orders.txt", QString(order_header) + "\r\n3001;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;");
-    shop.put("lines.txt", QString(line_header) + "\r\nME-100;Μέλι χύμα;;;12,5;;11;13;0;;;;3001");
+    shop.put("lines.txt", QString(line_header) + "\r\nME-100;Μέλι χύμα;;;12,5;;11;13;0;;;;3001\r\n"
+                                                 "Α&Β-2+;Δύο;;;1;;5;13;0;;;;3001");
     start();
+    dbs->database().exec("insert into \"apouhkh\" (\"Aa\", \"Kvdikos\", \"Perigrafh\", \"fpaT\") values (?, ?, ?, ?)",
+                         {dbs->database().next_sequence_value("gen_apouhkh_id"), "Α&Β-2+", "ΔΥΟ", 13});
     RegionalFormat comma = RegionalFormat::current();
     comma.decimal_separator = ',';
     RegionalFormat::set_current(comma);
     ASSERT_EQ(run().imported, 1);
-    EXPECT_TRUE(shop.requests().contains("/stock.php?code=ME-100&qty=-12,5")) << shop.requests().join('\n').toStdString();
+    const QStringList stock = shop.requests().filter("/stock.php");
+    EXPECT_TRUE(stock.contains("/stock.php?code=ME-100&qty=-12%2C5")) << stock.join('\n').toStdString();
+    EXPECT_TRUE(stock.contains("/stock.php?code=%CE%91%26%CE%92-2%2B&qty=-1")) << stock.join('\n').toStdString();
     EXPECT_DOUBLE_EQ(rows("select \"Pvlhseis\" from \"apouhkh\" where \"Kvdikos\" = 'ME-100'")[0][0].toDouble(), 12.5);
 }
 
@@ -572,9 +579,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConfirmationUrl, MarkersInAnyCaseAndTheOrderId)
 {
-    EXPECT_EQ(confirmation_url("http://s/c?d=#DOCID&s=#ShipComp&v=#VOUCHERNO&id=", "COURIER", "2", "^1500", "^"),
+    EXPECT_EQ(confirmation_url("http://s/c?d=#DOCID&s=#ShipComp&v=#VOUCHERNO&id=", "COURIER", "2", "^1500", "^", "utf-8"),
               "http://s/c?d=2&s=COURIER&v=&id=1500");
-    EXPECT_EQ(confirmation_url("http://s/c?id=", "", "1", "WEB-77", ""), "http://s/c?id=WEB-77");
+    EXPECT_EQ(confirmation_url("http://s/c?id=", "", "1", "WEB-77", "", "utf-8"), "http://s/c?id=WEB-77");
+    // Values are values: a shipping title with "&" and "=" cannot add a parameter.
+    EXPECT_EQ(confirmation_url("http://s/c?s=#shipcomp&id=", "A&B=1 Ω", "1", "^7", "^", "utf-8"),
+              "http://s/c?s=A%26B%3D1%20%CE%A9&id=7");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "bridge/url_encode.h"
 
+#include <QUrl>
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace qb {
 namespace {
@@ -39,6 +42,56 @@ TEST(URLEncode, EncodesPathDocumentAndQueryAndLeavesTheRest)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(URLEncode(QString::fromUtf8(c.url)), QString::fromUtf8(c.encoded));
     }
+}
+
+// A query as PHP's parse_str and Python's parse_qs read it: "&" between pairs,
+// "=" after the name, "+" a blank, %XX a byte, the bytes in the given charset.
+std::map<QString, QString> server_reads(const QString& url, bool greek_code_page = false)
+{
+    std::map<QString, QString> out;
+    const QString query = url.mid(url.indexOf('?') + 1);
+    for (const QString& pair : query.split('&')) {
+        const qsizetype eq = pair.indexOf('=');
+        auto decode = [&](QString part) {
+            const QByteArray bytes = QByteArray::fromPercentEncoding(part.replace('+', ' ').toLatin1());
+            if (!greek_code_page)
+                return QString::fromUtf8(bytes);
+            QString text;  // windows-1253: Α..ω are 0xC1..0xF9 in the order of Unicode's U+0391..
+            for (const char b : bytes)
+                text += static_cast<unsigned char>(b) >= 0xC1 ? QChar(0x0391 + static_cast<unsigned char>(b) - 0xC1)
+                                                              : QChar(static_cast<unsigned char>(b));
+            return text;
+        };
+        out[decode(pair.left(eq))] = decode(pair.mid(eq + 1));
+    }
+    return out;
+}
+
+TEST(ShopUrl, ValuesReachTheShopAsTheValuesTheyAre)
+{
+    const char* values[] = {"USB-C+", "Α&Β-2", "50% OFF", "a=b", "#1", "Ω ω", "x?y", "c0002&order=9.txt", ""};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        const QString url = ShopUrl("utf-8")
+                                .text("http://shop.gr/stock φ.php?code=")
+                                .value(QString::fromUtf8(value))
+                                .text("&qty=")
+                                .value("-2,5")
+                                .encoded();
+        // The configured text stays as configured (encoded as a URL), the values are whole.
+        EXPECT_TRUE(url.startsWith("http://shop.gr/stock%20%CF%86.php?code=")) << url.toStdString();
+        const auto read = server_reads(url);
+        ASSERT_EQ(read.size(), 2u) << url.toStdString();
+        EXPECT_EQ(read.at("code"), QString::fromUtf8(value)) << url.toStdString();
+        EXPECT_EQ(read.at("qty"), "-2,5");
+    }
+    // Shops that read the Greek code page get its bytes.
+    const QString greek = ShopUrl("windows-1253").text("http://shop.gr/s.php?code=").value("ΑΒΓ-1").encoded();
+    EXPECT_EQ(greek, "http://shop.gr/s.php?code=%C1%C2%C3-1");
+    EXPECT_EQ(server_reads(greek, true).at("code"), "ΑΒΓ-1");
+    // The confirmation's markers are values too.
+    EXPECT_EQ(ConfirmationUrl("http://s/c.php?doc=#DocId&s=#SHIPCOMP&v=#voucherno&id=", "ΑΧ & ΣΙΑ", "7", "5001", "utf-8"),
+              "http://s/c.php?doc=7&s=%CE%91%CE%A7%20%26%20%CE%A3%CE%99%CE%91&v=&id=5001");
 }
 
 TEST(URLEncode, MaskedForLogsWithoutKeysOrPasswords)
