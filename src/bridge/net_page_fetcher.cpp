@@ -20,7 +20,7 @@ bool is_empty_page(const QString& url)
 }
 
 // What an ended load gives: its status, and its page text or why it failed.
-void read_answer(QNetworkReply& reply, PageResult& page)
+void read_answer(QNetworkReply& reply, PageResult& page, const QByteArray& fallback)
 {
     page.http_status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply.error() != QNetworkReply::NoError) {
@@ -28,8 +28,11 @@ void read_answer(QNetworkReply& reply, PageResult& page)
     } else if (page.http_status >= 400) {
         page.error = QStringLiteral("HTTP %1").arg(page.http_status);
     } else {
-        page.text_utf8 =
-            PageTextUtf8OfResponse(reply.readAll(), reply.header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        DecodedPage decoded =
+            DecodePage(reply.readAll(), reply.header(QNetworkRequest::ContentTypeHeader).toByteArray(), fallback);
+        page.text_utf8 = std::move(decoded.text_utf8);
+        page.note = decoded.note;
+        page.error = decoded.error;
     }
     page.finished = true;
 }
@@ -86,7 +89,7 @@ void NetPageFetcher::finish(QNetworkReply* reply, quint64 generation)
     if (generation != generation_ || reply != reply_)
         return;
     reply_ = nullptr;
-    read_answer(*reply, page_);
+    read_answer(*reply, page_, fallback_charset);
     complete();
 }
 
@@ -128,7 +131,7 @@ std::vector<PageResult> NetPageFetcher::load_together(const QStringList& urls, i
         replies.push_back(reply);
         ++running;
         QObject::connect(reply, &QNetworkReply::finished, manager_.get(), [&, reply, i] {
-            read_answer(*reply, results[static_cast<std::size_t>(i)]);
+            read_answer(*reply, results[static_cast<std::size_t>(i)], fallback_charset);
             if (--running == 0 && loop)
                 loop->quit();
         });

@@ -17,6 +17,7 @@ struct PageResult {
     bool finished = false;   // the load has ended, well or not
     int http_status = 0;     // 0 without an HTTP answer
     QString error;           // why the load failed; empty when it did not
+    QString note;            // the page was read otherwise than it declared: why (for the log)
     QByteArray text_utf8;    // the page text in UTF-8 (PageTextUtf8OfResponse); empty after a failure
     bool failed() const { return !error.isEmpty(); }
     QString text() const { return QString::fromUtf8(text_utf8); }
@@ -49,6 +50,9 @@ public:
 
     // Told once when the load started by the last start_load() has ended.
     std::function<void()> on_document_complete;
+    // The code page of pages that declare none and are not UTF-8, or whose bytes
+    // do not fit what they declare.
+    QByteArray fallback_charset = "windows-1253";
 };
 
 }  // namespace qb

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <gumbo.h>
 
@@ -316,38 +317,31 @@ QByteArray CharsetOfHtmlMeta(const QByteArray& body)
     return QByteArray();
 }
 
-QByteArray ToUtf8(const QByteArray& bytes, const QByteArray& charset)
+std::optional<QByteArray> ToUtf8(const QByteArray& bytes, const QByteArray& charset)
 {
     const QByteArray label = charset.trimmed().toLower();
-    if (is_utf8_label(label))
-        return without_bom(bytes);
+    if (is_utf8_label(label)) {
+        const QByteArray text = without_bom(bytes);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = decoder(text);
+        if (decoder.hasError())
+            return std::nullopt;
+        return text;
+    }
     const QByteArray name = iconv_name(label);
     iconv_t cd = iconv_open("UTF-8", name.constData());
     if (cd == reinterpret_cast<iconv_t>(-1))
-        return without_bom(bytes);  // a charset nobody here knows: read it as UTF-8
-
-    // Every supported charset needs at most four UTF-8 bytes per input byte
-    // (three for a replacement character).
+        return std::nullopt;  // a charset nobody here knows
+    // Every supported charset needs at most four UTF-8 bytes per input byte.
     QByteArray out(bytes.size() * 4 + 16, Qt::Uninitialized);
     char* in_ptr = const_cast<char*>(bytes.constData());
     std::size_t in_left = static_cast<std::size_t>(bytes.size());
     char* out_ptr = out.data();
     std::size_t out_left = static_cast<std::size_t>(out.size());
-    while (in_left > 0) {
-        if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<std::size_t>(-1))
-            break;
-        if (errno != EILSEQ && errno != EINVAL)
-            break;
-        // A byte the charset leaves undefined (or a cut-off sequence at the end).
-        if (out_left < 3)
-            break;
-        std::memcpy(out_ptr, "\xEF\xBF\xBD", 3);
-        out_ptr += 3;
-        out_left -= 3;
-        ++in_ptr;
-        --in_left;
-    }
+    const bool whole = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<std::size_t>(-1);
     iconv_close(cd);
+    if (!whole || in_left > 0)
+        return std::nullopt;  // a byte the charset leaves undefined, or a sequence cut off at the end
     out.truncate(out_ptr - out.data());
     return without_bom(out);
 }
@@ -374,7 +368,7 @@ QString BrowserPageText(const QByteArray& html_utf8)
     return QString::fromUtf8(rendered_utf8(html_utf8));
 }
 
-QByteArray PageTextUtf8OfResponse(const QByteArray& body, const QByteArray& content_type)
+DecodedPage DecodePage(const QByteArray& body, const QByteArray& content_type, const QByteArray& fallback)
 {
     const qsizetype semicolon = content_type.indexOf(';');
     const QByteArray mime = (semicolon < 0 ? content_type : content_type.left(semicolon)).trimmed().toLower();
@@ -385,11 +379,56 @@ QByteArray PageTextUtf8OfResponse(const QByteArray& body, const QByteArray& cont
         html = start.startsWith("<!doctype html") || start.startsWith("<html") || start.startsWith("<head")
                || start.startsWith("<body");
     }
-    QByteArray charset = CharsetOfContentType(content_type);
-    if (charset.isEmpty() && html)
-        charset = CharsetOfHtmlMeta(body);
-    const QByteArray utf8 = ToUtf8(body, charset);
-    return html ? rendered_utf8(utf8) : utf8;
+    // Declared by the header, else a byte-order mark, else the page's <meta>.
+    QByteArray declared = CharsetOfContentType(content_type);
+    QString where = QStringLiteral("the Content-Type header");
+    if (declared.isEmpty() && body.startsWith("\xEF\xBB\xBF")) {
+        declared = "utf-8";
+        where = QStringLiteral("a byte-order mark");
+    } else if (declared.isEmpty() && html) {
+        declared = CharsetOfHtmlMeta(body);
+        where = QStringLiteral("the page's <meta>");
+    }
+    // A label nobody here knows is as good as none.
+    if (!declared.isEmpty() && !is_utf8_label(declared.trimmed().toLower())) {
+        const iconv_t cd = iconv_open("UTF-8", iconv_name(declared.trimmed().toLower()).constData());
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            declared.clear();
+        else
+            iconv_close(cd);
+    }
+    DecodedPage page;
+    std::optional<QByteArray> utf8;
+    if (!declared.isEmpty())
+        utf8 = ToUtf8(body, declared);
+    else
+        utf8 = ToUtf8(body, "utf-8");  // none declared: UTF-8 when the bytes are UTF-8
+    if (!utf8) {
+        utf8 = ToUtf8(body, fallback);
+        if (!declared.isEmpty() && utf8)
+            page.note = QStringLiteral("%1 declares %2, but the bytes are not %2; read as %3")
+                            .arg(where, QString::fromLatin1(declared), QString::fromLatin1(fallback));
+    }
+    if (!utf8) {
+        page.error = QStringLiteral("the page cannot be read as %1 or as %2")
+                         .arg(QString::fromLatin1(declared.isEmpty() ? QByteArray("utf-8") : declared),
+                              QString::fromLatin1(fallback));
+        return page;
+    }
+    page.text_utf8 = html ? rendered_utf8(*utf8) : *utf8;
+    // A replacement character stands where a letter was lost, in the page as
+    // it came or where the renderer could not read a reference ("&#0;"): the
+    // page cannot be used.
+    if (page.text_utf8.contains("\xEF\xBF\xBD")) {
+        page.text_utf8.clear();
+        page.error = QStringLiteral("the page holds characters that cannot be read (U+FFFD)");
+    }
+    return page;
+}
+
+QByteArray PageTextUtf8OfResponse(const QByteArray& body, const QByteArray& content_type)
+{
+    return DecodePage(body, content_type, "windows-1253").text_utf8;
 }
 
 QString PageTextOfResponse(const QByteArray& body, const QByteArray& content_type)

@@ -57,6 +57,7 @@ void ShopExchange::read_configuration()
 {
     config_.read(dbs_.settings_reader());
     config_.defaultmonada = dbs_.default_unit();
+    fetcher_->fallback_charset = config_.pagecharset.toLatin1();
 
     const QString zero_dot = QStringLiteral("0.");
     display_formats_.shipcost = display_formats_.paycost = display_formats_.discount = zero_dot + dbs_.dekadika_s;
@@ -156,8 +157,13 @@ bool ShopExchange::log_failed_load(const PageResult& page, const QString& url, c
         reason = QStringLiteral("no answer within %1 s").arg(wait_rounds * wait_round_ms_ / 1000.0);
     else if (page.failed())
         reason = page.error;
-    else
+    if (reason.isEmpty()) {
+        if (!page.note.isEmpty())
+            log_line((step_name.isEmpty() ? QStringLiteral("page") : step_name) + QStringLiteral(": ")
+                         + MaskUrlForLog(url) + QStringLiteral(": ") + page.note,
+                     LogCode::page_read_otherwise);
         return false;
+    }
     const QString step = step_name.isEmpty() ? QStringLiteral("page") : step_name;
     last_failure_ = step + QStringLiteral(": ") + reason;
     log_line(step + QStringLiteral(": ") + MaskUrlForLog(url) + QStringLiteral(": ") + reason

@@ -15,6 +15,7 @@ enum class LogCode : int {
     vat_rates_unreadable = 497,
     import_list = 878,
     page_failed = 879,
+    page_read_otherwise = 880,
     report_failed = 881,
     // The data module and the windows.
     slow_statement = 1101,

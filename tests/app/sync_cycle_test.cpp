@@ -23,6 +23,7 @@
 #include "bridge/net_page_fetcher.h"
 #include "bridge/shop_passes.h"
 #include "calc/calculations.h"
+#include "common/charsets.h"
 #include "common/ini_file.h"
 #include "common/regional_format.h"
 #include "data/schema.h"
@@ -1111,6 +1112,37 @@ TEST_F(Cycle, AConflictRetryDoesNotAskForThePageAgain)
     EXPECT_EQ(count("select count(*) from \"grammes\" g join \"pvlhseis\" p on p.\"Aa\" = g.\"Aapar\" "
                     "where p.\"Sxetika\" = '^9401'"),
               1);
+}
+
+// Pages in the Greek code page as Greek shops serve them: without a charset,
+// or labelled UTF-8 although they are not. The orders are read as a Greek
+// browser shows them: the document word found, the Greek stored right; the
+// wrong label is said once in the log.
+TEST_F(Cycle, PagesInTheGreekCodePageAreReadAsAGreekBrowserReadsThem)
+{
+    const SingleByteCharset* greek = SingleByteCharset::named("windows-1253");
+    ASSERT_NE(greek, nullptr);
+    shop.put("orders.txt", greek->encode(orders_page({"7001;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ, ΚΑΡΤΑ;;;;"})));
+    shop.put("lines.txt", greek->encode(lines_page({"ΜΕ-Ω1;Μέλι θυμαρίσιο;;;1;;9,80;13;0;;;;7001"})));
+    shop.rules({"/confirm.php* confirm=order", "/orders.txt orders=orders.txt type=text/plain",
+                "/lines.txt file=lines.txt type=text/plain;charset=utf-8"});
+    start();
+    const qsizetype mark = dbs->disk_log.lines().size();
+    const CycleReport report = run();
+    EXPECT_EQ(report.imported, 1);
+    auto doc = rows("select \"Parastatiko\", \"Plhrvmh\", \"Aa\" from \"pvlhseis\" where \"Sxetika\" = '^7001'");
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_EQ(doc[0][0].toInt(), 2);  // ΤΙΜΟΛΟΓΙΟ was read
+    EXPECT_EQ(doc[0][1].toInt(), 4);  // and ΚΑΡΤΑ
+    auto line = rows("select \"KvdikosEidoys\", \"PerigrafhEidoys\" from \"grammes\" where \"Aapar\" = ?", {doc[0][2]});
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0][0].toString(), QString::fromUtf8("ΜΕ-Ω1"));
+    EXPECT_EQ(line[0][1].toString(), QString::fromUtf8("ΜΕΛΙ ΘΥΜΑΡΙΣΙΟ"));
+    const QStringList said = log_since(mark).filter("|880");
+    ASSERT_EQ(said.size(), 1) << log_since(mark).join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains("/lines.txt: the Content-Type header declares utf-8, but the bytes are not utf-8; "
+                                 "read as windows-1253"))
+        << said[0].toStdString();
 }
 
 }  // namespace

@@ -58,7 +58,6 @@ TEST(PageTextOfResponse, DecodesByTheDeclaredCharsetAndRendersOnlyHtml)
         {"the header wins over the meta", "text/html; charset=ISO-8859-7",
          "<meta charset=\"windows-1253\"><body>\xB6\xF1\xF4\xE1</body>", "Άρτα"},
         {"no charset means UTF-8, its byte-order mark dropped", "text/plain", "\xEF\xBB\xBFΆρτα;1", "Άρτα;1"},
-        {"a byte the charset leaves undefined", "text/plain; charset=windows-1253", "a\xAA" "b", "a\uFFFDb"},
         {"an unknown charset is read as UTF-8", "text/plain; charset=x-nobody-knows", "Άρτα", "Άρτα"},
         {"plain text comes as it came, tags and all", "text/plain", "a<br>b &amp; c\r\nd", "a<br>b &amp; c\r\nd"},
         {"other types as well", "application/json", "{\"a\": \"<br>\"}", "{\"a\": \"<br>\"}"},
@@ -69,6 +68,41 @@ TEST(PageTextOfResponse, DecodesByTheDeclaredCharsetAndRendersOnlyHtml)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(PageTextOfResponse(c.body, QByteArray(c.content_type)), QString::fromUtf8(c.text));
+    }
+}
+
+// Pages that declare nothing, or something their bytes are not: read as a
+// browser on a Greek desktop reads them, never with U+FFFD in place of a letter.
+TEST(PageTextOfResponse, UndeclaredAndMisdeclaredPagesFallBackToTheGreekCodePage)
+{
+    struct Case {
+        const char* name;
+        const char* content_type;
+        QByteArray body;
+        const char* fallback;
+        const char* text;      // empty: the page cannot be read
+        const char* note = "";  // what the log is told
+    };
+    const QByteArray windows = "\xC3\xC5\xD9\xD1\xC3\xC9\xCF\xD3 \xA2\xF1\xF4\xE1";  // ΓΕΩΡΓΙΟΣ Άρτα
+    const QByteArray iso = "\xC3\xC5\xD9\xD1\xC3\xC9\xCF\xD3 \xB6\xF1\xF4\xE1";
+    const Case cases[] = {
+        {"windows-1253 without a charset", "text/plain", windows, "windows-1253", "ΓΕΩΡΓΙΟΣ Άρτα"},
+        {"windows-1253 in HTML without a charset", "text/html", "<p>" + windows + "</p>", "windows-1253", "ΓΕΩΡΓΙΟΣ Άρτα"},
+        {"ISO-8859-7 without a charset, the fallback configured", "", iso, "iso-8859-7", "ΓΕΩΡΓΙΟΣ Άρτα"},
+        {"windows-1253 labelled UTF-8", "text/plain; charset=utf-8", windows, "windows-1253", "ΓΕΩΡΓΙΟΣ Άρτα",
+         "the Content-Type header declares utf-8, but the bytes are not utf-8; read as windows-1253"},
+        {"UTF-8 without a charset stays UTF-8", "text/plain", "ΓΕΩΡΓΙΟΣ Άρτα", "windows-1253", "ΓΕΩΡΓΙΟΣ Άρτα"},
+        {"a byte neither charset defines", "text/plain; charset=windows-1253", "a\xAA" "b", "windows-1253", ""},
+        {"not UTF-8 and UTF-8 the fallback", "text/plain", windows, "utf-8", ""},
+        {"a replacement character in the page", "text/plain; charset=utf-8", "a\uFFFDb", "windows-1253", ""},
+        {"a character reference to nothing", "text/html; charset=utf-8", "<p>a&#0;b</p>", "windows-1253", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedPage page = DecodePage(c.body, c.content_type, c.fallback);
+        EXPECT_EQ(QString::fromUtf8(page.text_utf8), QString::fromUtf8(c.text));
+        EXPECT_EQ(page.error.isEmpty(), *c.text != 0) << page.error.toStdString();
+        EXPECT_EQ(page.note, QString::fromUtf8(c.note));
     }
 }
 
