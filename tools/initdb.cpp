@@ -2,7 +2,7 @@
 // uses, optionally with demo rows, for tests, demonstrations and a first look at
 // the connector without a real ERP installation.
 //
-//   quillbay-initdb PATH [--demo] [--user U --password P]
+//   quillbay-initdb PATH [--demo] [--charset NAME] [--user U --password P]
 //
 // PATH is a local file (opened by the embedded engine) or "host:/path" or
 // "host/port:/path" on a Firebird server. An existing local file is never
@@ -20,8 +20,9 @@
 
 namespace {
 
-constexpr const char* usage = "usage: quillbay-initdb PATH [--demo] [--user U --password P]\n"
-                              "  PATH  a local file, or host:/path or host/port:/path on a server\n";
+constexpr const char* usage = "usage: quillbay-initdb PATH [--demo] [--charset NAME] [--user U --password P]\n"
+                              "  PATH     a local file, or host:/path or host/port:/path on a server\n"
+                              "  --charset  the database's character set: UTF8 (the default), WIN1253 or ISO8859_7\n";
 
 void print(FILE* to, const QString& text)
 {
@@ -65,12 +66,20 @@ int main(int argc, char** argv)
     args.removeFirst();
 
     QString location;
+    QString charset = QStringLiteral("UTF8");
     bool demo = false;
     qb::fb::ConnectParams params;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--demo")) {
             demo = true;
+        } else if (a == QLatin1String("--charset")) {
+            if (i + 1 >= args.size())
+                return fail(a + QStringLiteral(" needs a value\n") + QString::fromLatin1(usage).trimmed());
+            charset = args[++i].trimmed().toUpper();
+            if (charset != QLatin1String("UTF8") && charset != QLatin1String("WIN1253")
+                && charset != QLatin1String("ISO8859_7"))
+                return fail(QStringLiteral("%1: the character set must be UTF8, WIN1253 or ISO8859_7").arg(args[i]));
         } else if (a == QLatin1String("--user") || a == QLatin1String("--password")) {
             if (i + 1 >= args.size())
                 return fail(a + QStringLiteral(" needs a value\n") + QString::fromLatin1(usage).trimmed());
@@ -101,7 +110,7 @@ int main(int argc, char** argv)
     const QString where = local ? params.path : QStringLiteral("%1 on %2").arg(params.path, params.host);
 
     try {
-        qb::fb::Attachment attachment = qb::create_erp_database(params, demo);
+        qb::fb::Attachment attachment = qb::create_erp_database(params, demo, charset);
         attachment.detach();
     } catch (const qb::fb::Error& e) {
         return fail(QStringLiteral("could not create %1: %2").arg(where, e.message()));
@@ -109,9 +118,10 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("could not create %1: %2").arg(where, QString::fromUtf8(e.what())));
     }
 
-    print(stdout, QStringLiteral("Created ERP database %1 (user %2, page size %3, UTF8)")
+    print(stdout, QStringLiteral("Created ERP database %1 (user %2, page size %3, %4)")
                       .arg(where, params.user)
-                      .arg(qb::erp_page_size));
+                      .arg(qb::erp_page_size)
+                      .arg(charset));
     print(stdout, QStringLiteral("  %1 tables, %2 sequences, %3 indexes")
                       .arg(qb::erp_tables().size())
                       .arg(qb::erp_sequences().size())

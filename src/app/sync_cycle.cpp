@@ -561,7 +561,8 @@ void SyncCycle::write_line(const QVariant& document, const OnlineOrderLine& line
     bool item = false;
     const int code_width = widths_.width(dbs_.database(), QStringLiteral("apouhkh"), QStringLiteral("Kvdikos"));
     if (code_width == 0 || line.productid.size() <= code_width) {
-        genquery.set_param(QStringLiteral("code"), line.productid);
+        genquery.set_param(QStringLiteral("code"), dbs_.database().storable_text(QStringLiteral("apouhkh"),
+                                                                                  QStringLiteral("Kvdikos"), line.productid));
         genquery.execute({QStringLiteral("select * from \"apouhkh\" where \"Kvdikos\"=:code")});
         item = genquery.record_count() > 0;
     }

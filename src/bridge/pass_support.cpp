@@ -35,9 +35,14 @@ void read_names(Database& db, const QString& table, const QString& name_column,
     }, table);
 }
 
-QVariant find_or_add(NameMap<QString>& names, Dataset& table, const QString& name_field, const QString& name,
+QVariant find_or_add(NameMap<QString>& names, Dataset& table, const QString& name_field, const QString& shop_name,
                      const std::function<void(Dataset&)>& fill)
 {
+    // Looked up as the table stores it: a name its character set cannot hold
+    // whole is found again in its stored form, never added once more.
+    const QString name = table.database()
+                             ? table.database()->storable_text(table.declaration().table, name_field, shop_name)
+                             : shop_name;
     if (const std::optional<QVariant> aa = names.find(name))
         return *aa;
     table.append();

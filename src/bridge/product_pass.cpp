@@ -189,8 +189,10 @@ Dataset& ProductPass::find_or_start_item(const QString& code)
 {
     Dataset& item = dbs_[datasets::apouhkh];
     // By code whatever the case of its Latin letters, or by one of its barcodes.
-    item.set_param(QStringLiteral("code"), AsciiUpper(code));
-    item.set_param(QStringLiteral("barcode"), code);
+    // As the columns store it: a character their set lacks could not even be compared.
+    Database& db = dbs_.database();
+    item.set_param(QStringLiteral("code"), AsciiUpper(db.storable_text(QStringLiteral("apouhkh"), QStringLiteral("Kvdikos"), code)));
+    item.set_param(QStringLiteral("barcode"), db.storable_text(QStringLiteral("barcodes"), QStringLiteral("barcode"), code));
     item.execute({
         QStringLiteral("select * from \"apouhkh\""),
         QStringLiteral("where upper(\"apouhkh\".\"Kvdikos\")=:code"),

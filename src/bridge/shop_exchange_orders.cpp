@@ -78,7 +78,8 @@ ShopExchange::Customer ShopExchange::resolve_customer(const QString& code)
         if (bar >= 0 && line.left(bar) == customer.code)
             customer.code = line.mid(bar + 1);
     }
-    pelates.set_param(QStringLiteral("kvdikos"), customer.code);
+    pelates.set_param(QStringLiteral("kvdikos"),
+                      dbs_.database().storable_text(QStringLiteral("pelates"), QStringLiteral("Kvdikos"), customer.code));
     pelates.execute({QStringLiteral("select * from \"pelates\" where \"Kvdikos\" = :kvdikos")});
     if (pelates.record_count() > 0) {
         customer.name = display_name(dbs_);

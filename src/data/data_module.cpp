@@ -226,6 +226,12 @@ DataModule::DataModule(const StartOptions& options) : options_(options), notifie
     disk_log.write_every_line = true;
     disk_log.active = false;
     disk_log.max_files = 0;
+    // Text a column's character set cannot hold was stored with replacements:
+    // one warning line per row written, naming each field.
+    database_.on_text_replaced = [this](const QString& component, const QStringList& replaced) {
+        log_event(QStringLiteral("text replaced"), component + QStringLiteral(": ") + replaced.join(QStringLiteral("; ")),
+                  LogCode::text_replaced);
+    };
     database_.on_error = [this](const fb::Error& e, const QString& component, const QString& sql) {
         database_error(e, component, sql);
     };

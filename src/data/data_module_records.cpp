@@ -170,6 +170,8 @@ bool DataModule::locate_text(Dataset& pinakas, const QString& kleidi, const QStr
     QString value = timh;
     if (value.size() >= 2 && value.startsWith('\'') && value.endsWith('\''))
         value = value.mid(1, value.size() - 2);
+    // As the column stores it: a character its set lacks could not even be compared.
+    value = database_.storable_text(pinakas.declaration().table, kleidi, value);
     QString second_line;
     if (kleidi.toLower() == QLatin1String("kvdikos")) {
         // Codes match whatever the case of their Latin letters.

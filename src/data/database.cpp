@@ -37,6 +37,7 @@ void Database::drop_statements() noexcept
 void Database::disconnect() noexcept
 {
     drop_statements();
+    charsets_.clear();
     attachment_.reset();  // the destructor detaches and never throws
     lost_ = false;
 }
@@ -44,6 +45,7 @@ void Database::disconnect() noexcept
 void Database::reconnect()
 {
     drop_statements();
+    charsets_.clear();
     attachment_.reset();
     lost_ = true;  // until the new attachment stands
     attachment_ = std::make_unique<fb::Attachment>(params_);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "data/column_charsets.h"
 #include "data/fb/fb.h"
 
 namespace qb {
@@ -80,6 +81,16 @@ public:
     // Told when a lost connection has been re-established.
     std::function<void()> on_reconnect;
 
+    // The text as the column can store it (column_charsets.h): characters its
+    // character set lacks replaced.
+    QString storable_text(const QString& table, const QString& column, const QString& text)
+    {
+        return charsets_.storable(attachment(), table, column, text);
+    }
+    // Told when a row was written with text made storable: the dataset and, for
+    // each such field, "field 'original' stored as 'stored'".
+    std::function<void(const QString& component, const QStringList& replaced)> on_text_replaced;
+
 private:
     void report(const fb::Error& error);
     // Re-attaches after a lost connection on the first attempt; true when the work may run again.
@@ -103,6 +114,7 @@ private:
 
     fb::ConnectParams params_;
     std::unique_ptr<fb::Attachment> attachment_;
+    ColumnCharsets charsets_;
     bool lost_ = false;  // the connection was lost and no reconnect has succeeded since
     fb::Transaction* unit_ = nullptr;
 };

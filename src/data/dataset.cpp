@@ -992,6 +992,7 @@ void Dataset::write_row(Row& row, bool inserting)
     const QString table = quote_identifier(decl_.table);
     QStringList columns;
     std::vector<QVariant> values;
+    QStringList replaced;  // text a column's character set cannot hold, made storable
     for (int f = 0; f < static_cast<int>(fields_.size()); ++f) {
         if (column_of_field_[f].isEmpty())
             continue;
@@ -1002,7 +1003,27 @@ void Dataset::write_row(Row& row, bool inserting)
             continue;
         columns << quote_identifier(column_of_field_[f]);
         values.push_back(now);
+        if (now.typeId() == QMetaType::QString) {
+            const QString text = now.toString();
+            const QString stored = database_->storable_text(decl_.table, column_of_field_[f], text);
+            if (stored != text) {
+                replaced << QStringLiteral("field %1 '%2' stored as '%3'").arg(fields_[f].name, text, stored);
+                values.back() = stored;
+                row.values[static_cast<std::size_t>(f)] = stored;  // the row holds what the database holds
+            }
+        }
     }
+    struct TellReplaced {
+        Database* db;
+        const QString& component;
+        const QStringList& replaced;
+        bool written = false;
+        ~TellReplaced()
+        {
+            if (written && !replaced.isEmpty() && db->on_text_replaced)
+                db->on_text_replaced(component, replaced);
+        }
+    } tell{database_, name(), replaced};
     if (inserting) {
         if (columns.isEmpty())
             throw Error(QStringLiteral("%1: nothing to insert (is the dataset open?)").arg(name()));
@@ -1017,6 +1038,7 @@ void Dataset::write_row(Row& row, bool inserting)
         }
         database_->with_transaction([&](fb::Transaction& tr) { database_->run(tr, sql, values, take_key, name()); },
                                     name());
+        tell.written = true;
         return;
     }
     if (columns.isEmpty())
@@ -1035,6 +1057,7 @@ void Dataset::write_row(Row& row, bool inserting)
     const QString sql = QStringLiteral("update %1 set %2 where %3")
                             .arg(table, columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?"), where);
     database_->with_transaction([&](fb::Transaction& tr) { database_->run(tr, sql, values, {}, name()); }, name());
+    tell.written = true;
 }
 
 void Dataset::delete_row_in_database(const Row& row)

@@ -58,6 +58,7 @@ public:
 
     const QString& name() const { return decl_.name; }
     const DatasetDecl& declaration() const { return decl_; }
+    Database* database() const { return database_; }
     QString table() const { return decl_.table; }
 
     // SQL text as lines; changing it closes nothing until the next open().

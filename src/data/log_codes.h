@@ -44,6 +44,7 @@ enum class LogCode : int {
     order_waiting = 4416,
     shop_unreachable = 4417,
     settings_not_stored = 4418,
+    text_replaced = 4419,
     // The duplicate merge.
     merge_store_failed = 5824,
     // Errors that are not the database's.

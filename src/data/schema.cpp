@@ -587,9 +587,9 @@ void load_demo_data(fb::Attachment& attachment)
     }
 }
 
-fb::Attachment create_erp_database(const fb::ConnectParams& params, bool demo)
+fb::Attachment create_erp_database(const fb::ConnectParams& params, bool demo, const QString& charset)
 {
-    fb::Attachment attachment = fb::Attachment::create(params, erp_page_size);
+    fb::Attachment attachment = fb::Attachment::create(params, erp_page_size, charset);
     try {
         create_erp_schema(attachment);
         if (demo)

@@ -60,8 +60,10 @@ void create_erp_schema(fb::Attachment& attachment);
 // Inserts the demo rows (document types, VAT rates, units, customers, items ...)
 // in one transaction and moves every sequence past the numbers they use.
 void load_demo_data(fb::Attachment& attachment);
-// Creates the database (UTF8, erp_page_size) with the schema and, when asked,
+// Creates the database (erp_page_size) with the schema and, when asked,
 // the demo rows. A database that fails half-way is dropped again.
-fb::Attachment create_erp_database(const fb::ConnectParams& params, bool demo);
+// charset: the database's default character set ("UTF8", "WIN1253", "ISO8859_7").
+fb::Attachment create_erp_database(const fb::ConnectParams& params, bool demo,
+                                   const QString& charset = QStringLiteral("UTF8"));
 
 }  // namespace qb

@@ -1145,5 +1145,73 @@ TEST_F(Cycle, PagesInTheGreekCodePageAreReadAsAGreekBrowserReadsThem)
         << said[0].toStdString();
 }
 
+// ERP databases in the Greek code pages. Texts holding characters a column's
+// set lacks ("Müller", "Crème brûlée", "–", "€") and Greek capitals with
+// dialytika and tonos ("ΐ", "ΰ") are all taken: customers, products and the
+// order; each row written with replacements says so once, naming the field.
+class GreekDatabase : public Cycle, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GreekDatabase, NoCharacterBlocksAnOrderACustomerOrAProduct)
+{
+    ASSERT_TRUE(QFile::remove(home.filePath("dbs/main.fdb")));
+    fb::ConnectParams params;
+    params.path = home.filePath("dbs/main.fdb");
+    create_erp_database(params, true, QString::fromLatin1(GetParam())).detach();
+
+    const QString foreign = "Μέλι ανθέων Müller (Crème brûlée) – 5 €";
+    auto fields = [](int count, std::initializer_list<std::pair<int, QString>> filled) {
+        QStringList out(count);
+        for (const auto& [at, text] : filled)
+            out[at - 1] = text;
+        return out.join(';');
+    };
+    shop.put("customers.txt", QStringList{fields(17, {{1, "CODE"}}),
+                                          fields(17, {{1, "WEB-Ü81"}, {2, "ΐριδα"}, {3, "Müller-Παπαδάκη"},
+                                                      {4, "Οδός Καΰμένου – 5"}, {13, "Δ' ΑΘΗΝΩΝ"}, {14, foreign}})}
+                                  .join("\r\n"));
+    shop.put("products.txt", QStringList{fields(14, {{1, "CODE"}}),
+                                         fields(14, {{1, "MÜ-1"}, {2, foreign}, {4, "13"}, {5, "12,40"}})}
+                                 .join("\r\n"));
+    shop.put("ok.txt", QByteArray("OK"));
+    shop.rules({"/confirm.php* confirm=order", "/orders.txt orders=orders.txt", "/customers-ok.php file=ok.txt",
+                "/products-ok.php file=ok.txt"});
+    const std::pair<const char*, QString> pages[] = {{"modifiedcustomers", shop.url("/customers.txt")},
+                                                     {"customersconfirm", shop.url("/customers-ok.php")},
+                                                     {"modifiedproducts", shop.url("/products.txt")},
+                                                     {"productsconfirm", shop.url("/products-ok.php")}};
+    for (const auto& [key, value] : pages)
+        IniValue(home.filePath("bridge.ini"), "Bridge", key, value, IniMode::write);
+    shop.put("orders.txt", orders_page({"8101;WEB-Ü81;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ – € ΰ;;;;"}));
+    shop.put("lines.txt", lines_page({"MÜ-1;" + foreign + ";;;2;;12,40;13;0;;;;8101"}));
+    start();
+    const qsizetype mark = dbs->disk_log.lines().size();
+    const DownloadResult pass = bridge->download_pass();
+    EXPECT_EQ(pass.customers.taken, 1);
+    EXPECT_EQ(pass.products.taken, 1);
+    const CycleReport report = run();
+    EXPECT_TRUE(report.failed.isEmpty()) << report.failed.value(0).error.toStdString();
+    EXPECT_EQ(report.imported, 1);
+    EXPECT_EQ(documents_of("8101"), 1);
+    EXPECT_EQ(confirmations().filter("order=8101").size(), 1);
+
+    const auto customer = rows("select \"Onoma\", \"Epiueto\", \"Epvnymia\", \"Aa\" from \"pelates\" where \"Kvdikos\" = 'WEB-U81'");
+    ASSERT_EQ(customer.size(), 1u);
+    EXPECT_EQ(customer[0][0].toString(), QString::fromUtf8("ΪΡΙΔΑ"));
+    EXPECT_EQ(customer[0][1].toString(), QString::fromUtf8("MULLER-ΠΑΠΑΔΑΚΗ"));
+    const auto line = rows("select g.\"PerigrafhEidoys\", g.\"Eidos\" from \"grammes\" g join \"pvlhseis\" p "
+                           "on p.\"Aa\" = g.\"Aapar\" where p.\"Sxetika\" = '^8101'");
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_TRUE(line[0][0].toString().startsWith(QString::fromUtf8("ΜΕΛΙ ΑΝΘΕΩΝ MULLER (CREME BRULEE) "))) << line[0][0].toString().toStdString();
+    EXPECT_FALSE(line[0][1].isNull());  // the product was found by its code
+    EXPECT_EQ(rows("select \"Kvdikospelath\" from \"pvlhseis\" where \"Sxetika\" = '^8101'")[0][0], customer[0][3]);
+    const QStringList said = log_since(mark).filter("|4419");
+    EXPECT_FALSE(said.filter("field Epiueto 'MÜLLER-ΠΑΠΑΔΑΚΗ' stored as 'MULLER-ΠΑΠΑΔΑΚΗ'").isEmpty()) << said.join('\n').toStdString();
+    EXPECT_FALSE(said.filter("field PerigrafhEidoys").isEmpty()) << said.join('\n').toStdString();
+    for (const QString& l : log_since(mark))
+        EXPECT_FALSE(l.contains("transliterate")) << l.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cycle, GreekDatabase, ::testing::Values("WIN1253", "ISO8859_7"));
+
 }  // namespace
 }  // namespace qb

@@ -174,7 +174,8 @@ namespace {
 
 // The attachment's DPB: who we are and that we speak UTF8 in dialect 3. When
 // creating, also the page size and the default character set of the new database.
-std::vector<unsigned char> make_dpb(const ConnectParams& params, int create_page_size)
+std::vector<unsigned char> make_dpb(const ConnectParams& params, int create_page_size,
+                                    const QString& create_charset = QStringLiteral("UTF8"))
 {
     Status st;
     IXpbBuilder* dpb = detail::util()->getXpbBuilder(st.get(), IXpbBuilder::DPB, nullptr, 0);
@@ -191,7 +192,7 @@ std::vector<unsigned char> make_dpb(const ConnectParams& params, int create_page
     dpb->insertInt(st.get(), isc_dpb_sql_dialect, SQL_DIALECT_V6);
     if (create_page_size > 0) {
         dpb->insertInt(st.get(), isc_dpb_page_size, create_page_size);
-        dpb->insertString(st.get(), isc_dpb_set_db_charset, "UTF8");
+        dpb->insertString(st.get(), isc_dpb_set_db_charset, create_charset.toUtf8().constData());
     }
     const unsigned char* bytes = dpb->getBuffer(st.get());
     return {bytes, bytes + dpb->getBufferLength(st.get())};
@@ -219,12 +220,12 @@ Attachment::Attachment(const ConnectParams& params) : params_(params)
     }
 }
 
-Attachment Attachment::create(const ConnectParams& params, int page_size)
+Attachment Attachment::create(const ConnectParams& params, int page_size, const QString& charset)
 {
     Attachment a;
     a.params_ = params;
     try {
-        const std::vector<unsigned char> dpb = make_dpb(params, page_size > 0 ? page_size : 8192);
+        const std::vector<unsigned char> dpb = make_dpb(params, page_size > 0 ? page_size : 8192, charset);
         const QByteArray where = params.connection_string().toUtf8();
         Status st;
         IProvider* provider = detail::master()->getDispatcher();

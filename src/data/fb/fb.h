@@ -110,7 +110,10 @@ private:
 class Attachment {
 public:
     explicit Attachment(const ConnectParams& params);  // attach
-    static Attachment create(const ConnectParams& params, int page_size = 8192);  // create database (UTF8 default charset)
+    // Creates the database; charset is its default character set, which every
+    // text column without one of its own takes (the connection still speaks UTF8).
+    static Attachment create(const ConnectParams& params, int page_size = 8192,
+                             const QString& charset = QStringLiteral("UTF8"));
     Attachment(Attachment&&) noexcept;
     Attachment& operator=(Attachment&&) noexcept;
     ~Attachment();
