@@ -217,8 +217,6 @@ void MainWindow::attach(Connector& connector, GuiNotifier& notifier)
     };
     cycle.process_events = [] { QApplication::processEvents(); };
     cycle.stop_requested = [this] { return exit_when_free_; };
-    if (!show_bridge_once)
-        show_bridge_once = [this] { connector_->read_exchange_configuration(); };
     // While the engine works (a cycle, the review window's pass or a command of
     // it), nothing else that uses it can be asked for; what was asked waits.
     EngineGuard& guard = connector.exchange().guard();
@@ -308,6 +306,8 @@ void MainWindow::first_activation()
     // A failure skips the rest of the first activation for this run; the window lives on.
     guarded(QStringLiteral("FormActivate"), [this] {
         load_settings();
+        // The run's exchange configuration, before anything uses the engine.
+        connector_->read_exchange_configuration();
         if (show_bridge_once)
             show_bridge_once();
     });

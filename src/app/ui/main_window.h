@@ -42,8 +42,8 @@ public:
     void attach(Connector& connector, GuiNotifier& notifier);
     // Lets go of the connector, which goes before the window.
     void detach();
-    // What the first activation runs after the settings (the order-review
-    // window's start-up showing); the default reads the exchange configuration.
+    // What the first activation runs after the settings and the exchange
+    // configuration are read (the order-review window's start-up showing).
     std::function<void()> show_bridge_once;
     // Opens the order-review window (the tray menu's "Παραγγελίες e-shop" and the button beside "Sync now").
     std::function<void()> show_orders_window;

@@ -91,10 +91,7 @@ class MainWindowTest : public QObject {
         connector->open();
         dbs = &connector->data();
         connector->exchange().set_wait_round_ms(20);
-        window->show_bridge_once = [this] {
-            ++bridge_showings;
-            connector->read_exchange_configuration();
-        };
+        window->show_bridge_once = [this] { ++bridge_showings; };
         window->attach(*connector, notifier);
     }
 
