@@ -4,7 +4,13 @@
 # from GNUInstallDirs.
 set(QB_SHARE share/quillbay)
 
-install(TARGETS quillbay quillbay-initdb quillbay-test-shop RUNTIME DESTINATION bin)
+# Who answers for the package (its Maintainer field, the changelog and the
+# copyright file); set it when building a package for others.
+set(QB_MAINTAINER "quillbay maintainers <maintainers@quillbay.invalid>" CACHE STRING "the package's maintainer")
+
+install(TARGETS quillbay quillbay-initdb RUNTIME DESTINATION bin)
+# The test shop serves the demo's pages; no user runs it, so it stays out of the PATH.
+install(TARGETS quillbay-test-shop RUNTIME DESTINATION lib/quillbay)
 
 # Read-only resources. The print templates and images come with the windows that
 # use them; a tree without them yet still installs.
@@ -12,6 +18,27 @@ install(DIRECTORY language/ DESTINATION ${QB_SHARE}/language)
 install(DIRECTORY forms/templates/ DESTINATION ${QB_SHARE}/forms/templates OPTIONAL)
 install(DIRECTORY images/ DESTINATION ${QB_SHARE}/images OPTIONAL)
 install(FILES README.md DESTINATION share/doc/quillbay)
+
+# Manual pages and the changelog, compressed as Debian keeps them, and the
+# copyright file; filled in with the version and the maintainer when installing.
+install(CODE "
+  set(QB_VERSION \"${PROJECT_VERSION}\")
+  set(QB_MAINTAINER \"${QB_MAINTAINER}\")
+  foreach(page quillbay.1 quillbay-initdb.1 changelog copyright)
+    set(source \"${CMAKE_SOURCE_DIR}/packaging/\${page}\")
+    if(EXISTS \"\${source}.in\")
+      set(source \"\${source}.in\")
+    endif()
+    configure_file(\"\${source}\" \"${CMAKE_BINARY_DIR}/packaging/\${page}\" @ONLY)
+    if(NOT page STREQUAL copyright)
+      execute_process(COMMAND gzip -9nf \"${CMAKE_BINARY_DIR}/packaging/\${page}\" COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+  endforeach()
+")
+install(FILES ${CMAKE_BINARY_DIR}/packaging/quillbay.1.gz ${CMAKE_BINARY_DIR}/packaging/quillbay-initdb.1.gz
+        DESTINATION share/man/man1)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz ${CMAKE_BINARY_DIR}/packaging/copyright
+        DESTINATION share/doc/quillbay)
 
 # The desktop: menu entry, icon, and an autostart entry that stays off until a
 # user switches it on (Hidden=true).
@@ -50,8 +77,12 @@ set(CPACK_PACKAGE_NAME quillbay)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keeps a web shop and the ERP's Firebird database in step")
 set(CPACK_PACKAGE_DESCRIPTION
-    "A tray program that takes the web shop's new customers, products and orders into the ERP's Firebird database as numbered sales documents, confirms them to the shop and sends the stock figures back. It also runs without a desktop, as a systemd service.")
-set(CPACK_PACKAGE_CONTACT "quillbay developers <quillbay@localhost>")
+    "A tray program that takes the web shop's new customers, products and orders
+into the ERP's Firebird database as numbered sales documents, confirms them
+to the shop and sends the stock figures back. An order-review window lets an
+operator complete, cancel, reset, search and print orders. It also runs
+without a desktop, as a hardened systemd service.")
+set(CPACK_PACKAGE_CONTACT "${QB_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -20,9 +20,15 @@
 
 namespace {
 
-constexpr const char* usage = "usage: quillbay-initdb PATH [--demo] [--charset NAME] [--user U --password P]\n"
-                              "  PATH     a local file, or host:/path or host/port:/path on a server\n"
-                              "  --charset  the database's character set: UTF8 (the default), WIN1253 or ISO8859_7\n";
+constexpr const char* usage =
+    "usage: quillbay-initdb PATH [--demo] [--charset NAME] [--user U --password P]\n"
+    "  PATH            a local file, or host:/path or host/port:/path on a server\n"
+    "  --demo          adds demo rows: document types, VAT rates, units, payment and\n"
+    "                  shipping methods, customers and items\n"
+    "  --charset NAME  the database's character set: UTF8 (the default), WIN1253 or ISO8859_7\n"
+    "  --user U        the database user (SYSDBA by default)\n"
+    "  --password P    the user's password\n"
+    "  -h, --help      shows this and ends\n";
 
 void print(FILE* to, const QString& text)
 {

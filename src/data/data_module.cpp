@@ -728,6 +728,16 @@ void DataModule::database_error(const fb::Error& error, const QString& component
     // transaction and runs again.
     const QString system_message = QStringLiteral("Μήνυμα συστήματος") + QStringLiteral(": ") + message;
     const QString closing = QStringLiteral("\r\rΗ εφαρμογή θα κλείσει.");
+    if (error.lock_folder_refused() && !started_) {
+        notifier_->information(
+            QStringLiteral("Η βάση δεδομένων δεν ανοίγει: η μηχανή της δεν μπορεί να γράψει στον φάκελο κλειδωμάτων.\r"
+                           "Ορίστε στη μεταβλητή FIREBIRD_LOCK έναν φάκελο όπου γράφει ο χρήστης %1, "
+                           "ή προσθέστε τον χρήστη στην ομάδα firebird.\r\r")
+                .arg(user_name_)
+            + system_message + closing);
+        request_end(exit_startup_failed);
+        return;
+    }
     if (error.unreachable()) {
         const int code = started_ ? exit_connection_lost : exit_startup_failed;
         if (setting(key::db_force) == QLatin1String("2")) {

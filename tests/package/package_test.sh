@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The Debian package from end to end: built with CPack, unpacked with dpkg -x,
-# its programs run from the unpacked tree (an installed prefix of its own), its
-# desktop entries and service unit validated, and an installed copy's first
-# start without --home keeping its settings in the user's configuration folder.
+# The Debian package from end to end: built with CPack, checked by lintian,
+# unpacked with dpkg -x, its programs run from the unpacked tree (an installed
+# prefix of its own), its desktop entries and hardened service unit validated,
+# and an installed copy's first start without --home keeping its settings in
+# the user's configuration folder. As root it is also installed for real: the
+# service's own command line runs as the service user against a demo database,
+# then the package is upgraded, removed and purged, leaving nothing behind.
 #   package_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -44,7 +47,9 @@ for name in "${names[@]}"; do
 done
 
 # ---- the files where the platform expects them ----
-for f in usr/bin/quillbay usr/bin/quillbay-initdb usr/bin/quillbay-test-shop \
+for f in usr/bin/quillbay usr/bin/quillbay-initdb usr/lib/quillbay/quillbay-test-shop \
+         usr/share/man/man1/quillbay.1.gz usr/share/man/man1/quillbay-initdb.1.gz \
+         usr/share/doc/quillbay/copyright usr/share/doc/quillbay/changelog.gz \
          usr/share/quillbay/language/lookupvalues_el.xml usr/share/doc/quillbay/README.md \
          usr/share/applications/quillbay.desktop etc/xdg/autostart/quillbay.desktop \
          usr/share/icons/hicolor/32x32/apps/quillbay.png usr/share/icons/hicolor/48x48/apps/quillbay.png \
@@ -55,12 +60,28 @@ done
 if [[ -d "$src/forms/templates" ]]; then
   [[ -d "$root/usr/share/quillbay/forms/templates" ]] || fail "the package lacks the print templates"
 fi
-[[ $(ls "$root/usr/bin") == $'quillbay\nquillbay-initdb\nquillbay-test-shop' ]] || fail "usr/bin holds: $(ls "$root/usr/bin")"
+# Only what users run is on the PATH.
+[[ $(ls "$root/usr/bin") == $'quillbay\nquillbay-initdb' ]] || fail "usr/bin holds: $(ls "$root/usr/bin")"
 [[ $(readelf -S "$root/usr/bin/quillbay") == *debug_info* ]] && fail "the executables are not stripped"
 [[ $(dpkg-deb -f "$deb" Package Version Architecture) == *"Version: $version"* ]] || fail "the package's version is not $version"
 control=$(dpkg-deb -I "$deb")
 for script in postinst prerm postrm conffiles; do
   [[ $control == *" $script "* ]] || fail "the package has no $script"
+done
+
+# ---- lintian: no error and no warning ----
+if command -v lintian >/dev/null 2>&1; then
+  findings=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -E '^(E|W): ' || true)
+  [[ -z "$findings" ]] || fail "lintian: $findings"
+fi
+
+# ---- the manual pages say what --help says ----
+for program in quillbay quillbay-initdb; do
+  page=$(gunzip -c "$root/usr/share/man/man1/$program.1.gz")
+  help=$("$root/usr/bin/$program" --help)
+  for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
+    [[ $page == *"${option//-/\\-}"* ]] || fail "the manual page of $program does not describe $option"
+  done
 done
 
 # ---- desktop entries ----
@@ -82,6 +103,11 @@ if command -v systemd-analyze >/dev/null 2>&1; then
   sed "s|/usr/bin/quillbay|$root/usr/bin/quillbay|" "$unit" >"$scratch/unit/quillbay.service"
   report=$(systemd-analyze verify "$scratch/unit/quillbay.service" 2>&1) || fail "systemd-analyze verify: $report"
   [[ -z "$report" ]] || fail "systemd-analyze verify: $report"
+  # Hardened: exposure at most 3.0 ("OK").
+  exposure=$(systemd-analyze security --offline=true "$scratch/unit/quillbay.service" 2>&1 | sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
+  [[ -n "$exposure" ]] || fail "systemd-analyze security gave no exposure level"
+  awk -v e="$exposure" 'BEGIN { exit !(e <= 3.0) }' || fail "the unit's exposure is $exposure, above 3.0"
+  echo "unit exposure: $exposure"
 fi
 
 # ---- the programs from the unpacked tree ----
@@ -102,14 +128,14 @@ status=0
 grep -q "path=$config/dbs/main.fdb" "$config/settings.ini" || fail "the default database is not in $config"
 [[ $(stat -c %a "$config") == 700 ]] || fail "$config is not private: $(stat -c %a "$config")"
 [[ -d "$config/personal/$(id -un)" ]] || fail "no personal folder in $config"
-[[ $(ls "$root/usr/bin") == $'quillbay\nquillbay-initdb\nquillbay-test-shop' ]] || fail "the installed bin folder changed"
+[[ $(ls "$root/usr/bin") == $'quillbay\nquillbay-initdb' ]] || fail "the installed bin folder changed"
 # No database there yet: start-up fails (status 2), no cycle runs, and the summary says why.
 [[ $status == 2 ]] || fail "a run without a database ended with status $status, not 2"
 grep -q "start-up failed" "$scratch/first.out" || fail "the summary does not say that start-up failed"
 grep -q "^imported: 0" "$scratch/first.out" || fail "a run without a database imported something"
 
 # ---- a cycle against the test shop, as the installed copy ----
-"$root/usr/bin/quillbay-test-shop" --root "$src/demo/shop" --log "$scratch/requests.log" >"$scratch/shop.out" 2>&1 &
+"$root/usr/lib/quillbay/quillbay-test-shop" --root "$src/demo/shop" --log "$scratch/requests.log" >"$scratch/shop.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do
   grep -q "listening on" "$scratch/shop.out" 2>/dev/null && break
@@ -135,4 +161,78 @@ done
 kill -TERM "$headless" 2>/dev/null || { cat "$scratch/headless.out" "$scratch/headless.err" >&2; fail "quillbay --headless ended by itself"; }
 wait "$headless" || { cat "$scratch/headless.out" "$scratch/headless.err" >&2; fail "quillbay --headless ended with status $? after SIGTERM"; }
 grep -q '||Είσοδος|2307' "$scratch/headless.err" || { cat "$scratch/headless.err" >&2; fail "the headless log lines are not on standard error"; }
+# ---- installed for real: the service, upgrade, remove, purge (root only) ----
+if [[ $(id -u) -ne 0 ]] || ! command -v runuser >/dev/null 2>&1; then
+  echo "package test: not root; the installed package and its service user are not tried"
+elif dpkg-query -W -f='${Status}' quillbay 2>/dev/null | grep -q installed; then
+  echo "package test: a quillbay package is installed on this machine; it is left alone"
+else
+  purge() { dpkg -P quillbay >/dev/null 2>&1 || true; }
+  trap 'purge; cleanup' EXIT
+  dpkg -i "$deb" >"$scratch/install.log" 2>&1 || { cat "$scratch/install.log" >&2; fail "dpkg -i failed"; }
+  getent passwd quillbay >/dev/null || fail "the install made no user quillbay"
+  [[ $(stat -c '%U %a' /var/lib/quillbay) == "quillbay 750" ]] || fail "/var/lib/quillbay: $(stat -c '%U %a' /var/lib/quillbay)"
+  [[ -d /var/log/quillbay ]] || fail "the install made no /var/log/quillbay"
+  [[ -L /etc/systemd/system/multi-user.target.wants/quillbay.service ]] || fail "the install did not enable the service"
+
+  # The unit's own command line and environment, run once as the service user,
+  # with the folders systemd would make for it.
+  installed_unit=/usr/lib/systemd/system/quillbay.service
+  command=$(sed -n 's/^ExecStart=//p' "$installed_unit" | sed 's/--headless/--once/')
+  mapfile -t environment < <(sed -n 's/^Environment=//p' "$installed_unit")
+  install -d -o quillbay -g quillbay -m 0700 /run/quillbay
+  install -d -o quillbay -g quillbay -m 0750 /var/lib/quillbay/dbs
+  /usr/bin/quillbay-initdb /var/lib/quillbay/dbs/main.fdb --demo >/dev/null
+  chown quillbay:quillbay /var/lib/quillbay/dbs/main.fdb
+  # A shop of its own, with its dozen orders again: the installed test shop.
+  /usr/lib/quillbay/quillbay-test-shop --root "$src/demo/shop" --log "$scratch/service-requests.log" >"$scratch/shop2.out" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 100); do
+    grep -q "listening on" "$scratch/shop2.out" 2>/dev/null && break
+    sleep 0.1
+  done
+  service_shop=$(grep -o 'http://127.0.0.1:[0-9]*' "$scratch/shop2.out" | head -n 1)
+  [[ -n "$service_shop" ]] || fail "the installed test shop did not start: $(cat "$scratch/shop2.out")"
+  bash "$src/scripts/demo-settings" /var/lib/quillbay "$service_shop" /var/lib/quillbay/dbs/main.fdb
+  chown -R quillbay:quillbay /var/lib/quillbay
+  as_service() { (cd / && runuser -u quillbay -- env -i PATH=/usr/bin:/bin HOME=/var/lib/quillbay "$@"); }
+  # Without its own lock folder the embedded engine needs the group firebird;
+  # the message says what to change.
+  if [[ -d /tmp/firebird ]] && ! runuser -u quillbay -- test -w /tmp/firebird; then
+    status=0
+    as_service XDG_DATA_HOME=/var/log/quillbay $command >"$scratch/nolock.out" 2>&1 || status=$?
+    [[ $status == 2 ]] || { cat "$scratch/nolock.out" >&2; fail "without a lock folder of its own the service ended with $status, not 2"; }
+    grep -q FIREBIRD_LOCK "$scratch/nolock.out" || { cat "$scratch/nolock.out" >&2; fail "the message does not say to set FIREBIRD_LOCK"; }
+  fi
+  status=0
+  as_service "${environment[@]}" $command >"$scratch/service.out" 2>&1 || status=$?
+  [[ $status == 0 ]] || { cat "$scratch/service.out" >&2; fail "the service's command ended with $status"; }
+  grep -q '^imported: 12' "$scratch/service.out" || { cat "$scratch/service.out" >&2; fail "the service imported not the 12 demo orders"; }
+  [[ $(grep -c '^/confirm.php' "$scratch/service-requests.log") -ge 12 ]] || fail "the shop heard fewer than 12 confirmations"
+
+  # An upgrade (the same version, built again) keeps the settings and the user.
+  (cd "$build" && cpack -G DEB -B "$scratch/again") >"$scratch/cpack2.log" 2>&1 || fail "the second cpack failed"
+  dpkg -i "$scratch"/again/quillbay_*.deb >"$scratch/upgrade.log" 2>&1 || { cat "$scratch/upgrade.log" >&2; fail "the upgrade failed"; }
+  [[ -f /var/lib/quillbay/settings.ini ]] || fail "the upgrade lost the settings"
+  getent passwd quillbay >/dev/null || fail "the upgrade lost the user"
+
+  # Remove keeps the settings, the log and the user; purge takes everything.
+  dpkg -r quillbay >"$scratch/remove.log" 2>&1 || { cat "$scratch/remove.log" >&2; fail "dpkg -r failed"; }
+  [[ ! -e /usr/bin/quillbay ]] || fail "remove left /usr/bin/quillbay"
+  [[ -f /var/lib/quillbay/settings.ini ]] || fail "remove took the settings"
+  getent passwd quillbay >/dev/null || fail "remove took the user"
+  dpkg -P quillbay >"$scratch/purge.log" 2>&1 || { cat "$scratch/purge.log" >&2; fail "dpkg -P failed"; }
+  ! dpkg -L quillbay >/dev/null 2>&1 || fail "dpkg still lists quillbay after the purge"
+  ! getent passwd quillbay >/dev/null || fail "the purge left the user quillbay"
+  ! getent group quillbay >/dev/null || fail "the purge left the group quillbay"
+  for left in /var/lib/quillbay /var/log/quillbay /usr/lib/quillbay /usr/share/doc/quillbay; do
+    [[ ! -e $left ]] || fail "the purge left $left"
+  done
+  links=$(find /etc/systemd /var/lib/systemd -name 'quillbay*' 2>/dev/null || true)
+  [[ -z "$links" ]] || fail "the purge left $links"
+  rm -rf /run/quillbay
+  trap cleanup EXIT
+  echo "package test: installed, ran the service's command as quillbay, upgraded, removed and purged"
+fi
+
 echo "package test: $(basename "$deb") ($(du -k "$deb" | cut -f1) KiB) passed"

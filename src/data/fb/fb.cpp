@@ -111,6 +111,11 @@ bool Error::unreachable() const
     return connection_lost() || code_ == isc_io_error || code_ == isc_bad_db_handle || sqlstate_.startsWith(QLatin1String("08"));
 }
 
+bool Error::lock_folder_refused() const
+{
+    return code_ == isc_sys_request;
+}
+
 bool Error::login_refused() const
 {
     return code_ == isc_login || sqlstate_ == QLatin1String("28000");

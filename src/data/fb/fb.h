@@ -54,6 +54,9 @@ public:
     bool unreachable() const;
     // The server refused the user name or password.
     bool login_refused() const;
+    // The embedded engine could not use its lock folder (FIREBIRD_LOCK, else
+    // /tmp/firebird, which belongs to the group firebird).
+    bool lock_folder_refused() const;
     // The statement names a table, column or procedure the database lacks: the
     // database is older than the program.
     bool unknown_object() const;
