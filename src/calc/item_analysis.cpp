@@ -24,14 +24,15 @@ namespace qb {
 namespace {
 
 // The document lines of the item that count: dated inside the window, with an
-// item code, of a document with a type and a customer.
+// item code, of a document with a type. A document without a customer row (a
+// guest's order, a code the ERP lacks) is a sale all the same.
 const QStringList line_source{
-    QStringLiteral(R"sql(from "grammes", "pvlhseis", "eidhpar", "pelates")sql"),
+    QStringLiteral(R"sql(from "grammes")sql"),
+    QStringLiteral(R"sql(join "pvlhseis" on "grammes"."Aapar"="pvlhseis"."Aa")sql"),
+    QStringLiteral(R"sql(join "eidhpar" on "eidhpar"."Aa"="pvlhseis"."Parastatiko")sql"),
+    QStringLiteral(R"sql(left join "pelates" on "pelates"."Aa"="pvlhseis"."Kvdikospelath")sql"),
     QStringLiteral(R"sql(where)sql"),
     QStringLiteral(R"sql(("grammes"."Eidos"=:bashaa))sql"),
-    QStringLiteral(R"sql(and ("grammes"."Aapar"="pvlhseis"."Aa"))sql"),
-    QStringLiteral(R"sql(and ("eidhpar"."Aa"="pvlhseis"."Parastatiko"))sql"),
-    QStringLiteral(R"sql(and ("pelates"."Aa"="pvlhseis"."Kvdikospelath"))sql"),
     QStringLiteral(R"sql(and ("grammes"."KvdikosEidoys"<>''))sql"),
     // Whole days: a document dated any time on the window's last day counts.
     QStringLiteral(R"sql(and (cast("pvlhseis"."Hmeromhnia" as date)>= :apo)sql"),

@@ -262,6 +262,9 @@ TEST_F(Cycle, OrdersBecomeNumberedDocumentsWithLinesMovementsAndTotals)
     EXPECT_DOUBLE_EQ(item[0][0].toDouble(), -2);
     EXPECT_DOUBLE_EQ(item[0][1].toDouble(), 2);
     EXPECT_TRUE(shop.requests().contains("/stock.php?code=EL-001&qty=-2"));
+    // The order without a customer sold one ME-045 too.
+    EXPECT_DOUBLE_EQ(rows("select \"Pvlhseis\" from \"apouhkh\" where \"Kvdikos\" = 'ME-045'")[0][0].toDouble(), 4);
+    EXPECT_TRUE(shop.requests().contains("/stock.php?code=ME-045&qty=-4")) << shop.requests().join('\n').toStdString();
 }
 
 TEST_F(Cycle, AnImportedOrderIsSkippedOrImportedAgainKeepingItsNumber)

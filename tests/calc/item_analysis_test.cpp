@@ -162,13 +162,14 @@ TEST_F(ItemAnalysis, OnlyDatedCodedLinesOfTheItemInsideTheWindowCount)
     const int blank_code = add_document(sales_invoice, march);
     add_line(blank_code, item, QString(), 64, 1);
     sold(other, sales_invoice, 128, 1);
-    // A document of a customer that is not in the table is not counted either.
+    // A document of a customer that is not in the table is a sale all the same
+    // (a guest's order, a code the ERP lacks).
     sold(item, sales_invoice, 256, 1, 0, {}, 999);
 
     show_lines(true);
     analyse(item);
-    EXPECT_DOUBLE_EQ(calc->pvlhseis_pos, 1 + 2 + 4);
-    EXPECT_EQ(ds("times").record_count(), 3);
+    EXPECT_DOUBLE_EQ(calc->pvlhseis_pos, 1 + 2 + 4 + 256);
+    EXPECT_EQ(ds("times").record_count(), 4);
 }
 
 TEST_F(ItemAnalysis, TheItemIdAsGiven)
@@ -286,17 +287,18 @@ TEST_F(ItemAnalysis, BothWaysGiveTheFiguresOfTheTwoQueriesForEveryKindOfDocument
             }
         }
         expect_as_before(item);
-        EXPECT_EQ(ds("times").record_count(), 3);  // dated, with a customer and a code
+        EXPECT_EQ(ds("times").record_count(), 4);  // dated and with a code, with a customer or without
     }
 
     // Every kind on one item: many sums of many signs, added in one order.
     expect_as_before(mixed);
     const Figures aggregate = two_query_figures(mixed);
-    // Worked: each type counts 3.8 pieces; out on modes 0, 1, 3 of kind 1 less
-    // back in on credit notes of kind 0, and the mirror image for purchases.
-    // Every value on one side has its credit note on the other: the values cancel.
-    EXPECT_NEAR(aggregate.pvlhseis_pos, 7.6, 1e-9);
-    EXPECT_NEAR(aggregate.agores_pos, 7.6, 1e-9);
+    // Worked: each type counts 10.8 pieces (3 + 0.7 + 0.1, and 7 on the document
+    // without a customer); out on modes 0, 1, 3 of kind 1 less back in on credit
+    // notes of kind 0, and the mirror image for purchases. Every value on one
+    // side has its credit note on the other: the values cancel.
+    EXPECT_NEAR(aggregate.pvlhseis_pos, 21.6, 1e-9);
+    EXPECT_NEAR(aggregate.agores_pos, 21.6, 1e-9);
     EXPECT_NEAR(aggregate.c_pvlhseis, 0, 1e-9);
     EXPECT_NEAR(aggregate.c_agores, 0, 1e-9);
 
