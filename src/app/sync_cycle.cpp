@@ -292,12 +292,24 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
         progress(1, report.listed);
 
     int position = 1;
+    QHash<QString, int> seen;  // order id -> its line on the list
     for (const OnlineOrder& listed : list.orders) {
         OnlineOrder order = listed;
         const QString& orderid = order.orderid;
         if (IsBlank(orderid)) {
             ++report.skipped;
+        } else if (seen.contains(orderid)) {
+            // One order, one document: a repeat on the page is not another order.
+            ++report.skipped;
+            dbs_.log_event(QStringLiteral("get_documents"),
+                           QStringLiteral("%1: order %2 is listed again on line %3 (first on line %4); it is "
+                                          "imported once")
+                               .arg(order_list_page_, orderid)
+                               .arg(order.list_line)
+                               .arg(seen.value(orderid)),
+                           LogCode::order_id_skipped);
         } else {
+            seen.insert(orderid, order.list_line);
             auto fail = [&](const QString& error) {
                 report.failed.append({orderid, error});
                 dbs_.log_event(QStringLiteral("get_documents"),
@@ -358,14 +370,14 @@ QVariant SyncCycle::choose_document_type(const QString& comment)
     return eidhpar.value(QStringLiteral("Aa"));
 }
 
-bool SyncCycle::find_document(const QVariant& type, const QString& sxetika)
+bool SyncCycle::find_document(const QString& sxetika)
 {
+    // One document per online order, whatever type it was given: an order
+    // without a document word takes the type in hand, which another process
+    // may have had otherwise. The oldest document when there are several.
     Dataset& pvlhseis = dbs_[datasets::pvlhseis];
-    pvlhseis.set_param(QStringLiteral("type"), type);
     pvlhseis.set_param(QStringLiteral("sxetika"), sxetika);
-    // Found through the order reference alone ("+0": the index of the few
-    // document types would have the database read half the documents).
-    pvlhseis.execute({QStringLiteral("select * from \"pvlhseis\" where \"Parastatiko\"+0=:type and \"Sxetika\" =:sxetika")});
+    pvlhseis.execute({QStringLiteral("select * from \"pvlhseis\" where \"Sxetika\" =:sxetika order by \"Aa\"")});
     return pvlhseis.record_count() > 0;
 }
 
@@ -401,18 +413,22 @@ SyncCycle::Outcome SyncCycle::wait_for_lines(const QString& orderid, const QStri
 
 SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& report)
 {
-    const QVariant type = choose_document_type(order.comment);
+    const QVariant chosen = choose_document_type(order.comment);
     const QString sxetika = bridge_.config().internetvarconnect + order.orderid;
     // An imported order is left alone without asking the shop for its lines.
-    if (find_document(type, sxetika) && !settings_.modify_old)
+    if (find_document(sxetika) && !settings_.modify_old)
         return Outcome::Skipped;
     if (const std::optional<Outcome> not_now = take_lines(order, report))
         return *not_now;
 
     Outcome outcome = Outcome::Imported;
+    QVariant type = chosen;
     QueuedConfirmation confirmation(*outbox_, sxetika);
     dbs_.database().unit_of_work([&] {
         confirmation.attempt_started();
+        // Imported again, the document keeps its type (and its number).
+        type = find_document(sxetika) ? dbs_[datasets::pvlhseis].value(QStringLiteral("Parastatiko")) : chosen;
+        dbs_[datasets::eidhpar].locate(QStringLiteral("Aa"), type);
         outcome = start_document(type, sxetika);
         if (outcome == Outcome::Skipped)
             return;
@@ -426,6 +442,9 @@ SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& repo
 
     if (outcome != Outcome::Skipped)
         complete_order(order, confirmation.reference(), report);
+    // The next order without a document word takes the type chosen for this one.
+    if (type != chosen)
+        dbs_[datasets::eidhpar].locate(QStringLiteral("Aa"), chosen);
     return outcome;
 }
 
@@ -436,7 +455,7 @@ SyncCycle::Outcome SyncCycle::start_document(const QVariant& type, const QString
     dbs_.database().exec(QStringLiteral("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\" where \"Aa\"=?"), {type},
                           datasets::genquery);
     Dataset& pvlhseis = dbs_[datasets::pvlhseis];
-    if (!find_document(type, sxetika)) {
+    if (!find_document(sxetika)) {
         pvlhseis.append();
         return Outcome::Imported;
     }

@@ -97,7 +97,7 @@ private:
     Outcome import_order(OnlineOrder& order, CycleReport& report);
     // The steps of an order's import, in the order they run.
     QVariant choose_document_type(const QString& comment);
-    bool find_document(const QVariant& type, const QString& sxetika);
+    bool find_document(const QString& sxetika);
     std::optional<Outcome> take_lines(OnlineOrder& order, CycleReport& report);
     Outcome wait_for_lines(const QString& orderid, const QString& reason);
     Outcome start_document(const QVariant& type, const QString& sxetika);

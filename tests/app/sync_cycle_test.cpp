@@ -1216,5 +1216,44 @@ TEST_P(GreekDatabase, NoCharacterBlocksAnOrderACustomerOrAProduct)
 
 INSTANTIATE_TEST_SUITE_P(Cycle, GreekDatabase, ::testing::Values("WIN1253", "ISO8859_7"));
 
+// One document per online order, whatever type it was given. 5202 names no
+// document word: it takes the type in hand (the invoice of 5201). Its
+// confirmation is refused; a new process, whose type in hand is another, finds
+// the document all the same. An id listed twice with different words is
+// imported once, and the repeat is said.
+TEST_F(Cycle, AnOrderHasOneDocumentWhateverTypeItWasGiven)
+{
+    shop.rules({"/confirm.php?doc=2&ship=&v=&order=5202 status=503", "/confirm.php* confirm=order",
+                "/orders.txt orders=orders.txt"});
+    shop.put("orders.txt", orders_page({"5201;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;",
+                                        "5202;C0001;0;0;0;2026-12-01 11:00:00;χωρίς λέξη;;;;"}));
+    shop.put("lines.txt", lines_page({"ME-045;Μέλι;;;1;;9,80;13;0;;;;5201", "ME-045;Μέλι;;;1;;9,80;13;0;;;;5202"}));
+    start();
+    EXPECT_EQ(run().imported, 2);
+    EXPECT_EQ(rows("select \"Parastatiko\" from \"pvlhseis\" where \"Sxetika\" = '^5202'")[0][0].toInt(), 2);
+
+    // A new process: its type in hand is not the invoice.
+    connector.reset();
+    shop.put("orders.txt", orders_page({"5202;C0001;0;0;0;2026-12-01 11:00:00;χωρίς λέξη;;;;"}));
+    start();
+    const CycleReport again = run();
+    EXPECT_EQ(again.imported, 0);
+    EXPECT_EQ(again.skipped, 1);
+    EXPECT_EQ(documents_of("5202"), 1);
+
+    // The same id twice on one page, with different document words.
+    shop.put("orders.txt", orders_page({"5301;C0001;0;0;0;2026-12-01 12:00:00;ΑΠΟΔΕΙΞΗ;;;;",
+                                        "5301;C0001;0;0;0;2026-12-01 12:00:00;ΤΙΜΟΛΟΓΙΟ;;;;"}));
+    shop.put("lines.txt", lines_page({"ME-045;Μέλι;;;1;;9,80;13;0;;;;5301"}));
+    const qsizetype mark = dbs->disk_log.lines().size();
+    const CycleReport twice = run();
+    EXPECT_EQ(twice.imported, 1);
+    EXPECT_EQ(documents_of("5301"), 1);
+    EXPECT_EQ(confirmations().filter("order=5301").size(), 1);
+    EXPECT_EQ(log_since(mark).filter("order 5301 is listed again on line 3 (first on line 2)").size(), 1)
+        << log_since(mark).join('\n').toStdString();
+    EXPECT_DOUBLE_EQ(rows("select \"Pvlhseis\" from \"apouhkh\" where \"Kvdikos\" = 'ME-045'")[0][0].toDouble(), 3);
+}
+
 }  // namespace
 }  // namespace qb
