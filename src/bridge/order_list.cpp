@@ -39,7 +39,7 @@ QString RecordProblem::text() const
 }
 
 FieldCountCheck::FieldCountCheck(const QStringList& lines, int fields_read, const QString& page, Log log)
-    : lines_(lines), page_(page), log_(std::move(log))
+    : lines_(lines), page_(page), log_(std::move(log)), fields_read_(fields_read)
 {
     if (lines.isEmpty())
         return;
@@ -57,11 +57,13 @@ FieldCountCheck::FieldCountCheck(const QStringList& lines, int fields_read, cons
 QString FieldCountCheck::rejected(qsizetype index, const QString& what) const
 {
     const int fields = FieldCount(lines_.at(index), QLatin1Char(';'));
-    if (header_ == 0 || fields <= header_)
+    QString reason;
+    if (fields < fields_read_)
+        reason = QStringLiteral("%1 fields where a record has %2 (a line cut short?)").arg(fields).arg(fields_read_);
+    else if (header_ > 0 && fields > header_)
+        reason = QStringLiteral("%1 fields where the header line has %2 (a \";\" inside a value?)").arg(fields).arg(header_);
+    else
         return QString();
-    const QString reason = QStringLiteral("%1 fields where the header line has %2 (a \";\" inside a value?)")
-                               .arg(fields)
-                               .arg(header_);
     RecordProblem p;
     p.page = page_;
     p.line = static_cast<int>(index) + 1;

@@ -63,7 +63,8 @@ OrderList read_order_files(const QString& listing, const QString& page, const Or
 // reads), a record with more fields than the header is read as nothing rather
 // than as wrong values. A shop whose line 1 is something else (a title, a blank
 // line) has its records read as they stand, and the page says once that such
-// values cannot be told apart there.
+// values cannot be told apart there. A record with fewer fields than the kind
+// reads (a line cut short, an id alone) is read as nothing on any page.
 class FieldCountCheck {
 public:
     using Log = std::function<void(const QString& detail, LogCode code)>;
@@ -78,6 +79,7 @@ private:
     QString page_;
     Log log_;
     int header_ = 0;  // fields of line 1 when it is a header of fields, else 0
+    int fields_read_;
 };
 
 // A date field of the shop: invalid when blank; one that cannot be read is

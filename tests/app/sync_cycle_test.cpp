@@ -792,6 +792,7 @@ TEST_F(Cycle, OneBadOrderFailsAloneAndTheOthersAreImported)
          "line 3, order %1: field 5 quantity '2x': not a number", 4401, "/lines.txt"},
         {"a discount that is nan", ok_order, ";;;1;;9,80;13;nan;;;;",
          "line 3, order %1: field 9 discount 'nan': not a number", 4401, "/lines.txt"},
+        {"an order record of its id alone", "", ok_line, "1 fields where a record has 11", 4413, "/orders.txt: line 3"},
         {"a negative VAT rate", ok_order, ";;;1;;9,80;-13;0;;;;",
          "line 3, order %1: field 8 vat '-13': a VAT rate cannot be negative", 4401, "/lines.txt"},
         {"a \";\" inside a line's description", ok_order, "; 1L;;;1;;9,80;13;0;;;;",

@@ -39,6 +39,7 @@ TEST(OrderList, PageLinesInOrderListOut)
         "1003;C-7;x.y;0;0;;;;;;",                    // a shipping cost that is no number
         "1004;C-7;0;0;0;;x;y;z;w;v;extra;fields",   // more fields than the header
         "1005;LONGER-THAN-TEN;0;0;0;;;;;;",          // no customer's code
+        "1006",                                      // an id alone: a line cut short
         "",
     };
     QStringList logged, warned;
@@ -86,7 +87,7 @@ TEST(OrderList, PageLinesInOrderListOut)
     ASSERT_EQ(warned.size(), 2) << warned.join('\n').toStdString();
     EXPECT_TRUE(warned[1].contains("the date 'when'")) << warned[1].toStdString();
 
-    ASSERT_EQ(list.problems.size(), 3);
+    ASSERT_EQ(list.problems.size(), 4);
     EXPECT_EQ(list.problems[0].key, "1003");
     EXPECT_EQ(list.problems[0].field, "3 shipcost");
     EXPECT_EQ(list.problems[0].value, "x.y");
@@ -94,7 +95,9 @@ TEST(OrderList, PageLinesInOrderListOut)
     EXPECT_TRUE(list.problems[1].reason.contains("fields where the header line has 11"));
     EXPECT_EQ(list.problems[2].key, "1005");
     EXPECT_EQ(list.problems[2].field, "2 custid");
-    EXPECT_EQ(logged.size(), 3) << logged.join('\n').toStdString();  // each problem once, the rejected one as such
+    EXPECT_EQ(list.problems[3].key, "1006");
+    EXPECT_TRUE(list.problems[3].reason.contains("1 fields where a record has 11 (a line cut short?)"));
+    EXPECT_EQ(logged.size(), 4) << logged.join('\n').toStdString();  // each problem once, the rejected ones as such
 }
 
 // Line 1 decides whether a record can have too many fields: only a header of

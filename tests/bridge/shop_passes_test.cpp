@@ -637,21 +637,20 @@ TEST_F(ShopPasses, AProductRecordThatFailsFailsAloneAndLeavesNothingOfItself)
               QVariant(2));
 }
 
-// An active flag that is not yes/no, or a record with more fields than the
-// header line (a ";" inside a value), fails that record alone; the page is not
-// confirmed. Records with fewer fields read the missing ones as empty.
+// An active flag that is not yes/no, a record with more fields than the header
+// line (a ";" inside a value) or one with fewer than a product has (a line cut
+// short) fails that record alone; the page is not confirmed.
 TEST_F(ShopPasses, BadFlagsAndRecordsWithTooManyFieldsFailAlone)
 {
     const QString shifted = product({{1, "FL-6"}, {2, "ΜΕ ; ΕΡΩΤΗΜΑΤΙΚΟ"}});  // 15 fields
     take_products({product({{1, "FL-1"}, {14, "1"}}), product({{1, "FL-2"}, {14, "ναι"}}),
                    product({{1, "FL-3"}, {14, " 0 "}}), product({{1, "FL-4"}, {14, "2"}}), "FL-5;ΛΙΓΑ ΠΕΔΙΑ", shifted});
-    EXPECT_EQ(last.products.taken, 3);
-    EXPECT_EQ(last.products.failed, 3);
+    EXPECT_EQ(last.products.taken, 2);
+    EXPECT_EQ(last.products.failed, 4);
     EXPECT_FALSE(confirmed("products"));
     EXPECT_EQ(item_field("FL-1", "active"), QVariant(1));
     EXPECT_EQ(item_field("FL-3", "active"), QVariant(0));
-    EXPECT_EQ(item_field("FL-5", "active"), QVariant(1));
-    for (const char* code : {"FL-2", "FL-4", "FL-6"}) {
+    for (const char* code : {"FL-2", "FL-4", "FL-5", "FL-6"}) {
         SCOPED_TRACE(code);
         EXPECT_FALSE(item_field(code, "Aa").isValid());
     }
