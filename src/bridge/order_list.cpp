@@ -72,6 +72,30 @@ QString FieldCountCheck::rejected(qsizetype index, const QString& what) const
     return reason;
 }
 
+bool PageLogLimit::admit()
+{
+    if (written_ < limit_) {
+        ++written_;
+        return true;
+    }
+    ++left_out_;
+    return false;
+}
+
+PageLogLimit::~PageLogLimit()
+{
+    if (left_out_ == 0)
+        return;
+    try {
+        log_(QStringLiteral("%1: %2 more lines about bad records of this page were left out of the log")
+                 .arg(page_)
+                 .arg(left_out_),
+             LogCode::record_rejected);
+    } catch (...) {
+        // The log itself failed; the lines before said enough.
+    }
+}
+
 QDateTime shop_date(const QString& text, const char* field, const QString& orderid, const OrderListContext& context)
 {
     if (text.isEmpty())
@@ -104,8 +128,16 @@ OrderList read_order_files(const QString& listing, const QString& page, const Or
     return list;
 }
 
-OrderList read_order_list(const QStringList& lines, const QString& page, const OrderListContext& context)
+OrderList read_order_list(const QStringList& lines, const QString& page, const OrderListContext& page_context)
 {
+    // At most so many lines about the page's bad records.
+    PageLogLimit limit(page, page_context.log);
+    OrderListContext context = page_context;
+    context.log = limit.through();
+    context.warn_once = [&](const QString& detail, LogCode code) {
+        if (limit.admit())
+            page_context.warn_once(detail, code);
+    };
     OrderList list;
     list.page = page;
     list.read = true;

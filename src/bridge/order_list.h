@@ -82,6 +82,36 @@ private:
     int fields_read_;
 };
 
+// The log lines about bad records of one page: the first `limit` go to the log,
+// the rest are counted and said in one line when the page is done, so that a
+// page of junk cannot fill the disk log.
+class PageLogLimit {
+public:
+    using Log = std::function<void(const QString& detail, LogCode code)>;
+    static constexpr int default_limit = 20;
+    PageLogLimit(QString page, Log log, int limit = default_limit)
+        : page_(std::move(page)), log_(std::move(log)), limit_(limit) {}
+    ~PageLogLimit();
+    PageLogLimit(const PageLogLimit&) = delete;
+    PageLogLimit& operator=(const PageLogLimit&) = delete;
+    // True while lines may still be written: the caller writes its line then.
+    bool admit();
+    void operator()(const QString& detail, LogCode code)
+    {
+        if (admit())
+            log_(detail, code);
+    }
+    // A Log that writes through this limit.
+    Log through() { return [this](const QString& detail, LogCode code) { (*this)(detail, code); }; }
+
+private:
+    QString page_;
+    Log log_;
+    int limit_;
+    int written_ = 0;
+    int left_out_ = 0;
+};
+
 // A date field of the shop: invalid when blank; one that cannot be read is
 // said once (the order is still taken, without it).
 QDateTime shop_date(const QString& text, const char* field, const QString& orderid, const OrderListContext& context);

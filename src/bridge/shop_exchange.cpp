@@ -265,8 +265,8 @@ void ShopExchange::run_record_pass(RecordPass& pass, const QString& url, const Q
     int position = 0;
     const QString page = MaskUrlForLog(encode ? URLEncode(url) : url);
     const QString kind = pass.kind.isEmpty() ? QStringLiteral("record") : pass.kind;
-    const FieldCountCheck field_count(lines, pass.fields_read, page,
-                                      [this](const QString& detail, LogCode code) { log_line(detail, code); });
+    PageLogLimit limit(page, [this](const QString& detail, LogCode code) { log_line(detail, code); });
+    const FieldCountCheck field_count(lines, pass.fields_read, page, limit.through());
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (position % 200 == 0)
             view_->process_events();
@@ -283,9 +283,9 @@ void ShopExchange::run_record_pass(RecordPass& pass, const QString& url, const Q
         } catch (const RecordError& e) {
             // The record's own unit of work has been rolled back; the others go on.
             ++count.failed;
-            log_line(RecordProblem{page, static_cast<int>(i) + 1, kind, e.key, e.field, e.value,
-                                   QString::fromUtf8(e.what())}.text(),
-                     pass.failure_code);
+            limit(RecordProblem{page, static_cast<int>(i) + 1, kind, e.key, e.field, e.value, QString::fromUtf8(e.what())}
+                      .text(),
+                  pass.failure_code);
         }
     }
     view_->hide_wait();

@@ -262,8 +262,16 @@ void ShopExchange::load_lines(const QStringList& lines, qsizetype end, bool empt
                 line_problems_.insert(orderid, p);
             }
     };
-    const OrderListContext context = order_list_context();
-    const FieldCountCheck field_count(lines, FieldCountCheck::order_line_fields, page, context.log);
+    const OrderListContext page_context = order_list_context();
+    // At most so many lines about the page's bad records.
+    PageLogLimit limit(page, page_context.log);
+    OrderListContext context = page_context;
+    context.log = limit.through();
+    context.warn_once = [&](const QString& detail, LogCode code) {
+        if (limit.admit())
+            page_context.warn_once(detail, code);
+    };
+    const FieldCountCheck field_count(lines, FieldCountCheck::order_line_fields, page, limit.through());
     for (qsizetype i = 1; i < end; ++i) {
         const QString& line = lines.at(i);
         if (ExtractField(line, 2, QLatin1Char(';')).isEmpty() || IsRepeatedHeader(line))
@@ -287,7 +295,7 @@ void ShopExchange::load_lines(const QStringList& lines, qsizetype end, bool empt
             if (only_order.isEmpty())
                 problem.key = record.field(13).trimmed();
             blame({problem.key}, problem);
-            log_line(problem.text(), LogCode::order_failed);
+            limit(problem.text(), LogCode::order_failed);
         }
     }
 }

@@ -697,6 +697,25 @@ TEST_F(ShopPasses, ProductNumbersWithoutACertainMeaningFailTheirRecord)
     }
 }
 
+// A page of junk cannot fill the log: twenty lines about its bad records, then
+// one that says how many more there were.
+TEST_F(ShopPasses, APageOfBadRecordsWritesABoundedLog)
+{
+    QStringList records;
+    for (int i = 0; i < 500; ++i)
+        records << QString("JUNK-%1;x;y;z").arg(i);  // four fields: cut short
+    records << product({{1, "GOOD-1"}});
+    const qsizetype mark = dbs->disk_log.lines().size();
+    take_products(records);
+    EXPECT_EQ(last.products.taken, 1);
+    EXPECT_EQ(last.products.failed, 500);
+    const QStringList lines = log_since(mark);
+    ASSERT_EQ(lines.size(), 21) << lines.mid(0, 3).join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains("/products.txt: line 2: 4 fields where a record has 14")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[20].contains("/products.txt: 480 more lines about bad records of this page were left out of the log"))
+        << lines[20].toStdString();
+}
+
 // A shop whose line 1 is a title or a blank line, not a header of fields: its
 // records are read as they stand and the page is confirmed; the page says once
 // that a ";" inside a value cannot be told apart there.
