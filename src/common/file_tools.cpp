@@ -1,7 +1,10 @@
 #include "common/file_tools.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -72,6 +75,21 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes)
         ::unlink(temp.constData());
         throw FileError(path, system_reason(error));
     }
+}
+
+QStringList RemoveAbandonedTemporaries(const QString& folder)
+{
+    // mkstemp's six characters after the name of the file being written.
+    static const QRegularExpression temporary(QStringLiteral(R"(^.+\.(ini|json)\.[A-Za-z0-9]{6}$)"));
+    QStringList removed;
+    const QDateTime written_before = QDateTime::currentDateTime().addSecs(-60);
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!temporary.match(file.fileName()).hasMatch() || file.lastModified() > written_before)
+            continue;
+        if (QFile::remove(file.absoluteFilePath()))
+            removed << file.fileName();
+    }
+    return removed;
 }
 
 }  // namespace qb

@@ -11,5 +11,9 @@ namespace qb {
 // the file it points to is replaced. Raises FileError (path and the system's
 // reason) and leaves the old file as it was on any failure.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes);
+// Removes what a process that died while writing left in folder: the temporary
+// files of WriteFileAtomically for settings and outbox files ("settings.ini.Ab3xQ9",
+// "outbox.json.k2LmN0") not touched for a minute. Their names, for the log.
+QStringList RemoveAbandonedTemporaries(const QString& folder);
 
 }  // namespace qb

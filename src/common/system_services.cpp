@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,33 +136,61 @@ QString RunningInstanceBlockName(const QString& program_path)
     return QLatin1Char('/') + name;
 }
 
+namespace {
+
+// A slot of the running copies: a shared-memory file locked by the copy that
+// holds it. The kernel lets go of the lock when that copy ends, however it ends,
+// so a killed copy never counts.
+constexpr int slot_count = 64;
+
+QByteArray slot_name(const QString& block, int slot)
+{
+    return (block + QStringLiteral(".%1").arg(slot)).toLocal8Bit();
+}
+
+// Whether a live copy holds the slot (asked with a lock of our own, given back at once).
+bool slot_held(const QString& block, int slot)
+{
+    const int fd = ::shm_open(slot_name(block, slot).constData(), O_RDWR, 0);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);  // closing gives back a lock taken here
+    return held;
+}
+
+int live_copies(const QString& block)
+{
+    int live = 0;
+    for (int slot = 1; slot <= slot_count; ++slot)
+        live += slot_held(block, slot) ? 1 : 0;
+    return live;
+}
+
+}  // namespace
+
 int RunningInstanceCount(bool release, const QString& program_path)
 {
-    // The mappings stay open for the life of the process, as the count's owner.
-    static QHash<QString, std::int32_t*> blocks;
-    const QString name = RunningInstanceBlockName(program_path);
-    std::int32_t* block = blocks.value(name, nullptr);
-    if (!block) {
-        const QByteArray native = name.toLocal8Bit();
-        const int fd = ::shm_open(native.constData(), O_RDWR | O_CREAT, 0666);
+    // The slots this process holds, the newest last; kept open for its life.
+    static QHash<QString, QList<int>> held;
+    const QString block = RunningInstanceBlockName(program_path);
+    QList<int>& mine = held[block];
+    if (release) {
+        if (!mine.isEmpty())
+            ::close(mine.takeLast());
+        return live_copies(block);
+    }
+    for (int slot = 1; slot <= slot_count; ++slot) {
+        const int fd = ::shm_open(slot_name(block, slot).constData(), O_RDWR | O_CREAT, 0666);
         if (fd < 0)
             return 0;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || (st.st_size < 8 && ::ftruncate(fd, 8) != 0)) {
-            ::close(fd);
-            return 0;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            mine.append(fd);
+            return live_copies(block);
         }
-        void* mapped = ::mmap(nullptr, 8, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         ::close(fd);
-        if (mapped == MAP_FAILED)
-            return 0;
-        block = static_cast<std::int32_t*>(mapped);
-        blocks.insert(name, block);
     }
-    // Bytes 0-3 reserved, bytes 4-7 the count (little-endian, as on every PC).
-    std::int32_t& count = block[1];
-    count += release ? -1 : 1;
-    return count;
+    return 0;
 }
 
 int RunningInstanceCount(bool release)

@@ -23,12 +23,13 @@ bool FirebirdServiceRunning();
 bool KillProcessesNamed(const QString& name);
 // Creates one folder every local user can read and write; true when it was created.
 bool CreateSharedDirectory(const QString& path);
-// Adds 1 (or subtracts 1 when release) to the machine-wide count of running copies
-// of this program and returns the new count; 0 when the count cannot be opened.
+// Counts this process among the running copies of this program on the machine
+// (or, with release, no longer) and returns how many copies run now; a copy
+// that was killed does not count. 0 when the count cannot be kept.
 int RunningInstanceCount(bool release);
 // The same for the copies of the program at program_path.
 int RunningInstanceCount(bool release, const QString& program_path);
-// The name of the shared counter of the program at program_path.
+// The name of the shared slots of the program at program_path.
 QString RunningInstanceBlockName(const QString& program_path);
 // Runs the file with the eight arguments when it is executable, otherwise opens
 // it with the desktop's default handler. A blank argument is passed as one blank.

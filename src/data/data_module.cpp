@@ -11,6 +11,7 @@
 
 #include "common/date_time_text.h"
 #include "common/errors.h"
+#include "common/file_tools.h"
 #include "common/db_location.h"
 #include "common/program_folders.h"
 #include "common/regional_format.h"
@@ -367,6 +368,12 @@ void DataModule::prepare_connection()
         disk_log.instance = RunningInstanceCount(false);
         disk_log.prepare_file();
     }
+    // What a copy that was killed while it wrote a file left behind.
+    for (const QString& folder : {cur, tempcur})
+        for (const QString& name : RemoveAbandonedTemporaries(folder))
+            log_event(QStringLiteral("start-up"), QStringLiteral("removed %1, left by a copy that ended while writing it")
+                                                     .arg(folder + name),
+                      LogCode::leftover_removed);
     lang_id = start.language.left(2);
     read_connection_settings();
 }

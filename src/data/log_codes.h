@@ -45,6 +45,7 @@ enum class LogCode : int {
     shop_unreachable = 4417,
     settings_not_stored = 4418,
     text_replaced = 4419,
+    leftover_removed = 4420,
     // The duplicate merge.
     merge_store_failed = 5824,
     // Errors that are not the database's.

@@ -51,8 +51,22 @@ TEST(SystemServices, RunningInstanceCountIsSharedAndCounted)
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-    EXPECT_EQ(RunningInstanceCount(true, program), 2);
-    ::shm_unlink(name.toLocal8Bit().constData());
+    // The child has ended: it counts no longer, and one of ours goes.
+    EXPECT_EQ(RunningInstanceCount(true, program), 1);
+
+    // A copy that is killed while it runs no longer counts.
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        RunningInstanceCount(false, program);
+        ::raise(SIGKILL);
+    }
+    ::waitpid(killed, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(RunningInstanceCount(false, program), 2);  // not 3
+    EXPECT_EQ(RunningInstanceCount(true, program), 1);
+    EXPECT_EQ(RunningInstanceCount(true, program), 0);
+    for (int slot = 1; slot <= 64; ++slot)
+        ::shm_unlink((name + QStringLiteral(".%1").arg(slot)).toLocal8Bit().constData());
 }
 
 TEST(SystemServices, KillProcessesNamedEndsMatchingProcesses)

@@ -397,6 +397,39 @@ TEST_F(DataModuleStart, SettingsTheDatabaseRefusesAtTheEndAreLoggedAndSaid)
     EXPECT_TRUE(notifier.shown[0].contains("locked by the administrator"));
 }
 
+// A copy killed while it wrote a settings or outbox file left its temporary
+// file; the next start removes it, and leaves what another copy may be writing
+// now and every other file alone.
+TEST_F(DataModuleStart, TemporaryFilesOfADeadCopyAreRemovedAtStart)
+{
+    QDir().mkpath(home.filePath("personal/john"));
+    const QDateTime long_ago = QDateTime::currentDateTime().addSecs(-3600);
+    auto put = [](const QString& path, bool old, const QDateTime& when) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.flush();
+        if (old)
+            f.setFileTime(when, QFileDevice::FileModificationTime);
+    };
+    const std::pair<QString, bool> files[] = {
+        {home.filePath("settings.ini.Ab3xQ9"), true},             {home.filePath("bridge.ini.zz00ZZ"), true},
+        {home.filePath("personal/john/outbox.json.k2LmN0"), true}, {home.filePath("settings.ini.New123"), false},
+        {home.filePath("notes.txt.Ab3xQ9"), true},                {home.filePath("settings.ini.toolong7"), true},
+    };
+    for (const auto& [path, old] : files)
+        put(path, old, long_ago);
+    auto dbs = make();
+    dbs->prepare_connection();
+    EXPECT_FALSE(QFile::exists(home.filePath("settings.ini.Ab3xQ9")));
+    EXPECT_FALSE(QFile::exists(home.filePath("bridge.ini.zz00ZZ")));
+    EXPECT_FALSE(QFile::exists(home.filePath("personal/john/outbox.json.k2LmN0")));
+    EXPECT_TRUE(QFile::exists(home.filePath("settings.ini.New123")));  // being written now, perhaps
+    EXPECT_TRUE(QFile::exists(home.filePath("notes.txt.Ab3xQ9")));
+    EXPECT_TRUE(QFile::exists(home.filePath("settings.ini.toolong7")));
+    EXPECT_EQ(dbs->disk_log.lines().filter("|4420").size(), 3) << dbs->disk_log.lines().join('\n').toStdString();
+}
+
 TEST_F(DataModuleStart, DuplicateSettingsCollapseEvenWithApostrophes)
 {
     auto dbs = make();
