@@ -1,6 +1,7 @@
 #include "common/single_instance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -49,6 +50,33 @@ SingleInstanceLock::~SingleInstanceLock()
         ::flock(fd_, LOCK_UN);
         ::close(fd_);
     }
+}
+
+FolderLock::FolderLock(const QString& folder)
+{
+    path_ = QDir(folder).absoluteFilePath(QStringLiteral(".quillbay.lock"));
+    const QByteArray native = QFile::encodeName(path_);
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        char text[32] = {};
+        const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+        holder_ = n > 0 ? QByteArray(text, static_cast<qsizetype>(n)).trimmed().toLongLong() : 0;
+        ::close(fd);
+        return;
+    }
+    const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
+    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.constData(), static_cast<size_t>(pid.size()), 0) < 0) {
+        // The number is for the message of a second process only.
+    }
+    fd_ = fd;
+}
+
+FolderLock::~FolderLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);  // the lock goes with the descriptor
 }
 
 }  // namespace qb

@@ -26,4 +26,25 @@ private:
     int fd_ = -1;
 };
 
+// One process per program folder, in every mode: the tray program, "--once"
+// and "--headless" hold ".quillbay.lock" in the folder with flock(), their
+// process id written in it. The kernel drops the lock when the process ends.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+    QString path() const { return path_; }
+    // The process that holds the lock when this one could not take it (0: unknown).
+    qint64 holder() const { return holder_; }
+
+private:
+    QString path_;
+    int fd_ = -1;
+    qint64 holder_ = 0;
+};
+
 }  // namespace qb

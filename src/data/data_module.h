@@ -18,6 +18,7 @@
 #include "common/ini_file.h"
 #include "common/program_folders.h"
 #include "common/setting.h"
+#include "common/single_instance.h"
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/log_codes.h"
@@ -205,6 +206,7 @@ private:
     bool theme_enabled_ = false;
     bool auto_keyboard_ = false;
     QString start_up_help_page_;
+    std::unique_ptr<FolderLock> folder_lock_;  // this process's hold on the program folder
     Database database_;
     std::vector<std::unique_ptr<Dataset>> datasets_;  // declaration order
     std::map<QString, Dataset*> by_name_;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <ibase.h>
 #include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "common/ini_file.h"
 #include "common/regional_format.h"
@@ -182,6 +184,7 @@ TEST_F(DataModuleStart, AnUnusableDatabaseIsReportedAndEndsTheProgram)
     notifier.shown.clear();
     notifier.ended.reset();
     IniValue(ini("settings.ini"), "DB", "force", "2", IniMode::write);
+    dbs.reset();  // one process per program folder: this one lets go first
     auto again = make();
     EXPECT_THROW(again->start(), fb::Error);
     EXPECT_TRUE(notifier.shown.isEmpty());
@@ -299,6 +302,7 @@ TEST_F(DataModuleStart, DatabaseErrorsAreClassifiedByTheirCodes)
     }
 
     // With "u" first on the command line a missing column does not end the program.
+    dbs.reset();  // one process per program folder: this one lets go first
     auto upgrade = make({"u"});
     upgrade->prepare_connection();
     notifier.shown.clear();
@@ -400,6 +404,39 @@ TEST_F(DataModuleStart, SettingsTheDatabaseRefusesAtTheEndAreLoggedAndSaid)
 // A copy killed while it wrote a settings or outbox file left its temporary
 // file; the next start removes it, and leaves what another copy may be writing
 // now and every other file alone.
+// One process per program folder: a second data module on the same folder
+// ends its start-up with status 2 and names the process that holds it.
+TEST_F(DataModuleStart, OneProcessPerProgramFolder)
+{
+    auto first = make();
+    first->prepare_connection();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ScriptedNotifier quiet;
+        StartOptions options;
+        options.home = home.path();
+        options.user = user;
+        options.notifier = &quiet;
+        DataModule second(options);
+        try {
+            second.prepare_connection();
+        } catch (const std::exception& e) {
+            const bool named = std::string(e.what()).find("in use by process " + std::to_string(::getppid()))
+                               != std::string::npos;
+            ::_exit(named && second.end_requested() == std::optional<int>(exit_startup_failed) ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Once the first has gone, the folder is free again.
+    first.reset();
+    auto next = make();
+    EXPECT_NO_THROW(next->prepare_connection());
+}
+
 TEST_F(DataModuleStart, TemporaryFilesOfADeadCopyAreRemovedAtStart)
 {
     QDir().mkpath(home.filePath("personal/john"));
