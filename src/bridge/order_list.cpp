@@ -128,16 +128,22 @@ OrderList read_order_files(const QString& listing, const QString& page, const Or
     return list;
 }
 
+OrderListContext limited_to(const OrderListContext& context, PageLogLimit& limit)
+{
+    OrderListContext limited = context;
+    limited.log = limit.through();
+    limited.warn_once = [&limit, warn_once = context.warn_once](const QString& detail, LogCode code) {
+        if (limit.admit())
+            warn_once(detail, code);
+    };
+    return limited;
+}
+
 OrderList read_order_list(const QStringList& lines, const QString& page, const OrderListContext& page_context)
 {
     // At most so many lines about the page's bad records.
     PageLogLimit limit(page, page_context.log);
-    OrderListContext context = page_context;
-    context.log = limit.through();
-    context.warn_once = [&](const QString& detail, LogCode code) {
-        if (limit.admit())
-            page_context.warn_once(detail, code);
-    };
+    const OrderListContext context = limited_to(page_context, limit);
     OrderList list;
     list.page = page;
     list.read = true;

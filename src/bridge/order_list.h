@@ -112,6 +112,9 @@ private:
     int left_out_ = 0;
 };
 
+// The context with its log lines going through limit (warnings included).
+OrderListContext limited_to(const OrderListContext& context, PageLogLimit& limit);
+
 // A date field of the shop: invalid when blank; one that cannot be read is
 // said once (the order is still taken, without it).
 QDateTime shop_date(const QString& text, const char* field, const QString& orderid, const OrderListContext& context);

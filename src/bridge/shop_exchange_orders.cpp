@@ -265,12 +265,7 @@ void ShopExchange::load_lines(const QStringList& lines, qsizetype end, bool empt
     const OrderListContext page_context = order_list_context();
     // At most so many lines about the page's bad records.
     PageLogLimit limit(page, page_context.log);
-    OrderListContext context = page_context;
-    context.log = limit.through();
-    context.warn_once = [&](const QString& detail, LogCode code) {
-        if (limit.admit())
-            page_context.warn_once(detail, code);
-    };
+    const OrderListContext context = limited_to(page_context, limit);
     const FieldCountCheck field_count(lines, FieldCountCheck::order_line_fields, page, limit.through());
     for (qsizetype i = 1; i < end; ++i) {
         const QString& line = lines.at(i);

@@ -18,6 +18,17 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "package test: $*" >&2; exit 1; }
+# Starts a test shop (program, root folder, request log, output file); its
+# address, once it listens, in shop_url.
+start_shop() {
+  "$1" --root "$2" --log "$3" >"$4" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 100); do
+    grep -q "listening on" "$4" 2>/dev/null && break
+    sleep 0.1
+  done
+  shop_url=$(grep -o 'http://127.0.0.1:[0-9]*' "$4" | head -n 1)
+}
 
 # ---- build and unpack ----
 (cd "$build" && cpack -G DEB -B "$scratch/out") >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
@@ -135,13 +146,8 @@ grep -q "start-up failed" "$scratch/first.out" || fail "the summary does not say
 grep -q "^imported: 0" "$scratch/first.out" || fail "a run without a database imported something"
 
 # ---- a cycle against the test shop, as the installed copy ----
-"$root/usr/lib/quillbay/quillbay-test-shop" --root "$src/demo/shop" --log "$scratch/requests.log" >"$scratch/shop.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do
-  grep -q "listening on" "$scratch/shop.out" 2>/dev/null && break
-  sleep 0.1
-done
-shop=$(grep -o 'http://127.0.0.1:[0-9]*' "$scratch/shop.out" | head -n 1)
+start_shop "$root/usr/lib/quillbay/quillbay-test-shop" "$src/demo/shop" "$scratch/requests.log" "$scratch/shop.out"
+shop=$shop_url
 [[ -n "$shop" ]] || fail "the test shop did not start: $(cat "$scratch/shop.out")"
 bash "$src/scripts/demo-settings" "$config" "$shop" "$scratch/db/main.fdb"
 printf 'docs_time=60\r\n' >>"$config/quillbay.ini"  # for the headless run below
@@ -185,13 +191,8 @@ else
   /usr/bin/quillbay-initdb /var/lib/quillbay/dbs/main.fdb --demo >/dev/null
   chown quillbay:quillbay /var/lib/quillbay/dbs/main.fdb
   # A shop of its own, with its dozen orders again: the installed test shop.
-  /usr/lib/quillbay/quillbay-test-shop --root "$src/demo/shop" --log "$scratch/service-requests.log" >"$scratch/shop2.out" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 1 100); do
-    grep -q "listening on" "$scratch/shop2.out" 2>/dev/null && break
-    sleep 0.1
-  done
-  service_shop=$(grep -o 'http://127.0.0.1:[0-9]*' "$scratch/shop2.out" | head -n 1)
+  start_shop /usr/lib/quillbay/quillbay-test-shop "$src/demo/shop" "$scratch/service-requests.log" "$scratch/shop2.out"
+  service_shop=$shop_url
   [[ -n "$service_shop" ]] || fail "the installed test shop did not start: $(cat "$scratch/shop2.out")"
   bash "$src/scripts/demo-settings" /var/lib/quillbay "$service_shop" /var/lib/quillbay/dbs/main.fdb
   chown -R quillbay:quillbay /var/lib/quillbay
