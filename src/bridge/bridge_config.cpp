@@ -44,6 +44,7 @@ const Key keys[] = {
     {{File::bridge, "Bridge", "force_replace_categories", "1"}, &BridgeConfig::force_replace_categories},
     {{File::bridge, "Bridge", "pagecharset", "windows-1253"}, &BridgeConfig::pagecharset},
     {{File::bridge, "Bridge", "urlcharset", "utf-8"}, &BridgeConfig::urlcharset},
+    {{File::bridge, "Bridge", "maxpagesize", "256"}, &BridgeConfig::maxpagesize},
 };
 
 // Trimmed as the ERP trims: characters up to the blank at both ends.

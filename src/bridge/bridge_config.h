@@ -44,6 +44,7 @@ struct BridgeConfig {
     int rooms_cat;                // read; no step uses it
     int hotel_doc;                // read; no step uses it
     int custwidth;                // width of the order grid
+    int maxpagesize;              // MB: a larger page is a failed page
 
     bool kefalaia;                // shop texts in accent-free Greek capitals ("uppercase")
     bool setprice;

@@ -19,17 +19,33 @@ bool is_empty_page(const QString& url)
     return trimmed.isEmpty() || trimmed.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0;
 }
 
-// What an ended load gives: its status, and its page text or why it failed.
+// Set on a reply whose page outgrew the bound.
+const char* const too_large = "qb_too_large";
+
+// What an ended load gives: its status, and its page text or why it failed. A
+// page is whole or failed: nothing of a page cut short is read.
 void read_answer(QNetworkReply& reply, PageResult& page, const QByteArray& fallback)
 {
     page.http_status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply.error() != QNetworkReply::NoError) {
-        page.error = page.http_status > 0 ? QStringLiteral("HTTP %1").arg(page.http_status) : reply.errorString();
+    if (const QVariant bound = reply.property(too_large); bound.isValid()) {
+        page.error = QStringLiteral("the page is larger than %1 MB (maxpagesize)").arg(bound.toLongLong() / (1024 * 1024));
+    } else if (reply.error() != QNetworkReply::NoError) {
+        if (page.http_status >= 200 && page.http_status < 300)  // the answer began well and broke off
+            page.error = QStringLiteral("the page was cut short (%1)").arg(reply.errorString());
+        else
+            page.error = page.http_status > 0 ? QStringLiteral("HTTP %1").arg(page.http_status) : reply.errorString();
     } else if (page.http_status >= 400) {
         page.error = QStringLiteral("HTTP %1").arg(page.http_status);
     } else {
+        const QByteArray body = reply.readAll();
+        const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && body.size() < length.toLongLong()) {
+            page.error = QStringLiteral("the page was cut short: %1 of its %2 bytes came").arg(body.size()).arg(length.toLongLong());
+            page.finished = true;
+            return;
+        }
         DecodedPage decoded =
-            DecodePage(reply.readAll(), reply.header(QNetworkRequest::ContentTypeHeader).toByteArray(), fallback);
+            DecodePage(body, reply.header(QNetworkRequest::ContentTypeHeader).toByteArray(), fallback);
         page.text_utf8 = std::move(decoded.text_utf8);
         page.note = decoded.note;
         page.error = decoded.error;
@@ -80,7 +96,16 @@ QNetworkReply* NetPageFetcher::get(const QString& url)
     // (brotli) body of a redirect answer, which a shop may well send.
     request.setRawHeader("Accept-Encoding", "identity");
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("quillbay"));
-    return manager_->get(request);
+    QNetworkReply* reply = manager_->get(request);
+    // Memory stays within the bound: a page that outgrows it is given up at once.
+    const qint64 bound = max_page_bytes;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, bound](qint64 received, qint64) {
+        if (received > bound && !reply->property(too_large).isValid()) {
+            reply->setProperty(too_large, bound);
+            reply->abort();
+        }
+    });
+    return reply;
 }
 
 void NetPageFetcher::finish(QNetworkReply* reply, quint64 generation)

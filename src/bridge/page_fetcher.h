@@ -53,6 +53,8 @@ public:
     // The code page of pages that declare none and are not UTF-8, or whose bytes
     // do not fit what they declare.
     QByteArray fallback_charset = "windows-1253";
+    // A page larger than this is a failed page; its loading stops there.
+    qint64 max_page_bytes = qint64(256) * 1024 * 1024;
 };
 
 }  // namespace qb

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include "bridge/net_page_fetcher.h"
 #include "bridge/order_tables.h"
 #include "bridge/payload.h"
@@ -58,6 +60,7 @@ void ShopExchange::read_configuration()
     config_.read(dbs_.settings_reader());
     config_.defaultmonada = dbs_.default_unit();
     fetcher_->fallback_charset = config_.pagecharset.toLatin1();
+    fetcher_->max_page_bytes = qint64(std::max(config_.maxpagesize, 1)) * 1024 * 1024;
 
     const QString zero_dot = QStringLiteral("0.");
     display_formats_.shipcost = display_formats_.paycost = display_formats_.discount = zero_dot + dbs_.dekadika_s;

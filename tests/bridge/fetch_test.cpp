@@ -2,7 +2,11 @@
 // a failed or slow page gives, and what goes over the wire.
 
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
+
+#include "bridge/net_page_fetcher.h"
 
 #include "bridge/shop_exchange.h"
 #include "bridge_support.h"
@@ -201,6 +205,73 @@ TEST_F(Fetch, CustomerAndProductPagesAreConfirmedOnlyWhenTheyWereRead)
     bridge.download_pass();
     EXPECT_EQ(seen, QStringList());
     EXPECT_EQ(shop.requests().mid(4), QStringList{"/short.php"});
+}
+
+// A server that answers every request with the same bytes and then closes the
+// connection, as a shop that breaks off does.
+class RawServer {
+public:
+    explicit RawServer(QByteArray answer) : answer_(std::move(answer))
+    {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    socket->write(answer_);
+                    socket->flush();
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/page.txt").arg(server_.serverPort()); }
+
+private:
+    QByteArray answer_;
+    QTcpServer server_;
+};
+
+// A page is whole or failed: cut short against its Content-Length, or larger
+// than the configured bound, it gives no text at all.
+TEST(WholePages, APageCutShortOrTooLargeIsAFailedPage)
+{
+    const QByteArray lines = "ID;A;B;C\r\n1;x;y;z\r\n2;x;y;z\r\n";
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        const char* error;  // in the page's error; empty: the page is read
+    };
+    const Case cases[] = {
+        {"whole", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(lines.size()) +
+                      "\r\nConnection: close\r\n\r\n" + lines,
+         ""},
+        {"shorter than its Content-Length", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 500\r\n"
+                                             "Connection: close\r\n\r\n" + lines,
+         "cut short"},
+        {"larger than the bound", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n" +
+                                       lines + QByteArray(3 * 1024 * 1024, 'x'),
+         "larger than 2 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawServer server(c.answer);
+        NetPageFetcher fetcher;
+        fetcher.max_page_bytes = 2 * 1024 * 1024;
+        fetcher.start_load(server.url());
+        for (int i = 0; i < 200 && !fetcher.page().finished; ++i)
+            fetcher.idle(25);
+        const PageResult& page = fetcher.page();
+        ASSERT_TRUE(page.finished);
+        if (*c.error == 0) {
+            EXPECT_TRUE(page.error.isEmpty()) << page.error.toStdString();
+            EXPECT_EQ(page.text_utf8, lines);
+        } else {
+            EXPECT_TRUE(page.error.contains(QString::fromUtf8(c.error))) << page.error.toStdString();
+            EXPECT_TRUE(page.text_utf8.isEmpty());
+        }
+    }
 }
 
 }  // namespace
