@@ -43,6 +43,7 @@ bool start(Connector& connector, QString& failure)
                                        "or modifiedproducts in [Bridge]")
                             .arg(connector.data().cur + QStringLiteral("bridge.ini")));
         connector.cycle().stop_requested = [] { return stop_signal.load(); };
+        connector.exchange().set_stop_requested([] { return stop_signal.load(); });
         return true;
     } catch (const std::exception& e) {
         const QString& help = connector.data().start_up_help_page();

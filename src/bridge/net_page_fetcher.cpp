@@ -161,7 +161,7 @@ std::vector<PageResult> NetPageFetcher::load_together(const QStringList& urls, i
                 loop->quit();
         });
     }
-    for (int round = 0; running > 0 && round < rounds; ++round) {
+    for (int round = 0; running > 0 && round < rounds && !(give_up && give_up()); ++round) {
         QEventLoop wait;
         QTimer::singleShot(round_ms, &wait, &QEventLoop::quit);
         loop = &wait;

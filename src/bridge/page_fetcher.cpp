@@ -9,7 +9,7 @@ std::vector<PageResult> PageFetcher::load_together(const QStringList& urls, int 
     results.reserve(static_cast<std::size_t>(urls.size()));
     for (const QString& url : urls) {
         start_load(url);
-        for (int round = 0; !page().finished && round < rounds; ++round) {
+        for (int round = 0; !page().finished && round < rounds && !(give_up && give_up()); ++round) {
             idle(round_ms);
             if (between_rounds)
                 between_rounds();

@@ -53,6 +53,9 @@ public:
     // The code page of pages that declare none and are not UTF-8, or whose bytes
     // do not fit what they declare.
     QByteArray fallback_charset = "windows-1253";
+    // Asked every round while pages load: true gives up the loads in hand (the
+    // program is stopping). Their results stay unfinished.
+    std::function<bool()> give_up;
     // A page larger than this is a failed page; its loading stops there.
     qint64 max_page_bytes = qint64(256) * 1024 * 1024;
 };

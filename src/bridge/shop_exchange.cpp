@@ -121,7 +121,7 @@ bool ShopExchange::wait_for_page()
             loaded = true;
             break;
         }
-        if (round == wait_rounds)
+        if (round == wait_rounds || (fetcher_->give_up && fetcher_->give_up()))
             break;
         view_->process_events();
         fetcher_->idle(wait_round_ms_);
@@ -156,7 +156,9 @@ void ShopExchange::log_failed_load()
 bool ShopExchange::log_failed_load(const PageResult& page, const QString& url, const QString& step_name)
 {
     QString reason;
-    if (!page.finished)
+    if (!page.finished && fetcher_->give_up && fetcher_->give_up())
+        reason = QStringLiteral("given up, the program is stopping");
+    else if (!page.finished)
         reason = QStringLiteral("no answer within %1 s").arg(wait_rounds * wait_round_ms_ / 1000.0);
     else if (page.failed())
         reason = page.error;

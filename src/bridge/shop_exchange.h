@@ -173,6 +173,9 @@ public:
     ShopUrl shop_url() const { return ShopUrl(config_.urlcharset.toLatin1()); }
     static constexpr int wait_rounds = 101;
     void set_wait_round_ms(int ms) { wait_round_ms_ = ms; }  // tests shorten the wait
+    // Asked while a page loads: true gives the load up (SIGTERM, Exit), and the
+    // page counts as failed, so the order in hand is left for the next cycle.
+    void set_stop_requested(std::function<bool()> stop) { fetcher_->give_up = std::move(stop); }
     // Loads url (encoded already, as shop_url() encodes) and waits for it, as
     // long as a page may take; step names the work in log lines. The page,
     // however the load ended.

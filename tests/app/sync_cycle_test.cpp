@@ -621,6 +621,35 @@ TEST_F(Cycle, HeadlessRunsCyclesUntilSigterm)
     EXPECT_EQ(quillbay.exitCode(), 0);
 }
 
+// SIGTERM while a page hangs gives the load up: the process ends at once, the
+// order in hand is left as it was and the next run imports it.
+TEST_F(Cycle, SigtermGivesUpAPageThatHangs)
+{
+    put_orders({4101});
+    shop.rules({"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt",
+                "/lines.txt delay=60000 file=lines.txt"});
+    IniValue(home.filePath("quillbay.ini"), "General", "docs_time", "30", IniMode::write);
+    QProcess quillbay;
+    start_process(quillbay, "--headless");
+    for (int i = 0; i < 300 && requests_since(0, "/lines.txt").isEmpty(); ++i)
+        quillbay.waitForFinished(100);
+    ASSERT_FALSE(requests_since(0, "/lines.txt").isEmpty()) << quillbay.readAllStandardError().toStdString();
+    ASSERT_EQ(quillbay.state(), QProcess::Running) << quillbay.readAllStandardOutput().toStdString()
+                                                   << quillbay.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(quillbay.processId()), SIGTERM);
+    // The page would hang for a minute; the process does not wait for it.
+    ASSERT_TRUE(quillbay.waitForFinished(5000)) << "SIGTERM did not end it while the page hung";
+    EXPECT_EQ(quillbay.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(confirmations().isEmpty());
+
+    shop.rules({"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
+    const Run next = once();
+    EXPECT_EQ(next.status, 0) << next.out.toStdString();
+    EXPECT_TRUE(next.out.contains("imported: 1")) << next.out.toStdString();
+    start();
+    EXPECT_EQ(documents_of("4101"), 1);
+}
+
 }  // namespace
 }  // namespace qb
 

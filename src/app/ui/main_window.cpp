@@ -217,6 +217,7 @@ void MainWindow::attach(Connector& connector, GuiNotifier& notifier)
     };
     cycle.process_events = [] { QApplication::processEvents(); };
     cycle.stop_requested = [this] { return exit_when_free_; };
+    connector.exchange().set_stop_requested([this] { return exit_when_free_; });
     // While the engine works (a cycle, the review window's pass or a command of
     // it), nothing else that uses it can be asked for; what was asked waits.
     EngineGuard& guard = connector.exchange().guard();
