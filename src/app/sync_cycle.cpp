@@ -426,10 +426,7 @@ SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& repo
     QueuedConfirmation confirmation(*outbox_, sxetika);
     dbs_.database().unit_of_work([&] {
         confirmation.attempt_started();
-        // Imported again, the document keeps its type (and its number).
-        type = find_document(sxetika) ? dbs_[datasets::pvlhseis].value(QStringLiteral("Parastatiko")) : chosen;
-        dbs_[datasets::eidhpar].locate(QStringLiteral("Aa"), type);
-        outcome = start_document(type, sxetika);
+        outcome = start_document(chosen, sxetika, type);
         if (outcome == Outcome::Skipped)
             return;
         write_header(order, type, sxetika);
@@ -448,13 +445,14 @@ SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& repo
     return outcome;
 }
 
-SyncCycle::Outcome SyncCycle::start_document(const QVariant& type, const QString& sxetika)
+SyncCycle::Outcome SyncCycle::start_document(const QVariant& chosen, const QString& sxetika, QVariant& type)
 {
-    // The type's row stays locked until the order is committed: another
+    // The chosen type's row stays locked until the order is committed: another
     // workstation importing the same type waits here, then finds the document.
-    dbs_.database().exec(QStringLiteral("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\" where \"Aa\"=?"), {type},
+    dbs_.database().exec(QStringLiteral("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\" where \"Aa\"=?"), {chosen},
                           datasets::genquery);
     Dataset& pvlhseis = dbs_[datasets::pvlhseis];
+    type = chosen;
     if (!find_document(sxetika)) {
         pvlhseis.append();
         return Outcome::Imported;
@@ -463,6 +461,10 @@ SyncCycle::Outcome SyncCycle::start_document(const QVariant& type, const QString
         return Outcome::Skipped;
     pvlhseis.first();
     pvlhseis.edit();
+    // Imported again, the document keeps its type (and its number).
+    type = pvlhseis.value(QStringLiteral("Parastatiko"));
+    if (type != chosen)
+        dbs_[datasets::eidhpar].locate(QStringLiteral("Aa"), type);
     return Outcome::Reimported;
 }
 

@@ -100,7 +100,9 @@ private:
     bool find_document(const QString& sxetika);
     std::optional<Outcome> take_lines(OnlineOrder& order, CycleReport& report);
     Outcome wait_for_lines(const QString& orderid, const QString& reason);
-    Outcome start_document(const QVariant& type, const QString& sxetika);
+    // The order's document: a new one of the chosen type, or the one imported
+    // before (type: the document's own); locks the chosen type's row.
+    Outcome start_document(const QVariant& chosen, const QString& sxetika, QVariant& type);
     void write_header(const OnlineOrder& order, const QVariant& type, const QString& sxetika);
     void check_widths(const Dataset& row, const QString& page, int line);
     QVariant customer_id(const QString& code);

@@ -49,34 +49,38 @@ UrlParts split_url(const QString& url)
     return parts;
 }
 
-QString percent_encode(const QString& text, bool keep_plus)
+// The bytes with every byte that keep() refuses written as %XX (upper-case hex).
+template <typename Keep>
+QString percent_bytes(const QByteArray& bytes, Keep keep)
 {
     static const char hex[] = "0123456789ABCDEF";
-    const QByteArray bytes = text.toUtf8();
     QString out;
     out.reserve(bytes.size() * 3);
     for (const char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
-        bool encode = b < '!' || b > '~';
-        switch (b) {
-        case '*': case '#': case '%': case '<': case '>': case '[': case ']':
-            encode = true;
-            break;
-        case '+':
-            encode = !keep_plus;
-            break;
-        default:
-            break;
-        }
-        if (encode) {
+        if (keep(b)) {
+            out += QLatin1Char(static_cast<char>(b));
+        } else {
             out += QLatin1Char('%');
             out += QLatin1Char(hex[b >> 4]);
             out += QLatin1Char(hex[b & 0x0F]);
-        } else {
-            out += QLatin1Char(static_cast<char>(b));
         }
     }
     return out;
+}
+
+QString percent_encode(const QString& text, bool keep_plus)
+{
+    return percent_bytes(text.toUtf8(), [keep_plus](unsigned char b) {
+        switch (b) {
+        case '*': case '#': case '%': case '<': case '>': case '[': case ']':
+            return false;
+        case '+':
+            return keep_plus;
+        default:
+            return b >= '!' && b <= '~';
+        }
+    });
 }
 
 }  // namespace
@@ -94,29 +98,14 @@ QString URLEncode(const QString& url)
 
 QString EncodeUrlValue(const QString& value, const QByteArray& charset)
 {
-    static const char hex[] = "0123456789ABCDEF";
     const QByteArray label = charset.trimmed().toLower();
-    QByteArray bytes;
     const SingleByteCharset* set = nullptr;
-    if (label.isEmpty() || label == "utf-8" || label == "utf8" || !(set = SingleByteCharset::named(label)))
-        bytes = value.toUtf8();
-    else
-        bytes = set->encode(value);
-    QString out;
-    out.reserve(bytes.size() * 3);
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-'
-                                || b == '.' || b == '_' || b == '~';
-        if (unreserved) {
-            out += QLatin1Char(static_cast<char>(b));
-        } else {
-            out += QLatin1Char('%');
-            out += QLatin1Char(hex[b >> 4]);
-            out += QLatin1Char(hex[b & 0x0F]);
-        }
-    }
-    return out;
+    const bool utf8 = label.isEmpty() || label == "utf-8" || label == "utf8" || !(set = SingleByteCharset::named(label));
+    // RFC 3986's unreserved characters stay; everything else is a byte of the value.
+    return percent_bytes(utf8 ? value.toUtf8() : set->encode(value), [](unsigned char b) {
+        return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.'
+               || b == '_' || b == '~';
+    });
 }
 
 namespace {

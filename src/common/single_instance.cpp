@@ -67,9 +67,9 @@ FolderLock::FolderLock(const QString& folder)
         return;
     }
     const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
-    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.constData(), static_cast<size_t>(pid.size()), 0) < 0) {
-        // The number is for the message of a second process only.
-    }
+    // The number is for the message of a second process only: a failure to write it changes nothing.
+    [[maybe_unused]] const bool written =
+        ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.constData(), static_cast<size_t>(pid.size()), 0) > 0;
     fd_ = fd;
 }
 

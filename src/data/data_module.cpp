@@ -355,14 +355,14 @@ void DataModule::prepare_connection()
     if (!folder_lock_) {
         auto lock = std::make_unique<FolderLock>(cur);
         if (!lock->held()) {
-            const QString holder = lock->holder() > 0 ? QStringLiteral("process %1").arg(lock->holder())
-                                                      : QStringLiteral("another process");
+            const QString pid = lock->holder() > 0 ? QString::number(lock->holder()) : QStringLiteral("?");
+            const QString holder = lock->holder() > 0 ? QStringLiteral("process ") + pid : QStringLiteral("another process");
             const QString why = QStringLiteral("the program folder %1 is in use by %2 (%3); one copy of quillbay "
                                                "works on a folder at a time")
                                     .arg(cur, holder, lock->path());
             notifier_->warning(QStringLiteral("Ο φάκελος του προγράμματος %1 χρησιμοποιείται ήδη από τη διεργασία %2.\r"
                                               "Κάθε φάκελος εξυπηρετείται από ένα αντίγραφο του προγράμματος.")
-                                   .arg(cur, lock->holder() > 0 ? QString::number(lock->holder()) : QStringLiteral("?")));
+                                   .arg(cur, pid));
             request_end(exit_startup_failed);
             throw std::runtime_error(why.toStdString());
         }

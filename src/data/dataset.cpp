@@ -1013,17 +1013,11 @@ void Dataset::write_row(Row& row, bool inserting)
             }
         }
     }
-    struct TellReplaced {
-        Database* db;
-        const QString& component;
-        const QStringList& replaced;
-        bool written = false;
-        ~TellReplaced()
-        {
-            if (written && !replaced.isEmpty() && db->on_text_replaced)
-                db->on_text_replaced(component, replaced);
-        }
-    } tell{database_, name(), replaced};
+    // Said once the row is written.
+    auto tell_replaced = [&] {
+        if (!replaced.isEmpty() && database_->on_text_replaced)
+            database_->on_text_replaced(name(), replaced);
+    };
     if (inserting) {
         if (columns.isEmpty())
             throw Error(QStringLiteral("%1: nothing to insert (is the dataset open?)").arg(name()));
@@ -1038,7 +1032,7 @@ void Dataset::write_row(Row& row, bool inserting)
         }
         database_->with_transaction([&](fb::Transaction& tr) { database_->run(tr, sql, values, take_key, name()); },
                                     name());
-        tell.written = true;
+        tell_replaced();
         return;
     }
     if (columns.isEmpty())
@@ -1057,7 +1051,7 @@ void Dataset::write_row(Row& row, bool inserting)
     const QString sql = QStringLiteral("update %1 set %2 where %3")
                             .arg(table, columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?"), where);
     database_->with_transaction([&](fb::Transaction& tr) { database_->run(tr, sql, values, {}, name()); }, name());
-    tell.written = true;
+    tell_replaced();
 }
 
 void Dataset::delete_row_in_database(const Row& row)

@@ -9,6 +9,7 @@ work=$(mktemp -d)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 
+source "$src/tests/support/test_shop.sh"
 locale -a | grep -qix 'el_GR.utf8' || { echo "the el_GR.UTF-8 locale is missing (scripts/setup makes it)" >&2; exit 1; }
 
 # One demo run in its own folder under the given locale; the report is read
@@ -18,14 +19,8 @@ run() {
   mkdir -p "$dir/home/dbs" "$dir/shop"
   cp -r "$src/demo/shop/." "$dir/shop/"
   "$initdb" "$dir/home/dbs/main.fdb" --demo >/dev/null
-  "$test_shop" --root "$dir/shop" --log "$dir/requests.log" >"$dir/shop.out" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 1 100); do
-    grep -q "listening on" "$dir/shop.out" 2>/dev/null && break
-    sleep 0.1
-  done
-  local shop
-  shop=$(grep -o 'http://127.0.0.1:[0-9]*' "$dir/shop.out" | head -n 1)
+  start_shop "$test_shop" "$dir/shop" "$dir/requests.log" "$dir/shop.out"
+  local shop=$shop_url
   [[ -n "$shop" ]] || { echo "$name: the test shop did not start" >&2; exit 1; }
   bash "$src/scripts/demo-settings" "$dir/home" "$shop" "$dir/home/dbs/main.fdb"
   local status=0

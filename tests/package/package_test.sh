@@ -18,17 +18,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "package test: $*" >&2; exit 1; }
-# Starts a test shop (program, root folder, request log, output file); its
-# address, once it listens, in shop_url.
-start_shop() {
-  "$1" --root "$2" --log "$3" >"$4" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 1 100); do
-    grep -q "listening on" "$4" 2>/dev/null && break
-    sleep 0.1
-  done
-  shop_url=$(grep -o 'http://127.0.0.1:[0-9]*' "$4" | head -n 1)
-}
+source "$src/tests/support/test_shop.sh"
 
 # ---- build and unpack ----
 (cd "$build" && cpack -G DEB -B "$scratch/out") >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
