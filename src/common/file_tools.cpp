@@ -32,10 +32,41 @@ mode_t current_umask()
 
 }  // namespace
 
-void WriteFileAtomically(const QString& path, const QByteArray& bytes)
+namespace {
+
+// Writes all of bytes to fd; the errno of a failure, 0 when all went.
+int write_all(int fd, const QByteArray& bytes)
 {
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        left -= n;
+    }
+    return 0;
+}
+
+// A new name in a folder lasts a crash once the folder itself is on disk.
+void sync_folder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access)
+{
+    const QString target = QFileInfo(path).absoluteFilePath();
     QByteArray temp = QFile::encodeName(target + QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
@@ -47,22 +78,15 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes)
         throw FileError(path, system_reason(error));
     };
     struct stat old {};
-    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &old) == 0 ? (old.st_mode & 07777)
-                                                                                 : (0666 & ~current_umask());
+    mode_t mode = 0600;
+    if (access == FileAccess::as_before)
+        mode = ::lstat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode)
+                   ? (old.st_mode & 07777)
+                   : (0666 & ~current_umask());
     if (::fchmod(fd, mode) != 0)
         fail(errno);
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno);
-        }
-        data += n;
-        left -= n;
-    }
+    if (const int error = write_all(fd, bytes))
+        fail(error);
     if (::fsync(fd) != 0)
         fail(errno);
     if (::close(fd) != 0) {
@@ -75,6 +99,53 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes)
         ::unlink(temp.constData());
         throw FileError(path, system_reason(error));
     }
+    sync_folder(QFileInfo(target).absolutePath());
+}
+
+void AppendDurably(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const bool existed = QFileInfo::exists(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw FileError(path, errno == ELOOP ? QStringLiteral("it is a symbolic link") : system_reason(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw FileError(path, QStringLiteral("it is not an ordinary file"));
+    }
+    int error = write_all(fd, bytes);
+    if (error == 0 && ::fdatasync(fd) != 0)
+        error = errno;
+    if (error != 0) {
+        // Half a write would join the next one: back to what the file held.
+        if (::ftruncate(fd, st.st_size) == 0)
+            ::fdatasync(fd);
+        ::close(fd);
+        throw FileError(path, system_reason(error));
+    }
+    ::close(fd);
+    if (!existed)
+        sync_folder(QFileInfo(path).absolutePath());
+}
+
+QString PrivateFolderProblem(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return QStringLiteral("it cannot be created (%1)").arg(system_reason(errno));
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return system_reason(errno);
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("it is a symbolic link, not a folder");
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("it is not a folder");
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("it belongs to another user (uid %1)").arg(st.st_uid);
+    if ((st.st_mode & 022) != 0)
+        return QStringLiteral("other users may write in it (mode %1)").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return QString();
 }
 
 QStringList RemoveAbandonedTemporaries(const QString& folder)

@@ -55,7 +55,8 @@ void write_lines(const QString& path, const QStringList& lines)
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    WriteFileAtomically(path, bytes);
+    // Settings hold the database password and the shop's addresses.
+    WriteFileAtomically(path, bytes, FileAccess::owner_only);
 }
 
 }  // namespace

@@ -121,9 +121,9 @@ bool KillProcessesNamed(const QString& name)
 bool CreateSharedDirectory(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0777) != 0)
+    if (::mkdir(native.constData(), 01777) != 0)
         return false;
-    ::chmod(native.constData(), 0777);  // the umask must not narrow it
+    ::chmod(native.constData(), 01777);  // the umask must not narrow it
     return true;
 }
 

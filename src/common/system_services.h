@@ -21,7 +21,9 @@ bool FirebirdServiceRunning();
 // Ends every process whose executable name or full path equals name (any case);
 // the result of the last termination, false when none matched.
 bool KillProcessesNamed(const QString& name);
-// Creates one folder every local user can read and write; true when it was created.
+// Creates one folder every local user can make files and folders in, and where
+// only their owner may rename or remove them (mode 1777, as /tmp); true when it
+// was created.
 bool CreateSharedDirectory(const QString& path);
 // Counts this process among the running copies of this program on the machine
 // (or, with release, no longer) and returns how many copies run now; a copy

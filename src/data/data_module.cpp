@@ -2,6 +2,8 @@
 #include "data/data_module.h"
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -369,13 +371,7 @@ void DataModule::prepare_connection()
         folder_lock_ = std::move(lock);
     }
     tempcur = cur + QStringLiteral("personal/") + user_name_ + '/';
-    if (!QDir(tempcur).exists()) {
-        QDir().mkpath(cur + QStringLiteral("personal"));
-        // A program folder is shared by the machine's users, each with a personal
-        // folder everyone may write; a folder in one user's configuration is that user's.
-        if (folders_.per_user || !CreateSharedDirectory(tempcur))
-            QDir().mkpath(tempcur);
-    }
+    prepare_personal_folder();
 
     // 3.-6. Keys of settings.ini.
     const StartSettings start{ini_true(setting(key::fileini)), ini_true(setting(key::logs)), setting(key::language)};
@@ -394,6 +390,36 @@ void DataModule::prepare_connection()
                       LogCode::leftover_removed);
     lang_id = start.language.left(2);
     read_connection_settings();
+}
+
+// The personal folder holds the outbox and the user's own settings: nobody
+// else may write in it. A program folder may be shared by the machine's users,
+// so its "personal" folder is open to all, with the sticky bit that keeps each
+// user's folder that user's.
+void DataModule::prepare_personal_folder()
+{
+    const QString personal = cur + QStringLiteral("personal");
+    const QByteArray native = QFile::encodeName(personal);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0) {
+        if (folders_.per_user)
+            ::mkdir(native.constData(), 0700);
+        else
+            CreateSharedDirectory(personal);
+    } else if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 002) && !(st.st_mode & S_ISVTX)) {
+        ::chmod(native.constData(), (st.st_mode & 07777) | S_ISVTX);  // made by a copy that did not set it
+    }
+    const QString problem = PrivateFolderProblem(QDir::cleanPath(tempcur));
+    if (problem.isEmpty())
+        return;
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(tempcur));
+    notifier_->warning(QStringLiteral("Ο προσωπικός φάκελος %1 δεν είναι ασφαλής: %2.\r"
+                                      "Κάντε τον δικό σας και μόνο (chmod 700) ή διαγράψτε τον, και ξεκινήστε πάλι.")
+                           .arg(folder, problem));
+    request_end(exit_startup_failed);
+    throw FileError(folder, QStringLiteral("the personal folder is not safe: %1; make it yours alone "
+                                           "(chown %2 and chmod 700 it) or remove it, then start again")
+                                .arg(problem, user_name_));
 }
 
 void DataModule::connect_and_load()

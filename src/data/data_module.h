@@ -173,6 +173,7 @@ public:
                      const QString& after = QString());
 
 private:
+    void prepare_personal_folder();
     void create_datasets();
     void attach_handlers(Dataset& ds);
     void open_startup_dataset(const QString& name, const QString& status);

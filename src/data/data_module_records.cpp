@@ -37,8 +37,8 @@ QString DataModule::ini_profile_file(QString file)
             file.replace(at, suffix_part.size(), QStringLiteral("/personal/") + s + '/');
     }
     const QString folder = QFileInfo(file).path();
-    if (!QDir(folder).exists() && !CreateSharedDirectory(folder))
-        QDir().mkdir(folder);
+    if (!QDir(folder).exists())
+        QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return file;
 }
 

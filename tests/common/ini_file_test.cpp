@@ -130,17 +130,26 @@ TEST_F(IniFile, FileErrorsNameThePathAndLeaveTheFileAlone)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"quillbay.ini"});  // no temporary left
 }
 
-TEST_F(IniFile, WritesThroughASymbolicLink)
+// Settings hold a password: the file is the user's alone, and a link planted in
+// its place is replaced, never written through.
+TEST_F(IniFile, IsPrivateAndReplacesASymbolicLinkInsteadOfWritingThroughIt)
 {
-    const QString real = dir.filePath("real.ini");
+    const QString elsewhere = dir.filePath("elsewhere.ini");
     write(bom + "[S]\r\n");
-    QFile::rename(path, real);
-    ASSERT_TRUE(QFile::link(real, path));
+    ::chmod(QFile::encodeName(path).constData(), 0644);
     IniValue(path, "S", "k", "v", IniMode::write);
-    EXPECT_TRUE(QFileInfo(path).isSymLink());
-    QFile f(real);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    QFile::rename(path, elsewhere);
+    ASSERT_TRUE(QFile::link(elsewhere, path));
+    IniValue(path, "S", "k", "w", IniMode::write);
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(bytes(), bom + "[S]\r\nk=w\r\n");
+    QFile f(elsewhere);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), bom + "[S]\r\nk=v\r\n");
+    EXPECT_EQ(f.readAll(), bom + "[S]\r\nk=v\r\n");  // untouched
 }
 
 // The three switch rules side by side: where they part, each keeps what its files have always meant.

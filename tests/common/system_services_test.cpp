@@ -23,14 +23,14 @@ TEST(SystemServices, NamesAndFixedAnswers)
     EXPECT_TRUE(ProgramFilePath().endsWith("common_tests")) << ProgramFilePath().toStdString();
 }
 
-TEST(SystemServices, CreateSharedDirectoryIsWritableByEveryone)
+TEST(SystemServices, CreateSharedDirectoryIsWritableByEveryoneWithTheStickyBit)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("shared");
     ASSERT_TRUE(CreateSharedDirectory(path));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0777u);
+    EXPECT_EQ(st.st_mode & 07777, 01777u);
     EXPECT_FALSE(CreateSharedDirectory(path));                       // already there
     EXPECT_FALSE(CreateSharedDirectory(dir.filePath("a/b/c")));     // one folder only
 }

@@ -5,11 +5,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <ibase.h>
 #include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/regional_format.h"
 #include "common/text_tools.h"
@@ -465,6 +468,40 @@ TEST_F(DataModuleStart, TemporaryFilesOfADeadCopyAreRemovedAtStart)
     EXPECT_TRUE(QFile::exists(home.filePath("notes.txt.Ab3xQ9")));
     EXPECT_TRUE(QFile::exists(home.filePath("settings.ini.toolong7")));
     EXPECT_EQ(dbs->disk_log.lines().filter("|4420").size(), 3) << dbs->disk_log.lines().join('\n').toStdString();
+}
+
+// The personal folder holds the outbox and the user's login file: made the
+// user's alone, and refused, by name, when others may write in it. The shared
+// "personal" folder keeps each user's folder that user's (the sticky bit).
+TEST_F(DataModuleStart, ThePersonalFolderIsPrivateOrRefused)
+{
+    auto mode_of = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    {
+        auto dbs = make();
+        dbs->prepare_connection();
+        EXPECT_EQ(mode_of(home.filePath("personal/john")), 0700u);
+        EXPECT_EQ(mode_of(home.filePath("personal")), 01777u);
+    }
+    // Made by a copy that knew none of this.
+    ::chmod(QFile::encodeName(home.filePath("personal")).constData(), 0777);
+    ::chmod(QFile::encodeName(home.filePath("personal/john")).constData(), 0777);
+    auto dbs = make();
+    try {
+        dbs->prepare_connection();
+        ADD_FAILURE() << "a folder others may write in was used";
+    } catch (const FileError& e) {
+        const QString why = QString::fromUtf8(e.what());
+        EXPECT_TRUE(why.contains(home.filePath("personal/john"))) << e.what();
+        EXPECT_TRUE(why.contains("chmod 700")) << e.what();
+    }
+    EXPECT_EQ(dbs->end_requested(), std::optional<int>(exit_startup_failed));
+    ASSERT_FALSE(notifier.shown.isEmpty());
+    EXPECT_TRUE(notifier.shown.last().contains(home.filePath("personal/john"))) << notifier.shown.last().toStdString();
+    EXPECT_EQ(mode_of(home.filePath("personal")), 01777u);  // the shared folder mended
+    EXPECT_FALSE(QFile::exists(home.filePath("personal/john/outbox.json")));
 }
 
 TEST_F(DataModuleStart, DuplicateSettingsCollapseEvenWithApostrophes)
