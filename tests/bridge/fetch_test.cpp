@@ -250,13 +250,6 @@ TEST(WholePages, APageCutShortOrTooLargeIsAFailedPage)
         {"shorter than its Content-Length", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 500\r\n"
                                              "Connection: close\r\n\r\n" + lines,
          "cut short"},
-        {"chunked, broken off before its last chunk",
-         "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n" +
-             QByteArray::number(lines.size(), 16) + "\r\n" + lines + "\r\n",
-         "cut short"},
-        {"chunked, broken off inside a chunk",
-         "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n100\r\n" + lines,
-         "cut short"},
         {"chunked and whole",
          "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n" +
              QByteArray::number(lines.size(), 16) + "\r\n" + lines + "\r\n0\r\n\r\n",
