@@ -73,6 +73,8 @@ void print_report(const CycleReport& r)
         out(QStringLiteral("  document %1").arg(d));
     out(QStringLiteral("sent to the shop: %1").arg(r.delivered));
     out(QStringLiteral("waiting in the outbox: %1").arg(r.outbox_waiting));
+    if (!r.outbox_unusable.isEmpty())
+        out(QStringLiteral("the outbox cannot be used, so no order was imported: %1").arg(r.outbox_unusable));
     if (r.dropped > 0)
         out(QStringLiteral("confirmations dropped (order never committed): %1").arg(r.dropped));
     if (!r.shop_error.isEmpty())
@@ -90,7 +92,7 @@ int exit_status(const CycleReport& r)
         return exit_connection_lost;
     const bool records_failed = r.customers_failed > 0 || r.products_failed > 0;
     if (!r.failed.isEmpty() || !r.fatal.isEmpty() || !r.shop_error.isEmpty() || r.shop_unreachable || records_failed
-        || r.outbox_waiting > 0)
+        || r.outbox_waiting > 0 || !r.outbox_unusable.isEmpty())
         return exit_failed;
     return exit_done;
 }

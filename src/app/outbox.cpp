@@ -1,5 +1,8 @@
 #include "app/outbox.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,56 +18,174 @@ namespace {
 
 const QString confirmation_kind = QStringLiteral("confirmation");
 const QString stock_kind = QStringLiteral("stock figure");
+const QString items_kind = QStringLiteral("item figures");
 
 QString kind_name(Outbox::Kind kind)
 {
-    return kind == Outbox::Kind::Confirmation ? confirmation_kind : stock_kind;
+    switch (kind) {
+    case Outbox::Kind::Confirmation: return confirmation_kind;
+    case Outbox::Kind::StockFigure: return stock_kind;
+    case Outbox::Kind::ItemFigures: return items_kind;
+    }
+    return QString();
+}
+
+std::optional<Outbox::Kind> kind_of(const QString& name)
+{
+    if (name == confirmation_kind)
+        return Outbox::Kind::Confirmation;
+    if (name == stock_kind)
+        return Outbox::Kind::StockFigure;
+    if (name == items_kind)
+        return Outbox::Kind::ItemFigures;
+    return std::nullopt;
+}
+
+QByteArray line_of(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QByteArray entry_line(const Outbox::Entry& e)
+{
+    QJsonObject o{{QStringLiteral("kind"), kind_name(e.kind)}, {QStringLiteral("key"), e.key}};
+    if (e.kind == Outbox::Kind::ItemFigures) {
+        QJsonArray items;
+        for (const Outbox::Item& item : e.items)
+            items.append(QJsonObject{{QStringLiteral("item"), item.serial}, {QStringLiteral("code"), item.code}});
+        o.insert(QStringLiteral("items"), items);
+    } else {
+        o.insert(QStringLiteral("url"), e.url);
+        o.insert(QStringLiteral("encoded"), e.encoded);
+    }
+    return line_of(o);
+}
+
+QByteArray removal_line(Outbox::Kind kind, const QString& key)
+{
+    return line_of({{QStringLiteral("kind"), kind_name(kind)}, {QStringLiteral("key"), key},
+                    {QStringLiteral("removed"), true}});
+}
+
+// One line's entry, or why it is none. removed: the line takes the entry out.
+std::optional<Outbox::Entry> read_entry(const QJsonObject& o, bool& removed, QString& problem)
+{
+    const std::optional<Outbox::Kind> kind = kind_of(o.value(QStringLiteral("kind")).toString());
+    Outbox::Entry e;
+    e.key = o.value(QStringLiteral("key")).toString();
+    removed = o.value(QStringLiteral("removed")).toBool(false);
+    if (!kind || e.key.isEmpty()) {
+        problem = QStringLiteral("not an entry: no kind and key");
+        return std::nullopt;
+    }
+    e.kind = *kind;
+    if (removed)
+        return e;
+    if (e.kind == Outbox::Kind::ItemFigures) {
+        for (const QJsonValue& v : o.value(QStringLiteral("items")).toArray()) {
+            const QJsonObject item = v.toObject();
+            const qint64 serial = item.value(QStringLiteral("item")).toInteger(0);
+            if (serial <= 0) {
+                problem = QStringLiteral("an item without its serial");
+                return std::nullopt;
+            }
+            e.items.append({serial, item.value(QStringLiteral("code")).toString()});
+        }
+        return e;
+    }
+    e.url = o.value(QStringLiteral("url")).toString();
+    e.encoded = o.value(QStringLiteral("encoded")).toBool(false);
+    if (e.url.isEmpty()) {
+        problem = QStringLiteral("an entry without its URL");
+        return std::nullopt;
+    }
+    return e;
 }
 
 }  // namespace
 
 Outbox::Outbox(QString file) : file_(std::move(file)) {}
 
-void Outbox::load()
+QList<Outbox::Unreadable> Outbox::load()
 {
     entries_.clear();
+    const QFileInfo info(file_);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    if (info.isSymLink())
+        throw FileError(file_, QStringLiteral("a symbolic link stands where the outbox file belongs"));
+    if (info.isDir())
+        throw FileError(file_, QStringLiteral("a folder stands where the outbox file belongs"));
     QFile f(file_);
-    if (!f.exists())
-        return;
     if (!f.open(QIODevice::ReadOnly))
         throw FileError(file_, f.errorString());
-    QJsonParseError parse{};
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parse);
+    const QByteArray bytes = f.readAll();
     f.close();
-    QString problem;
-    if (parse.error != QJsonParseError::NoError)
-        problem = parse.errorString();
-    else if (!doc.isObject() || !doc.object().value(QStringLiteral("entries")).isArray())
-        problem = QStringLiteral("no list of entries");
+
     QList<Entry> read;
-    if (problem.isEmpty()) {
-        for (const QJsonValue& v : doc.object().value(QStringLiteral("entries")).toArray()) {
-            const QJsonObject o = v.toObject();
-            const QString kind = o.value(QStringLiteral("kind")).toString();
-            Entry e{kind == confirmation_kind ? Kind::Confirmation : Kind::StockFigure,
-                    o.value(QStringLiteral("key")).toString(), o.value(QStringLiteral("url")).toString(),
-                    o.value(QStringLiteral("encoded")).toBool(false)};
-            if ((kind != confirmation_kind && kind != stock_kind) || e.url.isEmpty()) {
-                problem = QStringLiteral("an entry that is not a confirmation or stock figure with its URL");
-                break;
-            }
-            read << e;
+    QList<Unreadable> unreadable;
+    bool rewrite = false;  // something in the file is no longer of use
+    auto apply = [&](const Entry& e, bool removed) {
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < read.size() && at < 0; ++i)
+            if (read[i].kind == e.kind && read[i].key == e.key)
+                at = i;
+        if (removed || at >= 0)
+            rewrite = true;
+        if (removed) {
+            if (at >= 0)
+                read.removeAt(at);
+        } else if (at >= 0) {
+            read[at] = e;
+        } else {
+            read.append(e);
+        }
+    };
+
+    // An outbox of an earlier version: one document with its list of entries.
+    const QJsonDocument whole = QJsonDocument::fromJson(bytes);
+    if (whole.isObject() && whole.object().value(QStringLiteral("entries")).isArray()) {
+        rewrite = true;
+        int n = 0;
+        for (const QJsonValue& v : whole.object().value(QStringLiteral("entries")).toArray()) {
+            ++n;
+            bool removed = false;
+            QString problem;
+            if (const std::optional<Entry> e = read_entry(v.toObject(), removed, problem))
+                apply(*e, removed);
+            else
+                unreadable.append({n, problem + QStringLiteral(" (entry %1 of the list)").arg(n)});
+        }
+    } else {
+        const QList<QByteArray> lines = bytes.split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].trimmed().isEmpty())
+                continue;
+            QJsonParseError parse{};
+            const QJsonDocument doc = QJsonDocument::fromJson(lines[i], &parse);
+            bool removed = false;
+            QString problem = parse.error != QJsonParseError::NoError ? parse.errorString()
+                              : doc.isObject()                       ? QString()
+                                                                     : QStringLiteral("not an object");
+            std::optional<Entry> e;
+            if (problem.isEmpty())
+                e = read_entry(doc.object(), removed, problem);
+            if (e)
+                apply(*e, removed);
+            else
+                unreadable.append({static_cast<int>(i + 1), problem});
         }
     }
-    if (!problem.isEmpty()) {
-        // Kept for the operator: what it holds may still have to reach the shop.
-        const QString aside = file_ + QStringLiteral(".damaged");
-        QFile::remove(aside);
-        if (!QFile::rename(file_, aside))
-            throw FileError(file_, problem + QStringLiteral("; it could not be moved to ") + aside);
-        throw FileError(file_, problem + QStringLiteral("; moved to ") + aside);
-    }
     entries_ = read;
+    if (rewrite || !unreadable.isEmpty())
+        save_whole();
+    return unreadable;
+}
+
+int Outbox::waiting() const
+{
+    return static_cast<int>(std::count_if(entries_.cbegin(), entries_.cend(),
+                                          [](const Entry& e) { return e.kind != Kind::ItemFigures; }));
 }
 
 qsizetype Outbox::index_of(Kind kind, const QString& key) const
@@ -81,19 +202,23 @@ std::optional<Outbox::Entry> Outbox::find(Kind kind, const QString& key) const
     return i < 0 ? std::nullopt : std::optional<Entry>(entries_[i]);
 }
 
+void Outbox::store(const Entry& entry)
+{
+    append(entry_line(entry));
+    if (const qsizetype i = index_of(entry.kind, entry.key); i >= 0)
+        entries_[i] = entry;
+    else
+        entries_.append(entry);
+}
+
 void Outbox::put(Kind kind, const QString& key, const QString& url)
 {
-    const QList<Entry> before = entries_;
-    if (const qsizetype i = index_of(kind, key); i >= 0)
-        entries_[i].url = url;
-    else
-        entries_.append(Entry{kind, key, url});
-    try {
-        save();
-    } catch (...) {
-        entries_ = before;  // what the file holds
-        throw;
-    }
+    store(Entry{kind, key, url});
+}
+
+void Outbox::put_items(const QString& key, const QList<Item>& items)
+{
+    store(Entry{Kind::ItemFigures, key, QString(), true, items});
 }
 
 void Outbox::remove(Kind kind, const QString& key)
@@ -101,9 +226,14 @@ void Outbox::remove(Kind kind, const QString& key)
     const qsizetype i = index_of(kind, key);
     if (i < 0)
         return;
+    if (entries_.size() > 1) {
+        append(removal_line(kind, key));
+        entries_.removeAt(i);
+        return;
+    }
     const Entry gone = entries_.takeAt(i);
     try {
-        save();
+        save_whole();  // the last one: no file
     } catch (...) {
         entries_.insert(i, gone);
         throw;
@@ -153,50 +283,64 @@ QList<Outbox::Answer> Outbox::offer_together(const QList<Entry>& entries)
         const auto timeouts = answers.count(Answer::TimedOut);
         timeouts_in_a_row_ = timeouts == answers.size() ? timeouts_in_a_row_ + static_cast<int>(timeouts) : 0;
     }
-    const QList<Entry> before = entries_;
-    bool changed = false;
+    QList<Entry> after = entries_;
+    QByteArray lines;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const qsizetype at = index_of(entries[i].kind, entries[i].key);
+        qsizetype at = -1;
+        for (qsizetype j = 0; j < after.size() && at < 0; ++j)
+            if (after[j].kind == entries[i].kind && after[j].key == entries[i].key)
+                at = j;
         if (answers[i] == Answer::Delivered) {
             if (at >= 0) {
-                entries_.removeAt(at);  // an older one waiting is out of date now
-                changed = true;
+                after.removeAt(at);  // an older one waiting is out of date now
+                lines += removal_line(entries[i].kind, entries[i].key);
             }
-        } else if (at >= 0) {
-            changed = changed || entries_[at].url != entries[i].url;
-            entries_[at].url = entries[i].url;
-        } else {
-            entries_.append(entries[i]);
-            changed = true;
+        } else if (at < 0 || after[at].url != entries[i].url) {
+            if (at >= 0)
+                after[at] = entries[i];
+            else
+                after.append(entries[i]);
+            lines += entry_line(entries[i]);
         }
     }
-    if (changed) {
-        try {
-            save();
-        } catch (...) {
-            entries_ = before;  // what the file holds
-            throw;
+    if (!lines.isEmpty()) {
+        if (after.isEmpty()) {
+            const QList<Entry> before = std::exchange(entries_, after);
+            try {
+                save_whole();
+            } catch (...) {
+                entries_ = before;  // what the file holds
+                throw;
+            }
+        } else {
+            append(lines);
+            entries_ = after;
         }
     }
     return answers;
 }
 
-void Outbox::save() const
+void Outbox::append(const QByteArray& lines) const
+{
+    QDir().mkpath(QFileInfo(file_).absolutePath());
+    AppendDurably(file_, lines);
+}
+
+void Outbox::save_whole() const
 {
     if (entries_.isEmpty()) {
         // An empty outbox is no file: nothing to read at the next start.
-        if (QFile::exists(file_) && !QFile::remove(file_))
-            throw FileError(file_, QStringLiteral("cannot remove the empty outbox"));
+        if (QFileInfo(file_).isSymLink() || QFileInfo::exists(file_)) {
+            if (!QFile::remove(file_))
+                throw FileError(file_, QStringLiteral("cannot remove the empty outbox"));
+        }
         return;
     }
-    QJsonArray list;
+    QByteArray lines;
     for (const Entry& e : entries_)
-        list.append(QJsonObject{{QStringLiteral("kind"), kind_name(e.kind)},
-                                {QStringLiteral("key"), e.key},
-                                {QStringLiteral("url"), e.url},
-                                {QStringLiteral("encoded"), e.encoded}});
+        lines += entry_line(e);
     QDir().mkpath(QFileInfo(file_).absolutePath());
-    WriteFileAtomically(file_, QJsonDocument(QJsonObject{{QStringLiteral("entries"), list}}).toJson());
+    WriteFileAtomically(file_, lines, FileAccess::owner_only);
 }
 
 }  // namespace qb

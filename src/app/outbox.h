@@ -6,8 +6,15 @@
 // waiting. A stock figure replaces the waiting one of the same item: only the
 // latest figure matters.
 //
-// The file is rewritten whole, atomically, on every change (a crash leaves the
-// old or the new file, never half of one).
+// It also records, before an order's unit of work commits, the items whose
+// figures that order changes, until the figures are committed and queued: a
+// process that dies in between leaves them for the next cycle to finish.
+//
+// The file (the user's alone) holds one entry a line. A change is a line
+// appended and flushed to disk; a removal is a line saying so. Reading drops the
+// lines that cannot be read (each one named) and writes the file again without
+// them and without the removed entries. An outbox of earlier versions (one JSON
+// document with a list of entries) is read and written again as lines.
 
 #include <functional>
 #include <optional>
@@ -19,14 +26,31 @@ namespace qb {
 
 class Outbox {
 public:
-    enum class Kind { Confirmation, StockFigure };
+    enum class Kind {
+        Confirmation,  // for the shop
+        StockFigure,   // for the shop
+        ItemFigures,   // the program's own: items whose figures are still to be done
+    };
+    // An item whose figures an order changed: its serial and the code the shop knows it by.
+    struct Item {
+        qint64 serial = 0;
+        QString code;
+        bool operator==(const Item&) const = default;
+    };
     struct Entry {
         Kind kind = Kind::Confirmation;
-        QString key;  // a confirmation: the document's reference (Sxetika); a stock figure: the item code
+        // A confirmation or item figures: the document's reference (Sxetika); a stock figure: the item code.
+        QString key;
         QString url;
         // The URL as it is loaded; entries written by earlier versions hold the
         // plain form, which is encoded as a whole when it is sent.
         bool encoded = true;
+        QList<Item> items = {};  // ItemFigures only
+    };
+    // A line of the file that could not be read, numbered from 1.
+    struct Unreadable {
+        int line = 0;
+        QString reason;
     };
     // What became of one entry's delivery.
     enum class Answer {
@@ -39,17 +63,21 @@ public:
     explicit Outbox(QString file);
     const QString& file() const { return file_; }
 
-    // Reads the file (a missing file is an empty outbox). A file that cannot be
-    // read is moved aside to "<file>.damaged", kept for the operator, and
-    // FileError names both.
-    void load();
+    // Reads the file (a missing file is an empty outbox) and returns the lines
+    // it skipped; when it skipped or dropped any, the file is written again
+    // without them. FileError when it cannot be read or written again.
+    QList<Unreadable> load();
     // Adds the entry, or replaces the one of the same kind and key; on disk
     // before it returns (FileError when it cannot be written).
     void put(Kind kind, const QString& key, const QString& url);
+    void put_items(const QString& key, const QList<Item>& items);
     void remove(Kind kind, const QString& key);
     std::optional<Entry> find(Kind kind, const QString& key) const;
     const QList<Entry>& entries() const { return entries_; }
+    // Entries of every kind.
     int size() const { return static_cast<int>(entries_.size()); }
+    // Confirmations and stock figures: what waits for the shop.
+    int waiting() const;
 
     // Loads an entry's URL and says how the shop answered (Delivered, Failed or TimedOut).
     std::function<Answer(const Entry& entry)> send;
@@ -78,7 +106,10 @@ public:
 private:
     qsizetype index_of(Kind kind, const QString& key) const;
     Answer attempt(const Entry& entry);
-    void save() const;
+    void store(const Entry& entry);
+    // Writes the changes' lines at the end of the file; with nothing left, the file goes.
+    void append(const QByteArray& lines) const;
+    void save_whole() const;
 
     QString file_;
     QList<Entry> entries_;

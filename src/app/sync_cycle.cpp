@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/connector_settings.h"
@@ -39,49 +40,30 @@ int id_setting(const QString& text, const char* name)
 // document type's row.
 constexpr int conflict_retries = 20;
 
-// An item on several lines of one order is analysed once for the order: nothing
-// between its lines changes its figures. Every line still writes and sends them.
-class AnalysedItems {
-public:
-    AnalysedItems(Calculations& calc, QDateTime from, QDateTime until)
-        : calc_(calc), from_(std::move(from)), until_(std::move(until))
-    {
-    }
-    ItemFigures analyse(const QVariant& eidos)
-    {
-        const qint64 item = eidos.toLongLong();
-        if (const auto known = figures_.constFind(item); known != figures_.cend())
-            return *known;
-        const ItemFigures figures = calc_.analyse_item(eidos.toString(), from_, until_);
-        figures_.insert(item, figures);
-        return figures;
-    }
-
-private:
-    Calculations& calc_;
-    const QDateTime from_, until_;
-    QHash<qint64, ItemFigures> figures_;
-};
-
-// A confirmation queued by an attempt of the order's unit of work that did not
-// commit (or was followed by one that queued none) is taken out again, unless
+// What an attempt of the order's unit of work queued (its confirmation, the
+// record of the items whose figures it changes) is taken out again when no
+// attempt committed, or when the committed one queued no confirmation; unless
 // one of the same order was already waiting before this import.
-class QueuedConfirmation {
+class QueuedForOrder {
 public:
-    QueuedConfirmation(Outbox& outbox, const QString& key)
-        : outbox_(outbox), key_(key), waiting_before_(outbox.find(Outbox::Kind::Confirmation, key).has_value())
+    QueuedForOrder(Outbox& outbox, const QString& key)
+        : outbox_(outbox), key_(key),
+          confirmation_before_(outbox.find(Outbox::Kind::Confirmation, key).has_value()),
+          items_before_(outbox.find(Outbox::Kind::ItemFigures, key).has_value())
     {
     }
-    QueuedConfirmation(const QueuedConfirmation&) = delete;
-    QueuedConfirmation& operator=(const QueuedConfirmation&) = delete;
-    ~QueuedConfirmation()
+    QueuedForOrder(const QueuedForOrder&) = delete;
+    QueuedForOrder& operator=(const QueuedForOrder&) = delete;
+    ~QueuedForOrder()
     {
-        if (waiting_before_ || !queued_ || (committed_ && !reference_.isEmpty()))
-            return;
         try {
-            outbox_.remove(Outbox::Kind::Confirmation, key_);
+            if (!confirmation_before_ && queued_ && !(committed_ && !reference_.isEmpty()))
+                outbox_.remove(Outbox::Kind::Confirmation, key_);
+            if (!items_before_ && !committed_)
+                outbox_.remove(Outbox::Kind::ItemFigures, key_);
         } catch (...) {
-            // Left in the file: the next cycle finds no document and drops it.
+            // Left in the file: the next cycle finds no document and drops the
+            // confirmation, and works out the items' figures once more.
         }
     }
     void attempt_started() { reference_.clear(); }
@@ -98,11 +80,22 @@ public:
 private:
     Outbox& outbox_;
     const QString key_;
-    const bool waiting_before_;
+    const bool confirmation_before_;
+    const bool items_before_;
     QString reference_;
     bool queued_ = false;  // some attempt queued one
     bool committed_ = false;
 };
+
+// The items of the lines held, one for each line, added to items.
+void add_line_items(Dataset& grammes, QList<Outbox::Item>& items)
+{
+    for (grammes.first(); !grammes.eof(); grammes.next()) {
+        const QVariant eidos = grammes.value(QStringLiteral("Eidos"));
+        if (!eidos.isNull() && eidos.toLongLong() >= 0)
+            items.append({eidos.toLongLong(), grammes.as_string(QStringLiteral("KvdikosEidoys"))});
+    }
+}
 
 // Stock figures sent side by side: the connections the network layer keeps to one host.
 constexpr qsizetype figures_together = 6;
@@ -183,7 +176,7 @@ void SyncCycle::run(CycleReport& report)
         progress(0, 0);
     // Whatever ended the cycle, the summary says what the shop has not heard yet.
     report.delivered = delivered_;
-    report.outbox_waiting = outbox_->size();
+    report.outbox_waiting = outbox_->waiting();
     if (dbs_.end_requested() == exit_connection_lost)
         report.connection_lost = true;
     if (report.outbox_waiting > 0)
@@ -196,6 +189,10 @@ void SyncCycle::run_passes(CycleReport& report)
 {
     try {
         send_outbox(report);
+    } catch (const FileError& e) {
+        if (e.path() != outbox_->file())
+            throw;
+        outbox_unusable(report, e);  // customers and products still come over
     } catch (const std::exception& e) {
         end_cycle(report, e);
         return;
@@ -234,7 +231,20 @@ bool SyncCycle::has_document(const QString& reference)
 
 void SyncCycle::send_outbox(CycleReport& report)
 {
-    outbox_->load();
+    for (const Outbox::Unreadable& line : outbox_->load())
+        dbs_.log_event(QStringLiteral("get_documents"),
+                       QStringLiteral("outbox: %1 line %2 cannot be read (%3); skipped")
+                           .arg(outbox_->file())
+                           .arg(line.line)
+                           .arg(line.reason),
+                       LogCode::outbox_line_unreadable);
+    // Items whose figures a run that ended after its order's commit left undone.
+    for (const Outbox::Entry& entry : outbox_->entries()) {
+        if (entry.kind != Outbox::Kind::ItemFigures)
+            continue;
+        write_stock_figures(entry.items);
+        outbox_->remove(entry.kind, entry.key);
+    }
     const QList<Outbox::Entry> waiting = outbox_->entries();
     QList<Outbox::Entry> figures;
     for (const Outbox::Entry& entry : waiting) {
@@ -257,6 +267,16 @@ void SyncCycle::send_outbox(CycleReport& report)
     }
     // The outbox holds one figure an item, the latest: they may go side by side.
     send_stock_figures(figures);
+}
+
+// Without a place for what the shop must hear, no order is imported: the
+// orders wait for a cycle that can keep their confirmations.
+void SyncCycle::outbox_unusable(CycleReport& report, const FileError& e)
+{
+    report.outbox_unusable = QString::fromUtf8(e.what());
+    dbs_.log_event(QStringLiteral("get_documents"),
+                   QStringLiteral("the outbox cannot be used: %1; orders wait until it can").arg(report.outbox_unusable),
+                   LogCode::outbox_unusable);
 }
 
 void SyncCycle::send_stock_figures(const QList<Outbox::Entry>& figures)
@@ -288,6 +308,10 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
         return;
     order_list_page_ = list.page;
     report.listed = static_cast<int>(list.orders.size());
+    if (!report.outbox_unusable.isEmpty()) {
+        report.waiting += report.listed;
+        return;
+    }
     if (progress)
         progress(1, report.listed);
 
@@ -323,6 +347,15 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
                 case Outcome::Skipped: ++report.skipped; break;
                 case Outcome::Waiting: ++report.waiting; break;
                 case Outcome::Failed: break;
+                }
+            } catch (const FileError& e) {
+                if (e.path() != outbox_->file()) {
+                    fail(QString::fromUtf8(e.what()));
+                } else {
+                    // Not imported: its confirmation had nowhere to wait. Nor are the rest.
+                    outbox_unusable(report, e);
+                    report.waiting += report.listed - position + 1;
+                    break;
                 }
             } catch (const RecordError& e) {
                 // A value the document or a line cannot hold: named with its line on the shop's page.
@@ -423,26 +456,66 @@ SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& repo
 
     Outcome outcome = Outcome::Imported;
     QVariant type = chosen;
-    QueuedConfirmation confirmation(*outbox_, sxetika);
+    QueuedForOrder queued(*outbox_, sxetika);
+    QList<Outbox::Item> items;  // whose figures the order changes
     dbs_.database().unit_of_work([&] {
-        confirmation.attempt_started();
+        queued.attempt_started();
+        items.clear();
         outcome = start_document(chosen, sxetika, type);
         if (outcome == Outcome::Skipped)
             return;
+        const QVariant document = dbs_[datasets::pvlhseis].value(QStringLiteral("Aa"));
+        QList<Outbox::Item> old_items;
+        if (outcome == Outcome::Reimported)
+            add_old_line_items(document, old_items);  // lines about to go
         write_header(order, type, sxetika);
-        write_lines(dbs_[datasets::pvlhseis].value(QStringLiteral("Aa")), order.lines);
+        write_lines(document, order.lines);
         store_totals(type);
-        // Queued before the commit: whatever happens after it, the shop hears of it.
-        confirmation.queued(queue_confirmation());
+        add_line_items(dbs_[datasets::grammes], items);
+        for (const Outbox::Item& item : old_items)
+            if (!items.contains(item))
+                items.append(item);
+        // Queued before the commit: whatever happens after it, the shop hears
+        // of the order and the items' figures are worked out.
+        if (!items.isEmpty())
+            outbox_->put_items(sxetika, items);
+        queued.queued(queue_confirmation());
     }, conflict_retries);
-    confirmation.committed();
+    queued.committed();
 
-    if (outcome != Outcome::Skipped)
-        complete_order(order, confirmation.reference(), report);
+    if (outcome != Outcome::Skipped) {
+        try {
+            complete_order(order, queued.reference(), items, report);
+        } catch (const FileError& e) {
+            if (e.path() != outbox_->file())
+                throw;
+            // The document is in: the shop hears of it, and the figures are done,
+            // when the outbox can be written again.
+            outbox_unusable(report, e);
+        }
+    }
     // The next order without a document word takes the type chosen for this one.
     if (type != chosen)
         dbs_[datasets::eidhpar].locate(QStringLiteral("Aa"), chosen);
     return outcome;
+}
+
+// The items of a document's lines as they stand in the database, each once.
+void SyncCycle::add_old_line_items(const QVariant& document, QList<Outbox::Item>& items)
+{
+    dbs_.database().with_transaction([&](fb::Transaction& tr) {
+    dbs_.database().run(tr,
+                         QStringLiteral("select \"Eidos\", \"KvdikosEidoys\" from \"grammes\" where \"Aapar\"=? "
+                                        "and \"Eidos\" >= 0"),
+                         {document},
+                         [&](fb::Statement& st) {
+                             const qint64 serial = st.value(0).toLongLong();
+                             if (std::none_of(items.cbegin(), items.cend(),
+                                              [&](const Outbox::Item& i) { return i.serial == serial; }))
+                                 items.append({serial, st.value(1).toString()});
+                         },
+                         datasets::genquery);
+    });
 }
 
 SyncCycle::Outcome SyncCycle::start_document(const QVariant& chosen, const QString& sxetika, QVariant& type)
@@ -641,7 +714,8 @@ QString SyncCycle::queue_confirmation()
 
 // Committed: the report names the document, the shop may be told, and the
 // stock figures of the order's items follow.
-void SyncCycle::complete_order(const OnlineOrder& order, const QString& reference, CycleReport& report)
+void SyncCycle::complete_order(const OnlineOrder& order, const QString& reference, const QList<Outbox::Item>& items,
+                               CycleReport& report)
 {
     Dataset& pvlhseis = dbs_[datasets::pvlhseis];
     report.documents << QStringLiteral("%1 %2 %3  %4")
@@ -649,7 +723,11 @@ void SyncCycle::complete_order(const OnlineOrder& order, const QString& referenc
                                  pvlhseis.as_string(QStringLiteral("Seira")),
                                  pvlhseis.as_string(QStringLiteral("Ariumospar")), order.orderid);
     confirm_to_shop(reference);
-    write_stock_figures();
+    if (items.isEmpty())
+        return;
+    write_stock_figures(items);
+    // Committed and queued: nothing is left to do for them.
+    outbox_->remove(Outbox::Kind::ItemFigures, pvlhseis.as_string(QStringLiteral("Sxetika")));
 }
 
 void SyncCycle::confirm_to_shop(const QString& reference)
@@ -658,37 +736,36 @@ void SyncCycle::confirm_to_shop(const QString& reference)
         outbox_->deliver(Outbox::Kind::Confirmation, reference);
 }
 
-void SyncCycle::write_stock_figures()
+void SyncCycle::write_stock_figures(const QList<Outbox::Item>& items)
 {
-    Dataset& grammes = dbs_[datasets::grammes];
-    // The order's items are analysed and written in one unit of work; the shop
-    // hears the new figures after the commit, so that no item row stays locked
-    // while a page loads.
-    QList<Outbox::Entry> figures;  // by item code
+    // The items are analysed and written in one unit of work; the shop hears
+    // the new figures after the commit, so that no item row stays locked while
+    // a page loads.
+    QList<Outbox::Entry> figures;
     dbs_.database().unit_of_work([&] {
         figures.clear();
-        AnalysedItems analysed(calc_, dbs_.first_document_time(), QDateTime::currentDateTime());
-        for (grammes.first(); !grammes.eof(); grammes.next()) {
-            const QVariant eidos = grammes.value(QStringLiteral("Eidos"));
-            if (eidos.isNull() || eidos.toInt() < 0)
-                continue;
-            const ItemFigures item = analysed.analyse(eidos);
+        const QDateTime from = dbs_.first_document_time(), until = QDateTime::currentDateTime();
+        // An item on several lines is analysed once: nothing between its lines
+        // changes its figures. Every line still writes and sends them.
+        QHash<qint64, ItemFigures> analysed;
+        for (const Outbox::Item& entry : items) {
+            if (!analysed.contains(entry.serial))
+                analysed.insert(entry.serial, calc_.analyse_item(QString::number(entry.serial), from, until));
+            const ItemFigures item = analysed.value(entry.serial);
             dbs_.database().exec(QStringLiteral("update \"apouhkh\" set \"apouhkh\".\"Diauesimothta\"=?, "
                                                  "\"apouhkh\".\"Pvlhseis\"=?, \"apouhkh\".\"Esoda\"=?, "
                                                  "\"apouhkh\".\"Ejoda\"=? where \"Aa\" =?"),
-                                  {item.summ_synolo_poso, item.pvlhseis_pos, item.c_pvlhseis, item.c_agores, eidos},
+                                  {item.summ_synolo_poso, item.pvlhseis_pos, item.c_pvlhseis, item.c_agores, entry.serial},
                                   datasets::genquery);
-            if (!IsBlank(bridge_.config().productavailability)) {
-                const QString code = grammes.as_string(QStringLiteral("KvdikosEidoys"));
-                figures.append({Outbox::Kind::StockFigure, code,
+            if (!IsBlank(bridge_.config().productavailability))
+                figures.append({Outbox::Kind::StockFigure, entry.code,
                                  bridge_.shop_url()
                                      .text(bridge_.config().productavailability)
-                                     .value(code)
+                                     .value(entry.code)
                                      .text(bridge_.config().quantityvariable)
                                      .value(GeneralNumberText(item.summ_synolo_poso,
                                                               RegionalFormat::current().decimal_separator))
                                      .encoded()});
-            }
         }
     }, conflict_retries);
     // Figures of this order only: one item's figure of a later order must never overtake it.

@@ -41,6 +41,7 @@
 namespace qb {
 
 class DataModule;
+class FileError;
 class ShopExchange;
 struct PageResult;
 class Calculations;
@@ -71,6 +72,7 @@ struct CycleReport {
     int delivered = 0;      // confirmations and stock figures the shop took in this cycle
     int outbox_waiting = 0; // confirmations and stock figures still in the outbox, for the next cycle
     int dropped = 0;        // waiting confirmations of orders whose document was never committed
+    QString outbox_unusable;  // why the outbox could not be read or written: the orders wait
 };
 
 class SyncCycle {
@@ -112,10 +114,13 @@ private:
     void write_line(const QVariant& document, const OnlineOrderLine& line, int position);
     void store_totals(const QVariant& type);
     QString queue_confirmation();
-    void complete_order(const OnlineOrder& order, const QString& reference, CycleReport& report);
+    void add_old_line_items(const QVariant& document, QList<Outbox::Item>& items);
+    void complete_order(const OnlineOrder& order, const QString& reference, const QList<Outbox::Item>& items,
+                        CycleReport& report);
     void confirm_to_shop(const QString& reference);
-    void write_stock_figures();
+    void write_stock_figures(const QList<Outbox::Item>& items);
     void send_outbox(CycleReport& report);
+    void outbox_unusable(CycleReport& report, const FileError& e);
     void send_stock_figures(const QList<Outbox::Entry>& figures);
     Outbox::Answer answer_of(const PageResult& page);
     bool has_document(const QString& reference);

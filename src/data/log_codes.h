@@ -35,6 +35,8 @@ enum class LogCode : int {
     connection_lost = 4404,
     outbox_waiting = 4405,
     outbox_dropped = 4406,
+    outbox_unusable = 4407,
+    outbox_line_unreadable = 4408,
     // Records of the shop's pages.
     customer_failed = 4411,
     item_failed = 4412,

@@ -1,5 +1,6 @@
 #include "app/outbox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -34,30 +35,83 @@ TEST(Outbox, EntriesLiveOnDiskAndAFigureReplacesTheOlderOne)
     EXPECT_FALSE(QFile::exists(file));  // an empty outbox is no file
 }
 
-TEST(Outbox, ADamagedFileIsKeptAsideAndNamed)
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Each change is one line at the end of the file; reading skips what cannot be
+// read (naming its line), keeps every readable entry and writes the file again
+// without the rest. Nothing is set aside unread.
+TEST(Outbox, ADamagedFileLosesOnlyItsUnreadableLines)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("outbox.json");
-    const char* damaged[] = {"{\"entries\": [", "[1, 2]", "{\"entries\": [{\"kind\": \"poem\", \"key\": \"k\", \"url\": \"u\"}]}"};
-    for (const char* text : damaged) {
-        SCOPED_TRACE(text);
+    {
+        Outbox box(file);
+        box.put(Kind::Confirmation, "^1001", "http://shop/c?order=1001");
+        box.put(Kind::StockFigure, "EL-001", "http://shop/s?qty=1");
+        box.put_items("^1001", {{12, "EL-001"}, {15, "ΜΕ-045"}});
+        box.put(Kind::Confirmation, "^1002", "http://shop/c?order=1002");
+        box.remove(Kind::Confirmation, "^1002");
+    }
+    const QByteArray good = contents(file);
+    ASSERT_EQ(good.count('\n'), 5);
+    const QList<QByteArray> lines = good.split('\n');
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QList<int> unreadable;  // line numbers
+        int entries;
+    };
+    const Case cases[] = {
+        {"whole", good, {}, 3},
+        {"cut off in its last line", good.left(good.size() - 20), {5}, 4},  // the removal lost: 1002 waits again
+        {"a garbled line", lines[0] + "\n" + lines[1] + "\n\x01\xff{garbage\n" + lines[3] + "\n" + lines[4] + "\n", {3}, 2},
+        {"an entry of no known kind", lines[0] + "\n{\"kind\":\"poem\",\"key\":\"k\",\"url\":\"u\"}\n", {2}, 1},
+        {"an entry without its URL", "{\"kind\":\"confirmation\",\"key\":\"^9\"}\n" + lines[1] + "\n", {1}, 1},
+        {"an outbox of an earlier version",
+         "{\n    \"entries\": [\n        {\"kind\": \"confirmation\", \"key\": \"^7\", \"url\": \"http://shop/c?order=7\"}\n    ]\n}\n",
+         {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
+        f.write(c.text);
         f.close();
         Outbox box(file);
-        try {
-            box.load();
-            ADD_FAILURE() << "a damaged outbox was read";
-        } catch (const FileError& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("outbox.json.damaged")) << e.what();
-        }
-        QFile aside(file + ".damaged");
-        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
-        EXPECT_EQ(aside.readAll(), QByteArray(text));
-        EXPECT_FALSE(QFile::exists(file));
-        EXPECT_EQ(box.size(), 0);
+        QList<int> skipped;
+        for (const Outbox::Unreadable& u : box.load())
+            skipped << u.line;
+        EXPECT_EQ(skipped, c.unreadable);
+        EXPECT_EQ(box.size(), c.entries);
+        // Read again, the file gives the same entries and nothing to skip.
+        Outbox again(file);
+        EXPECT_TRUE(again.load().isEmpty());
+        EXPECT_EQ(again.size(), c.entries);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"outbox.json"});
     }
+    Outbox whole(file);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(good);
+    }
+    whole.load();
+    EXPECT_EQ(whole.find(Kind::ItemFigures, "^1001")->items, (QList<Outbox::Item>{{12, "EL-001"}, {15, "ΜΕ-045"}}));
+    EXPECT_EQ(whole.waiting(), 2);
+    EXPECT_FALSE(whole.find(Kind::Confirmation, "^1002"));
+    EXPECT_EQ(contents(file).count('\n'), 3);  // the removal and what it removed are gone
+
+    // A folder where the file belongs: nothing can be read or written.
+    QFile::remove(file);
+    QDir().mkdir(file);
+    Outbox folder(file);
+    EXPECT_THROW(folder.load(), FileError);
+    EXPECT_THROW(folder.put(Kind::Confirmation, "^1", "http://shop/c?order=1"), FileError);
+    EXPECT_EQ(folder.size(), 0);  // not taken when it could not be written
 }
 
 // Two time-outs in a row: the rest of the round waits without being tried; an

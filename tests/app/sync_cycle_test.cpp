@@ -26,6 +26,7 @@
 #include "common/charsets.h"
 #include "common/ini_file.h"
 #include "common/regional_format.h"
+#include "common/system_services.h"
 #include "data/schema.h"
 #include "data/data_module.h"
 #include "support/shop_process.h"
@@ -494,9 +495,10 @@ TEST_F(Cycle, WaitingStockFiguresGoOutTogetherAndARefusedOneWaitsOn)
     EXPECT_EQ(after.entries()[0].key, "ME-045");
 }
 
-// Killed after the commit, while the shop kept the confirmation waiting: the
-// next run sends it, and the run after that sends nothing.
-TEST_F(Cycle, AConfirmationSurvivesAKilledProcess)
+// Killed after the commit, while the shop kept the confirmation waiting (and
+// before the item's figures were worked out): the next run sends the
+// confirmation and works out and sends the figures; the run after that sends nothing.
+TEST_F(Cycle, AConfirmationAndTheItemFiguresSurviveAKilledProcess)
 {
     put_orders({7001});
     shop.rules({"/confirm.php* delay=60000", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
@@ -513,15 +515,99 @@ TEST_F(Cycle, AConfirmationSurvivesAKilledProcess)
     EXPECT_EQ(second.status, 0) << second.out.toStdString();
     // The outbox goes first: the shop no longer lists the order.
     EXPECT_TRUE(second.out.contains("orders listed: 0")) << second.out.toStdString();
-    EXPECT_TRUE(second.out.contains("sent to the shop: 1")) << second.out.toStdString();
+    EXPECT_TRUE(second.out.contains("sent to the shop: 2")) << second.out.toStdString();
     const QStringList sent = requests_since(0, "/confirm.php");
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[1], sent[0]);
+    EXPECT_EQ(requests_since(0, "/stock.php"), QStringList{"/stock.php?code=EL-001&qty=-1"});
 
     const Run third = once();
     EXPECT_EQ(third.status, 0) << third.out.toStdString();
     EXPECT_TRUE(third.out.contains("sent to the shop: 0")) << third.out.toStdString();
     EXPECT_EQ(requests_since(0, "/confirm.php").size(), 2);
+    EXPECT_EQ(requests_since(0, "/stock.php").size(), 1);
+    start();
+    EXPECT_DOUBLE_EQ(rows("select \"Diauesimothta\" from \"apouhkh\" where \"Kvdikos\" = 'EL-001'")[0][0].toDouble(), -1);
+}
+
+// Without an outbox that can be written, no order is imported: its confirmation
+// would have nowhere to wait. The orders wait, the reason is logged, the cycle
+// fails; the customers and products still come over. Once the outbox can be
+// written, the orders are imported.
+TEST_F(Cycle, OrdersWaitWhileTheOutboxCannotBeWritten)
+{
+    put_orders({8001, 8002});
+    shop.rules({"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
+    // A folder where the file belongs, from the start (the process runs as this user).
+    const QString process_outbox = home.filePath("personal/" + CurrentUserName() + "/outbox.json");
+    QDir().mkpath(process_outbox);
+    const Run blocked = once();
+    EXPECT_EQ(blocked.status, 1) << blocked.out.toStdString();
+    EXPECT_TRUE(blocked.out.contains("imported: 0")) << blocked.out.toStdString();
+    EXPECT_TRUE(blocked.out.contains("the outbox cannot be used")) << blocked.out.toStdString();
+    EXPECT_TRUE(blocked.out.contains("a folder stands where the outbox file belongs")) << blocked.out.toStdString();
+
+    EXPECT_TRUE(blocked.out.contains("waiting for their lines: 2")) << blocked.out.toStdString();
+
+    // Becoming a folder in the middle of the cycle: the order in hand is not
+    // imported, nor are those after it.
+    start();
+    EXPECT_EQ(documents_of("8001") + documents_of("8002"), 0);
+    const qsizetype mark = dbs->disk_log.lines().size();
+    SyncCycle cycle(*dbs, *bridge, *calc, settings());
+    cycle.progress = [&](int position, int) {
+        if (position == 1)
+            QDir().mkdir(outbox_file());
+    };
+    const CycleReport report = cycle.get_documents();
+    EXPECT_EQ(report.imported, 0);
+    EXPECT_EQ(report.waiting, 2);
+    EXPECT_TRUE(report.failed.isEmpty());
+    EXPECT_TRUE(report.outbox_unusable.contains(outbox_file())) << report.outbox_unusable.toStdString();
+    EXPECT_EQ(documents_of("8001") + documents_of("8002"), 0);
+    EXPECT_TRUE(confirmations().isEmpty());
+    EXPECT_EQ(log_since(mark).filter("|4407").size(), 1) << log_since(mark).join('\n').toStdString();
+
+    QDir(outbox_file()).removeRecursively();
+    const CycleReport after = run();
+    EXPECT_EQ(after.imported, 2);
+    EXPECT_EQ(confirmations().size(), 2);
+}
+
+// A damaged outbox loses only the lines that cannot be read, each named in the
+// log; every readable entry is delivered.
+TEST_F(Cycle, ADamagedOutboxDeliversWhatCanBeRead)
+{
+    put_orders({});
+    shop.rules({"/stock.php* status=200", "/orders.txt orders=orders.txt"});
+    {
+        Outbox waiting(outbox_file());
+        for (const char* code : {"EL-001", "ME-045", "EL-005"})
+            waiting.put(Outbox::Kind::StockFigure, code, shop.url(QStringLiteral("/stock.php?code=%1&qty=-1").arg(code)));
+    }
+    QFile file(outbox_file());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    lines[1] = "{\"kind\":\"stock fig\xff\xfe";  // garbled
+    file.resize(0);
+    file.write(lines.join('\n'));
+    file.write("{\"kind\":\"stock figure\",\"key\":\"EL-0");  // cut off
+    file.close();
+
+    start();
+    const qsizetype mark = dbs->disk_log.lines().size();
+    const CycleReport report = run();
+    EXPECT_EQ(report.delivered, 2);
+    EXPECT_EQ(report.outbox_waiting, 0);
+    QStringList sent = requests_since(0, "/stock.php");
+    sent.sort();  // side by side: in any order
+    EXPECT_EQ(sent, (QStringList{"/stock.php?code=EL-001&qty=-1", "/stock.php?code=EL-005&qty=-1"}));
+    const QStringList unreadable = log_since(mark).filter("|4408");
+    ASSERT_EQ(unreadable.size(), 2) << log_since(mark).join('\n').toStdString();
+    EXPECT_TRUE(unreadable[0].contains(outbox_file() + " line 2")) << unreadable[0].toStdString();
+    EXPECT_TRUE(unreadable[1].contains(outbox_file() + " line 4")) << unreadable[1].toStdString();
+    EXPECT_FALSE(QFile::exists(outbox_file()));  // all delivered
+    EXPECT_EQ(QDir(home.filePath("personal/john")).entryList(QDir::Files).filter("outbox"), QStringList());
 }
 
 // The exit status of --once, from the program itself, with its summary every time.
