@@ -15,6 +15,7 @@
 
 #include "calc/calculations.h"
 #include "common/date_time_text.h"
+#include "common/file_tools.h"
 #include "common/text_tools.h"
 #include "data/dataset_names.h"
 #include "data/data_module.h"
@@ -134,7 +135,7 @@ double Calculations::customer_balance(const QString& eis, const QDateTime& ews_,
         dbs_.log_failure(e, LogCode::customer_balance_failed, QString(),
                          QStringLiteral(" calc_ypoloipa custaa:") + (all_ ? QStringLiteral(" all") : eis));
         const QString folder = dbs_.cur + QStringLiteral("logs/");
-        QDir().mkpath(folder);
+        MakePrivatePath(folder);
         QFile copy(folder + FormatDateTime(QStringLiteral("yyyymmdd_hhnn"), QDateTime::currentDateTime())
                    + QStringLiteral(".sql"));
         if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))

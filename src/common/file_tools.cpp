@@ -129,6 +129,17 @@ void AppendDurably(const QString& path, const QByteArray& bytes)
         sync_folder(QFileInfo(path).absolutePath());
 }
 
+bool MakePrivatePath(const QString& path)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (QFileInfo(clean).isDir())
+        return true;
+    const QString parent = QFileInfo(clean).path();
+    if (parent != clean && !MakePrivatePath(parent))
+        return false;
+    return ::mkdir(QFile::encodeName(clean).constData(), 0700) == 0 || QFileInfo(clean).isDir();
+}
+
 QString PrivateFolderProblem(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);

@@ -6,6 +6,11 @@
 
 namespace qb {
 
+// Creates the folder and any missing parents, each new one its owner's alone
+// (0700): folders for what the program alone writes, such as logs. True when
+// the folder is there.
+bool MakePrivatePath(const QString& path);
+
 // Who may read a file written by the program.
 enum class FileAccess {
     as_before,   // a replaced file keeps its permissions, a new one gets what the umask allows

@@ -766,7 +766,7 @@ void DataModule::database_error(const fb::Error& error, const QString& component
     if (!component.isEmpty() && !sql.isEmpty()) {
         // The failing statement as it was sent: placeholders, never values.
         const QString folder = cur + QStringLiteral("logs/");
-        QDir().mkpath(folder);
+        MakePrivatePath(folder);
         QFile copy(folder + FormatDateTime(QStringLiteral("yyyymmdd_hhnn"), QDateTime::currentDateTime()) + QStringLiteral(".sql"));
         if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
             copy.write(sql.toUtf8());

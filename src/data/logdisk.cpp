@@ -9,6 +9,7 @@
 
 #include "common/date_time_text.h"
 #include "common/errors.h"
+#include "common/file_tools.h"
 #include "common/system_services.h"
 #include "common/text_tools.h"
 
@@ -188,7 +189,7 @@ void DiskLog::write_file()
     if (!active || file_name_.isEmpty())
         return;
     const QFileInfo info(file_name_);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!MakePrivatePath(info.absolutePath()))
         throw FileError(info.absolutePath(), QStringLiteral("the folder cannot be created"));
     log_path_ = with_separator(info.absolutePath());
 

@@ -120,6 +120,15 @@ TEST(FileTools, APrivateFolderIsTheUsersAloneOrItsProblemIsNamed)
         }
     }
     EXPECT_EQ(mode_of(dir.filePath("1")), 0700u);
+
+    // A private path: every folder it makes is 0700, those already there are left as they are.
+    ASSERT_TRUE(MakePrivatePath(dir.filePath("logs/a/b/")));
+    for (const char* made : {"logs", "logs/a", "logs/a/b"})
+        EXPECT_EQ(mode_of(dir.filePath(made)), 0700u) << made;
+    ASSERT_TRUE(MakePrivatePath(dir.filePath("2/x")));
+    EXPECT_EQ(mode_of(dir.filePath("2")), 0755u);
+    EXPECT_EQ(mode_of(dir.filePath("2/x")), 0700u);
+    EXPECT_FALSE(MakePrivatePath(dir.filePath("6/x")));  // under a file
 }
 
 }  // namespace
