@@ -2,6 +2,7 @@
 //   quillbay [--home DIR]              the tray program
 //   quillbay --once [--home DIR]       one synchronisation cycle, then a summary
 //   quillbay --headless [--home DIR]   a cycle every docs_time seconds until stopped
+//   quillbay --status [--home DIR]     the last cycles and what waits, from the history
 //
 // The command line is read before any application object exists: --once and
 // --headless must run on a machine without a display, so only the tray program
@@ -62,8 +63,11 @@ int main(int argc, char** argv)
     const QCommandLineOption once(QStringLiteral("once"), QStringLiteral("Run one synchronisation cycle, print a summary and exit."));
     const QCommandLineOption headless(QStringLiteral("headless"),
                                       QStringLiteral("Run a cycle every docs_time seconds, without a desktop, until SIGTERM."));
+    const QCommandLineOption status(QStringLiteral("status"),
+                                    QStringLiteral("Print the last cycles and what waits, from the history; exit 0 when the\n"
+                                                   "last cycle had no failures, 1 when it had, 3 when there is no history."));
     const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Use DIR as the program folder."), QStringLiteral("DIR"));
-    parser.addOptions({once, headless, home});
+    parser.addOptions({once, headless, status, home});
     parser.addPositionalArgument(QStringLiteral("arguments"),
                                  QStringLiteral("The ERP's own start arguments (first \"u\", seventh the settings profile)."),
                                  QStringLiteral("[arguments...]"));
@@ -81,8 +85,8 @@ int main(int argc, char** argv)
         std::fprintf(stdout, "quillbay %s\n", QB_VERSION);
         return 0;
     }
-    if (parser.isSet(once) && parser.isSet(headless)) {
-        std::fprintf(stderr, "quillbay: --once and --headless exclude each other\n\n%s", qPrintable(usage(parser)));
+    if (int(parser.isSet(once)) + int(parser.isSet(headless)) + int(parser.isSet(status)) > 1) {
+        std::fprintf(stderr, "quillbay: --once, --headless and --status exclude each other\n\n%s", qPrintable(usage(parser)));
         return 2;
     }
 
@@ -90,6 +94,10 @@ int main(int argc, char** argv)
     qb::StartOptions options;
     options.home = parser.value(home);
     options.erp_arguments = parser.positionalArguments();
+    if (parser.isSet(status)) {
+        QCoreApplication app(argc, argv);
+        return qb::run_status(options);
+    }
     if (parser.isSet(once) || parser.isSet(headless)) {
         QCoreApplication app(argc, argv);
         return parser.isSet(once) ? qb::run_once(options) : qb::run_headless(options);

@@ -7,14 +7,21 @@
 #include <cstdio>
 
 #include "app/connector.h"
+#include "app/history.h"
+#include "app/outbox.h"
 #include "app/sync_cycle.h"
 #include "bridge/shop_exchange.h"
+#include "common/program_folders.h"
 #include "common/stop_signals.h"
+#include "common/system_services.h"
 
 namespace qb {
 namespace {
 
 std::atomic<bool> stop_signal{false};
+
+// The cycles "--status" shows.
+constexpr int status_cycles = 10;
 
 void out(const QString& text)
 {
@@ -90,11 +97,7 @@ int exit_status(const CycleReport& r)
 {
     if (r.connection_lost)
         return exit_connection_lost;
-    const bool records_failed = r.customers_failed > 0 || r.products_failed > 0;
-    if (!r.failed.isEmpty() || !r.fatal.isEmpty() || !r.shop_error.isEmpty() || r.shop_unreachable || records_failed
-        || r.outbox_waiting > 0 || !r.outbox_unusable.isEmpty())
-        return exit_failed;
-    return exit_done;
+    return r.failures() ? exit_failed : exit_done;
 }
 
 }  // namespace
@@ -111,6 +114,7 @@ int run_once(StartOptions options)
         print_report(none);
         return exit_startup_failed;
     }
+    connector.cycle().mode = QStringLiteral("once");
     const CycleReport report = connector.cycle().get_documents();
     print_report(report);
     return exit_status(report);
@@ -133,6 +137,7 @@ int run_headless(StartOptions options)
                              "set it to the seconds between cycles (30 to 1800)\n");
         return exit_startup_failed;
     }
+    connector.cycle().mode = QStringLiteral("headless");
     QTimer cycle_timer;
     cycle_timer.setInterval(timer.interval_ms);
     auto run_cycle = [&] {
@@ -161,6 +166,60 @@ int run_headless(StartOptions options)
     watch.start();
     QCoreApplication::exec();
     return exit_done;  // failed cycles are in the log and the summaries; only start-up ends a service
+}
+
+int run_status(const StartOptions& options)
+{
+    const QString cur = program_folders(ProgramFilePath(), options.home).cur;
+    const QString personal =
+        cur + QStringLiteral("personal/") + (options.user.isEmpty() ? CurrentUserName() : options.user) + '/';
+    const History history(HistoryFile(personal));
+    QList<CycleReport> cycles;
+    try {
+        cycles = history.read(status_cycles);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quillbay: %s\n", e.what());
+    }
+    if (cycles.isEmpty()) {
+        out(QStringLiteral("no cycle in the history (%1)").arg(history.file()));
+        return exit_no_history;
+    }
+    out(QStringLiteral("last cycles, newest first (%1):").arg(history.file()));
+    for (const CycleReport& cycle : cycles)
+        out(QStringLiteral("  ") + cycle.summary());
+
+    // What the newest cycle left for later, and what waits in the outbox now.
+    const CycleReport& last = cycles.first();
+    QStringList waiting;
+    for (const CycleReport::Order& order : last.orders)
+        if (order.result == QLatin1String(CycleReport::waiting_result)
+            || order.result == QLatin1String(CycleReport::failed_result))
+            waiting << QStringLiteral("  order %1 %2: %3").arg(order.orderid, order.result, order.reason);
+    for (const RecordProblem& p : last.customers_refused + last.products_refused)
+        waiting << QStringLiteral("  %1 %2 refused: %3").arg(p.kind, p.key, p.reason);
+    Outbox outbox(personal + QStringLiteral("outbox.json"));
+    try {
+        outbox.load(Outbox::Reading::only_looking);
+    } catch (const std::exception& e) {
+        waiting << QStringLiteral("  the outbox cannot be read: %1").arg(QString::fromUtf8(e.what()));
+    }
+    for (const Outbox::Entry& entry : outbox.entries()) {
+        if (entry.kind == Outbox::Kind::ItemFigures) {
+            waiting << QStringLiteral("  item figures of %1: to be worked out by the next cycle").arg(entry.key);
+            continue;
+        }
+        const QString kind = entry.kind == Outbox::Kind::Confirmation ? QStringLiteral("confirmation")
+                                                                      : QStringLiteral("stock figure");
+        QString reason = QStringLiteral("waiting");
+        for (const CycleReport::Waiting& w : last.outbox)
+            if (w.kind == kind && w.key == entry.key)
+                reason = w.reason;
+        waiting << QStringLiteral("  outbox %1 %2: %3").arg(kind, entry.key, reason);
+    }
+    out(waiting.isEmpty() ? QStringLiteral("nothing waits") : QStringLiteral("waiting:"));
+    for (const QString& line : waiting)
+        out(line);
+    return last.failures() ? exit_failed : exit_done;
 }
 
 }  // namespace qb

@@ -19,5 +19,10 @@ namespace qb {
 // The options come parsed; the notifier is the runner's own (standard error).
 int run_once(StartOptions options);
 int run_headless(StartOptions options);
+// "--status": the last cycles from the history and what waits, read from the
+// files alone (beside a running connector too). 0 when the last cycle ended
+// without failures, 1 when it had some or ended early, 3 when there is no history.
+int run_status(const StartOptions& options);
+constexpr int exit_no_history = 3;
 
 }  // namespace qb

@@ -106,7 +106,7 @@ std::optional<Outbox::Entry> read_entry(const QJsonObject& o, bool& removed, QSt
 
 Outbox::Outbox(QString file) : file_(std::move(file)) {}
 
-QList<Outbox::Unreadable> Outbox::load()
+QList<Outbox::Unreadable> Outbox::load(Reading reading)
 {
     entries_.clear();
     const QFileInfo info(file_);
@@ -177,7 +177,7 @@ QList<Outbox::Unreadable> Outbox::load()
         }
     }
     entries_ = read;
-    if (rewrite || !unreadable.isEmpty())
+    if ((rewrite || !unreadable.isEmpty()) && reading == Reading::tidy)
         save_whole();
     return unreadable;
 }

@@ -65,8 +65,10 @@ public:
 
     // Reads the file (a missing file is an empty outbox) and returns the lines
     // it skipped; when it skipped or dropped any, the file is written again
-    // without them. FileError when it cannot be read or written again.
-    QList<Unreadable> load();
+    // without them, unless only looking. FileError when it cannot be read or
+    // written again.
+    enum class Reading { tidy, only_looking };
+    QList<Unreadable> load(Reading reading = Reading::tidy);
     // Adds the entry, or replaces the one of the same kind and key; on disk
     // before it returns (FileError when it cannot be written).
     void put(Kind kind, const QString& key, const QString& url);

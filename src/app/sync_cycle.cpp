@@ -121,34 +121,69 @@ QString confirmation_url(const QString& confirmorder, const QString& shipping_ti
 
 SyncCycle::SyncCycle(DataModule& dbs, ShopExchange& bridge, Calculations& calc, const ConnectorSettings& settings)
     : dbs_(dbs), bridge_(bridge), calc_(calc), settings_(settings),
-      outbox_(std::make_unique<Outbox>(dbs.tempcur + QStringLiteral("outbox.json")))
+      outbox_(std::make_unique<Outbox>(dbs.tempcur + QStringLiteral("outbox.json"))),
+      history_(HistoryFile(dbs.tempcur))
 {
+    try {
+        if (const int dropped = history_.trim(QDateTime::currentDateTime()); dropped > 0)
+            dbs_.log_event(QStringLiteral("start-up"),
+                           QStringLiteral("history: %1 cycles older than %2 days or beyond %3 MB dropped")
+                               .arg(dropped)
+                               .arg(History::max_age_days)
+                               .arg(History::max_bytes / (1024 * 1024)),
+                           LogCode::history_trimmed);
+    } catch (const std::exception& e) {
+        dbs_.log_event(QStringLiteral("start-up"), QStringLiteral("history: ") + QString::fromUtf8(e.what()),
+                       LogCode::history_not_written);
+    }
     outbox_->send = [this](const Outbox::Entry& entry) {
-        return answer_of(bridge_.load(entry.encoded ? entry.url : URLEncode(entry.url),
-                                      entry.kind == Outbox::Kind::Confirmation
-                                                     ? QStringLiteral("confirmation")
-                                                     : QStringLiteral("stock figure")));
+        return answer_of(entry, bridge_.load(entry.encoded ? entry.url : URLEncode(entry.url),
+                                             entry.kind == Outbox::Kind::Confirmation
+                                                 ? QStringLiteral("confirmation")
+                                                 : QStringLiteral("stock figure")));
     };
     outbox_->send_together = [this](const QList<Outbox::Entry>& entries) {
         QStringList urls;
         for (const Outbox::Entry& entry : entries)
             urls << (entry.encoded ? entry.url : URLEncode(entry.url));
         QList<Outbox::Answer> answers;
-        for (const PageResult& page : bridge_.load_together(urls, QStringLiteral("stock figure")))
-            answers << answer_of(page);
+        const std::vector<PageResult> pages = bridge_.load_together(urls, QStringLiteral("stock figure"));
+        for (qsizetype i = 0; i < static_cast<qsizetype>(pages.size()) && i < entries.size(); ++i)
+            answers << answer_of(entries[i], pages[static_cast<size_t>(i)]);
         return answers;
     };
 }
 
-// How the shop answered a page of the outbox: only a 2xx status is taken.
-Outbox::Answer SyncCycle::answer_of(const PageResult& page)
+// How the shop answered a page of the outbox: only a 2xx status is taken. Why
+// it was not is kept for the cycle's report.
+Outbox::Answer SyncCycle::answer_of(const Outbox::Entry& entry, const PageResult& page)
 {
-    if (!page.finished)
+    const QString key = outbox_key(entry.kind, entry.key);
+    if (!page.finished) {
+        outbox_reasons_.insert(key, QStringLiteral("no answer in time"));
         return Outbox::Answer::TimedOut;
-    if (page.failed() || page.http_status < 200 || page.http_status >= 300)
+    }
+    if (page.failed() || page.http_status < 200 || page.http_status >= 300) {
+        outbox_reasons_.insert(key, !page.error.isEmpty() ? page.error : QStringLiteral("HTTP %1").arg(page.http_status));
         return Outbox::Answer::Failed;
+    }
+    outbox_reasons_.remove(key);
     ++delivered_;
     return Outbox::Answer::Delivered;
+}
+
+QString SyncCycle::outbox_key(Outbox::Kind kind, const QString& key)
+{
+    return QString::number(static_cast<int>(kind)) + QLatin1Char(':') + key;
+}
+
+// Why an entry still waits, as far as this cycle knows.
+QString SyncCycle::outbox_reason(Outbox::Kind kind, const QString& key) const
+{
+    if (const auto known = outbox_reasons_.constFind(outbox_key(kind, key)); known != outbox_reasons_.cend())
+        return *known;
+    return outbox_->stalled() ? QStringLiteral("not tried: the shop did not answer twice in a row")
+                              : QStringLiteral("not sent in this cycle");
 }
 
 SyncCycle::~SyncCycle() = default;
@@ -156,19 +191,37 @@ SyncCycle::~SyncCycle() = default;
 CycleReport SyncCycle::get_documents()
 {
     CycleReport report;
+    report.mode = mode;
     // Refused (ran stays false) while the engine is busy: a tick or a click in
     // the middle of a cycle, or of the review window's work.
     bridge_.guard().run([&] {
         report.ran = true;
+        report.started = QDateTime::currentDateTime();
         run(report);
+        report.ended = QDateTime::currentDateTime();
     });
+    if (report.ran)
+        keep_in_history(report);
     return report;
+}
+
+void SyncCycle::keep_in_history(const CycleReport& report)
+{
+    try {
+        history_.append(report);
+    } catch (const std::exception& e) {
+        // The cycle's work stands; the operator learns from the log that its history has a gap.
+        dbs_.log_event(QStringLiteral("get_documents"),
+                       QStringLiteral("the cycle could not be kept in the history: ") + QString::fromUtf8(e.what()),
+                       LogCode::history_not_written);
+    }
 }
 
 void SyncCycle::run(CycleReport& report)
 {
     dbs_.clear_end_request();  // a service goes on after a lost database: this cycle connects again
     delivered_ = 0;
+    outbox_reasons_.clear();
     places_.reset();  // the operator may have changed them between cycles
     outbox_->begin_round();
     run_passes(report);
@@ -177,6 +230,11 @@ void SyncCycle::run(CycleReport& report)
     // Whatever ended the cycle, the summary says what the shop has not heard yet.
     report.delivered = delivered_;
     report.outbox_waiting = outbox_->waiting();
+    for (const Outbox::Entry& entry : outbox_->entries())
+        if (entry.kind != Outbox::Kind::ItemFigures)
+            report.outbox.append({entry.kind == Outbox::Kind::Confirmation ? QStringLiteral("confirmation")
+                                                                            : QStringLiteral("stock figure"),
+                                  entry.key, outbox_reason(entry.kind, entry.key)});
     if (dbs_.end_requested() == exit_connection_lost)
         report.connection_lost = true;
     if (report.outbox_waiting > 0)
@@ -205,6 +263,8 @@ void SyncCycle::run_passes(CycleReport& report)
     report.products = download.products.taken;
     report.customers_failed = download.customers.failed;
     report.products_failed = download.products.failed;
+    report.customers_refused = download.customers.refused;
+    report.products_refused = download.products.refused;
     try {
         download.rethrow_failure();
     } catch (const std::exception& e) {
@@ -299,8 +359,10 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
         return;
     }
     // Orders the list step left out (logged there) and ids that are not numbers.
-    for (const RecordProblem& p : list.problems)
+    for (const RecordProblem& p : list.problems) {
         report.failed.append({p.key, p.text()});
+        report.orders.append({p.key, CycleReport::failed_result, QString(), p.reason, p.field, p.value, QString()});
+    }
     report.skipped += list.skipped_ids;
     // Only the orders of a list read in this pass: a list that did not qualify
     // (a page without records) leaves the window's rows, not work for the cycle.
@@ -310,6 +372,9 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
     report.listed = static_cast<int>(list.orders.size());
     if (!report.outbox_unusable.isEmpty()) {
         report.waiting += report.listed;
+        for (const OnlineOrder& order : list.orders)
+            report.orders.append({order.orderid, CycleReport::waiting_result, QString(),
+                                  QStringLiteral("the outbox cannot be used"), QString(), QString(), QString()});
         return;
     }
     if (progress)
@@ -320,11 +385,19 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
     for (const OnlineOrder& listed : list.orders) {
         OnlineOrder order = listed;
         const QString& orderid = order.orderid;
+        CycleReport::Order& outcome = report.orders.emplace_back();
+        outcome.orderid = orderid;
+        outcome.result = CycleReport::skipped_result;
+        order_outcome_ = &outcome;
         if (IsBlank(orderid)) {
             ++report.skipped;
+            outcome.reason = QStringLiteral("no order id on line %1").arg(order.list_line);
         } else if (seen.contains(orderid)) {
             // One order, one document: a repeat on the page is not another order.
             ++report.skipped;
+            outcome.reason = QStringLiteral("listed again on line %1 (first on line %2)")
+                                 .arg(order.list_line)
+                                 .arg(seen.value(orderid));
             dbs_.log_event(QStringLiteral("get_documents"),
                            QStringLiteral("%1: order %2 is listed again on line %3 (first on line %4); it is "
                                           "imported once")
@@ -335,6 +408,9 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
         } else {
             seen.insert(orderid, order.list_line);
             auto fail = [&](const QString& error) {
+                outcome.result = CycleReport::failed_result;
+                if (outcome.reason.isEmpty())
+                    outcome.reason = error;
                 report.failed.append({orderid, error});
                 dbs_.log_event(QStringLiteral("get_documents"),
                                QStringLiteral("order ") + orderid + QStringLiteral(": ") + error, LogCode::order_failed);
@@ -342,11 +418,11 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
             bool lost = false;
             try {
                 switch (import_order(order, report)) {
-                case Outcome::Imported: ++report.imported; break;
-                case Outcome::Reimported: ++report.reimported; break;
+                case Outcome::Imported: ++report.imported; outcome.result = CycleReport::imported_result; break;
+                case Outcome::Reimported: ++report.reimported; outcome.result = CycleReport::reimported_result; break;
                 case Outcome::Skipped: ++report.skipped; break;
-                case Outcome::Waiting: ++report.waiting; break;
-                case Outcome::Failed: break;
+                case Outcome::Waiting: ++report.waiting; outcome.result = CycleReport::waiting_result; break;
+                case Outcome::Failed: outcome.result = CycleReport::failed_result; break;
                 }
             } catch (const FileError& e) {
                 if (e.path() != outbox_->file()) {
@@ -355,10 +431,15 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
                     // Not imported: its confirmation had nowhere to wait. Nor are the rest.
                     outbox_unusable(report, e);
                     report.waiting += report.listed - position + 1;
+                    outcome.result = CycleReport::waiting_result;
+                    outcome.reason = QStringLiteral("the outbox cannot be used");
                     break;
                 }
             } catch (const RecordError& e) {
                 // A value the document or a line cannot hold: named with its line on the shop's page.
+                outcome.reason = QString::fromUtf8(e.what());
+                outcome.field = e.field;
+                outcome.value = e.value.left(80);
                 fail(RecordProblem{e.page, e.line, QString(), QString(), e.field, e.value, QString::fromUtf8(e.what())}
                          .text());
             } catch (const fb::Error& e) {
@@ -380,6 +461,7 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
                 break;
             }
         }
+        order_outcome_ = nullptr;
         ++position;
         if (progress)
             progress(position, report.listed);
@@ -428,6 +510,11 @@ std::optional<SyncCycle::Outcome> SyncCycle::take_lines(OnlineOrder& order, Cycl
     if (lines.problem) {
         // Logged when the lines were read; the order is not imported without that line.
         report.failed.append({order.orderid, lines.problem->text()});
+        if (order_outcome_) {
+            order_outcome_->reason = lines.problem->text();
+            order_outcome_->field = lines.problem->field;
+            order_outcome_->value = lines.problem->value.left(80);
+        }
         return Outcome::Failed;
     }
     if (lines.product_lines == 0)
@@ -438,6 +525,8 @@ std::optional<SyncCycle::Outcome> SyncCycle::take_lines(OnlineOrder& order, Cycl
 
 SyncCycle::Outcome SyncCycle::wait_for_lines(const QString& orderid, const QString& reason)
 {
+    if (order_outcome_)
+        order_outcome_->reason = QStringLiteral("waits for its lines: %1: %2").arg(lines_page_, reason);
     bridge_.warn_once(QStringLiteral("order %1 waits for its lines: %2: %3; it is imported in a later cycle")
                           .arg(orderid, lines_page_, reason),
                       LogCode::order_waiting);
@@ -449,8 +538,11 @@ SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& repo
     const QVariant chosen = choose_document_type(order.comment);
     const QString sxetika = bridge_.config().internetvarconnect + order.orderid;
     // An imported order is left alone without asking the shop for its lines.
-    if (find_document(sxetika) && !settings_.modify_old)
+    if (find_document(sxetika) && !settings_.modify_old) {
+        if (order_outcome_)
+            order_outcome_->reason = QStringLiteral("already imported");
         return Outcome::Skipped;
+    }
     if (const std::optional<Outcome> not_now = take_lines(order, report))
         return *not_now;
 
@@ -492,6 +584,8 @@ SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& repo
             // The document is in: the shop hears of it, and the figures are done,
             // when the outbox can be written again.
             outbox_unusable(report, e);
+            if (order_outcome_ && order_outcome_->confirmation.isEmpty())
+                order_outcome_->confirmation = QStringLiteral("not sent: the outbox cannot be used");
         }
     }
     // The next order without a document word takes the type chosen for this one.
@@ -718,10 +812,12 @@ void SyncCycle::complete_order(const OnlineOrder& order, const QString& referenc
                                CycleReport& report)
 {
     Dataset& pvlhseis = dbs_[datasets::pvlhseis];
-    report.documents << QStringLiteral("%1 %2 %3  %4")
-                            .arg(dbs_[datasets::eidhpar].as_string(QStringLiteral("Parastatiko")),
-                                 pvlhseis.as_string(QStringLiteral("Seira")),
-                                 pvlhseis.as_string(QStringLiteral("Ariumospar")), order.orderid);
+    const QString document = QStringLiteral("%1 %2 %3").arg(dbs_[datasets::eidhpar].as_string(QStringLiteral("Parastatiko")),
+                                                            pvlhseis.as_string(QStringLiteral("Seira")),
+                                                            pvlhseis.as_string(QStringLiteral("Ariumospar")));
+    report.documents << document + QStringLiteral("  ") + order.orderid;
+    if (order_outcome_)
+        order_outcome_->document = document;
     confirm_to_shop(reference);
     if (items.isEmpty())
         return;
@@ -732,8 +828,13 @@ void SyncCycle::complete_order(const OnlineOrder& order, const QString& referenc
 
 void SyncCycle::confirm_to_shop(const QString& reference)
 {
-    if (!reference.isEmpty())
-        outbox_->deliver(Outbox::Kind::Confirmation, reference);
+    if (reference.isEmpty())
+        return;
+    const Outbox::Answer answer = outbox_->deliver(Outbox::Kind::Confirmation, reference);
+    if (order_outcome_)
+        order_outcome_->confirmation = answer == Outbox::Answer::Delivered
+                                           ? QStringLiteral("delivered")
+                                           : QStringLiteral("waiting in the outbox: ") + outbox_reason(Outbox::Kind::Confirmation, reference);
 }
 
 void SyncCycle::write_stock_figures(const QList<Outbox::Item>& items)

@@ -28,11 +28,14 @@
 #include <memory>
 #include <optional>
 #include <vector>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include "app/cycle_report.h"
 #include "app/document_places.h"
+#include "app/history.h"
 #include "bridge/online_order.h"
 #include "bridge/order_list.h"
 #include "app/outbox.h"
@@ -47,33 +50,6 @@ struct PageResult;
 class Calculations;
 class Dataset;
 struct ConnectorSettings;
-
-struct CycleReport {
-    int customers = 0;     // customers taken over from the shop's page
-    int products = 0;      // stock items taken over from the shop's page
-    int listed = 0;        // orders in the order list
-    int imported = 0;      // new documents
-    int reimported = 0;    // imported again over their document (modify_old)
-    int skipped = 0;       // already a document, modify_old off; or no order id, or one not all digits
-    int waiting = 0;       // left for a later cycle: their lines could not be loaded, or the shop listed none
-    int customers_failed = 0;  // customer records left out; their page is not confirmed
-    int products_failed = 0;   // item records left out; their page is not confirmed
-    bool shop_unreachable = false;  // an order page could not be loaded (the list: nothing was imported)
-    struct Failure {
-        QString orderid;
-        QString error;
-    };
-    QList<Failure> failed;
-    QStringList documents;  // "type series number  order id" of each document written
-    QString fatal;          // what ended the cycle early, empty when it ran to the end
-    bool ran = false;       // false when a cycle was already running
-    bool connection_lost = false;  // the database could not be reached (after one reconnect): the cycle ended there
-    QString shop_error;     // how a page of the download pass failed; empty when the shop answered
-    int delivered = 0;      // confirmations and stock figures the shop took in this cycle
-    int outbox_waiting = 0; // confirmations and stock figures still in the outbox, for the next cycle
-    int dropped = 0;        // waiting confirmations of orders whose document was never committed
-    QString outbox_unusable;  // why the outbox could not be read or written: the orders wait
-};
 
 class SyncCycle {
 public:
@@ -90,6 +66,8 @@ public:
     std::function<void()> process_events;
     // Asked between orders: true ends the cycle after the order in hand.
     std::function<bool()> stop_requested;
+    // How the program runs, for the history: "tray", "once" or "headless".
+    QString mode = QStringLiteral("tray");
 
 private:
     enum class Outcome { Imported, Reimported, Skipped, Waiting, Failed };
@@ -122,7 +100,10 @@ private:
     void send_outbox(CycleReport& report);
     void outbox_unusable(CycleReport& report, const FileError& e);
     void send_stock_figures(const QList<Outbox::Entry>& figures);
-    Outbox::Answer answer_of(const PageResult& page);
+    Outbox::Answer answer_of(const Outbox::Entry& entry, const PageResult& page);
+    static QString outbox_key(Outbox::Kind kind, const QString& key);
+    QString outbox_reason(Outbox::Kind kind, const QString& key) const;
+    void keep_in_history(const CycleReport& report);
     bool has_document(const QString& reference);
     const DocumentPlaces& document_places();
 
@@ -134,6 +115,9 @@ private:
     QString lines_page_;
     ColumnWidths widths_;
     std::unique_ptr<Outbox> outbox_;
+    History history_;
+    QHash<QString, QString> outbox_reasons_;  // why an entry was not taken in this cycle
+    CycleReport::Order* order_outcome_ = nullptr;  // of the order in hand
     int delivered_ = 0;
     std::optional<DocumentPlaces> places_;  // read by the cycle's first order that needs them
 };

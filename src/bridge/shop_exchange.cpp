@@ -275,8 +275,9 @@ void ShopExchange::run_record_pass(RecordPass& pass, const QString& url, const Q
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (position % 200 == 0)
             view_->process_events();
-        if (!field_count.rejected(i, kind).isEmpty()) {
-            ++count.failed;
+        if (const QString why = field_count.rejected(i, kind); !why.isEmpty()) {
+            count.refuse(RecordProblem{page, static_cast<int>(i) + 1, kind, lines.at(i).section(QLatin1Char(';'), 0, 0),
+                                       QString(), QString(), why});
             continue;
         }
         try {
@@ -287,10 +288,10 @@ void ShopExchange::run_record_pass(RecordPass& pass, const QString& url, const Q
                 view_->set_progress(++position);
         } catch (const RecordError& e) {
             // The record's own unit of work has been rolled back; the others go on.
-            ++count.failed;
-            limit(RecordProblem{page, static_cast<int>(i) + 1, kind, e.key, e.field, e.value, QString::fromUtf8(e.what())}
-                      .text(),
-                  pass.failure_code);
+            const RecordProblem problem{page, static_cast<int>(i) + 1, kind, e.key, e.field, e.value,
+                                        QString::fromUtf8(e.what())};
+            limit(problem.text(), pass.failure_code);
+            count.refuse(problem);
         }
     }
     view_->hide_wait();

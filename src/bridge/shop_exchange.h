@@ -98,6 +98,15 @@ struct PrintedOrder {
 struct RecordPassCount {
     int taken = 0;   // records stored
     int failed = 0;  // records that failed or were rejected: the page is not confirmed
+    // The first of them with why (at most max_refused: a page of junk stays small).
+    QList<RecordProblem> refused;
+    static constexpr int max_refused = 100;
+    void refuse(RecordProblem problem)
+    {
+        ++failed;
+        if (refused.size() < max_refused)
+            refused.append(std::move(problem));
+    }
 };
 
 // One download pass: customers, products, the order list.

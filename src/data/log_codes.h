@@ -37,6 +37,8 @@ enum class LogCode : int {
     outbox_dropped = 4406,
     outbox_unusable = 4407,
     outbox_line_unreadable = 4408,
+    history_not_written = 4409,
+    history_trimmed = 4410,
     // Records of the shop's pages.
     customer_failed = 4411,
     item_failed = 4412,

@@ -19,6 +19,7 @@
 
 #include "app/connector.h"
 #include "app/connector_settings.h"
+#include "app/history.h"
 #include "bridge/shop_exchange.h"
 #include "bridge/net_page_fetcher.h"
 #include "bridge/shop_passes.h"
@@ -1369,6 +1370,70 @@ TEST_F(Cycle, AnOrderHasOneDocumentWhateverTypeItWasGiven)
     EXPECT_EQ(log_since(mark).filter("order 5301 is listed again on line 3 (first on line 2)").size(), 1)
         << log_since(mark).join('\n').toStdString();
     EXPECT_DOUBLE_EQ(rows("select \"Pvlhseis\" from \"apouhkh\" where \"Kvdikos\" = 'ME-045'")[0][0].toDouble(), 3);
+}
+
+// Every cycle is kept in the history with each order and record and why;
+// "--status" prints them and exits 1 while the last cycle had failures, 0 after
+// a clean one, 3 before any cycle.
+TEST_F(Cycle, TheHistoryKeepsEachOrderWithItsReasonAndStatusPrintsIt)
+{
+    auto status = [&] {
+        QProcess quillbay;
+        quillbay.start(QStringLiteral(QB_QUILLBAY_PATH), {"--status", "--home", home.path()});
+        EXPECT_TRUE(quillbay.waitForFinished(30000));
+        return Run{quillbay.exitCode(), QString::fromUtf8(quillbay.readAllStandardOutput() + quillbay.readAllStandardError())};
+    };
+    const Run before = status();
+    EXPECT_EQ(before.status, 3) << before.out.toStdString();
+
+    QStringList customer(17);
+    customer[0] = "ΚΩΔΙΚΟΣ";
+    shop.put("customers.txt", customer.join(';') + "\r\nWEB-9;Σύντομη;εγγραφή;x;y");  // too few fields: refused
+    IniValue(home.filePath("bridge.ini"), "Bridge", "modifiedcustomers", shop.url("/customers.txt"), IniMode::write);
+    shop.put("orders.txt", orders_page({"9101;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;",
+                                        "9102;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;",
+                                        "9103;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;"}));
+    shop.put("lines.txt", lines_page({"EL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;9101",
+                                      "EL-001;Ελαιόλαδο;;;δύο;;12,40;24;0;;;;9102"}));  // 9103: no lines
+    shop.rules({"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
+    const Run first = once();
+    EXPECT_EQ(first.status, 1) << first.out.toStdString();
+
+    const History history(HistoryFile(home.filePath("personal/" + CurrentUserName() + "/")));
+    const QList<CycleReport> kept = history.read();
+    ASSERT_EQ(kept.size(), 1);
+    const CycleReport& cycle = kept[0];
+    EXPECT_EQ(cycle.mode, "once");
+    EXPECT_LE(cycle.started, cycle.ended);
+    ASSERT_EQ(cycle.orders.size(), 3);
+    EXPECT_EQ(cycle.orders[0].result, "imported");
+    EXPECT_EQ(cycle.orders[0].document, "ΤΙΜΟΛΟΓΙΟ ΠΩΛΗΣΗΣ Α 1");
+    EXPECT_EQ(cycle.orders[0].confirmation, "delivered");
+    EXPECT_EQ(cycle.orders[1].result, "failed");
+    EXPECT_EQ(cycle.orders[1].value, "δύο");
+    EXPECT_FALSE(cycle.orders[1].field.isEmpty());
+    EXPECT_EQ(cycle.orders[2].result, "waiting");
+    EXPECT_TRUE(cycle.orders[2].reason.contains("no product lines")) << cycle.orders[2].reason.toStdString();
+    ASSERT_EQ(cycle.customers_refused.size(), 1);
+    EXPECT_EQ(cycle.customers_refused[0].key, "WEB-9");
+    EXPECT_TRUE(cycle.customers_refused[0].reason.contains("fields")) << cycle.customers_refused[0].reason.toStdString();
+
+    const Run failing = status();
+    EXPECT_EQ(failing.status, 1) << failing.out.toStdString();
+    for (const char* line : {"order 9102 failed", "order 9103 waiting", "customer WEB-9 refused", "once: customers 0"})
+        EXPECT_TRUE(failing.out.contains(QString::fromUtf8(line))) << line << "\n" << failing.out.toStdString();
+
+    shop.put("customers.txt", customer.join(';'));
+    shop.put("orders.txt", orders_page({"9101;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;"}));
+    const Run clean = once();
+    EXPECT_EQ(clean.status, 0) << clean.out.toStdString();
+    const Run fine = status();
+    EXPECT_EQ(fine.status, 0) << fine.out.toStdString();
+    EXPECT_TRUE(fine.out.contains("nothing waits")) << fine.out.toStdString();
+    const QList<CycleReport> both = history.read();
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_GE(both[0].started, both[1].started);  // newest first
+    EXPECT_FALSE(both[0].failures());
 }
 
 }  // namespace
