@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,8 +16,10 @@
 #include <QTimer>
 
 #include "app/ui/gui_notifier.h"
+#include "app/ui/history_window.h"
 #include "app/ui/spin_edit.h"
 #include "app/connector.h"
+#include "app/history.h"
 #include "bridge/shop_exchange.h"
 #include "bridge/ui/window_routines.h"
 #include "common/system_services.h"
@@ -162,6 +165,11 @@ void MainWindow::build_controls()
     orders_button->setToolTip(QStringLiteral("Παραγγελίες e-shop"));
     orders_button->setGeometry(264, 312, 112, 25);
     connect(orders_button, &QPushButton::clicked, this, [this] { open_orders_window(); });
+    history_button = new QPushButton(QStringLiteral("Ιστορικό"), this);
+    history_button->setObjectName(QStringLiteral("history_button"));
+    history_button->setToolTip(QStringLiteral("Τι έκανε κάθε συγχρονισμός"));
+    history_button->setGeometry(label_left, 312, 104, 25);
+    connect(history_button, &QPushButton::clicked, this, [this] { open_history_window(); });
 
     progress_bar = new QProgressBar(this);
     progress_bar->setObjectName(QStringLiteral("pb"));
@@ -174,7 +182,8 @@ void MainWindow::build_controls()
     for (int i = 0; i < 4; ++i)
         order << payment_text[i] << payment_id[i];
     order << document_text1 << document_id1 << document_text2 << document_id2 << shipping_text1 << shipping_id1
-          << shipping_text2 << shipping_id2 << docs_time << empty_shipping << modify_old << sync_button << orders_button;
+          << shipping_text2 << shipping_id2 << docs_time << empty_shipping << modify_old << sync_button << orders_button
+          << history_button;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -185,6 +194,8 @@ void MainWindow::build_tray()
     tray_menu->setObjectName(QStringLiteral("PopupMenu1"));
     orders_action = tray_menu->addAction(QStringLiteral("Παραγγελίες e-shop"), this, [this] { open_orders_window(); });
     orders_action->setObjectName(QStringLiteral("N6"));
+    history_action = tray_menu->addAction(QStringLiteral("Ιστορικό"), this, [this] { open_history_window(); });
+    history_action->setObjectName(QStringLiteral("history_action"));
     maximize_action = tray_menu->addAction(QStringLiteral("Maximize"), this, [this] { show_window(); });
     maximize_action->setObjectName(QStringLiteral("N5"));
     exit_action = tray_menu->addAction(QStringLiteral("Exit"), this, [this] { exit_program(); });
@@ -528,10 +539,30 @@ QString MainWindow::tray_tooltip() const
     return text;
 }
 
+void MainWindow::open_history_window()
+{
+    if (!dbs_)
+        return;  // before the connector has opened there is no personal folder yet
+    if (!history_window_) {
+        const QString log_file = dbs_->disk_log.log_file_name();
+        history_window_ = std::make_unique<HistoryWindow>(
+            HistoryFile(dbs_->tempcur),
+            log_file.isEmpty() ? QString() : QFileInfo(log_file).absolutePath());
+    } else {
+        history_window_->reload();
+    }
+    fit_on_screen(*history_window_);
+    history_window_->show();
+    history_window_->raise();
+    history_window_->activateWindow();
+}
+
 void MainWindow::after_cycle(const CycleReport& report)
 {
     if (!report.ran)
         return;
+    if (history_window_ && history_window_->isVisible())
+        history_window_->reload();
     last_report_ = report;
     last_cycle_ = QDateTime::currentDateTime();
     tray_icon_->setToolTip(tray_tooltip());

@@ -6,6 +6,7 @@
 // engine, once per run.
 
 #include <array>
+#include <memory>
 
 #include <QDateTime>
 #include <QWidget>
@@ -28,6 +29,7 @@ namespace qb {
 
 class DataModule;
 class GuiNotifier;
+class HistoryWindow;
 class SpinEdit;
 
 class MainWindow : public QWidget {
@@ -53,6 +55,7 @@ public:
     void tray_icon_clicked();
     void show_window();
     void open_orders_window();
+    void open_history_window();
     void exit_program();
     void put_away_after_start();
     void save_settings();
@@ -86,9 +89,11 @@ public:
     QPushButton* sync_button = nullptr;  // "Sync now"
     QPushButton* save_button = nullptr;  // save
     QPushButton* orders_button = nullptr;  // the order-review window
+    QPushButton* history_button = nullptr;  // "Ιστορικό"
     QProgressBar* progress_bar = nullptr;
     QMenu* tray_menu = nullptr;
     QAction* orders_action = nullptr;  // "Παραγγελίες e-shop"
+    QAction* history_action = nullptr;  // "Ιστορικό"
     QAction* maximize_action = nullptr;  // "Maximize"
     QAction* exit_action = nullptr;  // "Exit"
 
@@ -131,6 +136,10 @@ private:
     QTimer* animation_timer_ = nullptr;
     int animation_frame_ = 0;
     QSystemTrayIcon* tray_icon_ = nullptr;
+    std::unique_ptr<HistoryWindow> history_window_;
+
+public:
+    HistoryWindow* history_window() const { return history_window_.get(); }
 };
 
 }  // namespace qb

@@ -3,10 +3,12 @@
 #include <typeinfo>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -159,6 +161,19 @@ QFont window_font(const QString& preferred)
     QFont font(family);
     font.setPointSize(8);
     return font;
+}
+
+void fit_on_screen(QWidget& window)
+{
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize frame = window.frameGeometry().size() - window.geometry().size();  // title bar and borders
+    window.resize(window.size().boundedTo(area.size() - frame));
+    QRect placed(QPoint(), window.size() + frame);
+    placed.moveCenter(area.center());
+    window.move(placed.topLeft());
 }
 
 }  // namespace qb

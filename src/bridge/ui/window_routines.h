@@ -53,5 +53,8 @@ void report_error(DataModule* dbs, Notifier* notifier, const std::exception& err
 // font (the ERP's screen font) when installed and able to show Greek, else a
 // face that has Greek letters.
 QFont window_font(const QString& preferred = QString());
+// Makes the window fit the available area of its screen (the primary one when
+// it has none yet) and centres it there.
+void fit_on_screen(QWidget& window);
 
 }  // namespace qb

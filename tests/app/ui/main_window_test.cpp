@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "app/connector.h"
 #include "app/connector_settings.h"
 #include "app/ui/gui_notifier.h"
+#include "app/ui/history_window.h"
 #include "app/ui/main_window.h"
 #include "app/ui/spin_edit.h"
 #include "bridge/shop_exchange.h"
@@ -304,6 +306,16 @@ private slots:
             type2 = fb::query_rows(tr, "select count(*) from \"pvlhseis\" where \"Parastatiko\" = 2 and \"Sxetika\" like '^700%'")[0][0].toInt();
         });
         QCOMPARE(type2, 2);
+
+        // The cycle is in the history, and the history window lists it with its orders.
+        window->open_history_window();
+        HistoryWindow* history = window->history_window();
+        QVERIFY(history && history->isVisible());
+        QCOMPARE(history->tree->topLevelItemCount(), 1);
+        QCOMPARE(history->tree->topLevelItem(0)->childCount(), 2);
+        QCOMPARE(history->cycles().first().mode, QString("tray"));
+        window->sync_now();  // a shown window follows the cycles
+        QCOMPARE(history->tree->topLevelItemCount(), 2);
     }
 
     void aClickDuringACycleDoesNothingAndExitWaitsForIt()

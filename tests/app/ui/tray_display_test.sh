@@ -116,6 +116,9 @@ main_window() {
 orders_window() {
   xdotool search --onlyvisible --name '^Velmoor - Εισαγωγή γραμμών ειδών από το διαδίκτυο$' 2>/dev/null | head -n 1
 }
+history_window() {
+  xdotool search --onlyvisible --name '^Ιστορικό$' 2>/dev/null | head -n 1
+}
 # The tray menu: a mapped window of the program's that the window manager does
 # not frame (override-redirect), taller than the tray icon, which is one as well.
 tray_menu() {
@@ -245,6 +248,18 @@ xdotool key Escape
 wait_for 50 bash -c "[[ -z \$(xdotool search --onlyvisible --name '^Velmoor - Εισαγωγή γραμμών' 2>/dev/null) ]]" ||
   fail "Esc did not close the order-review window"
 
+# "Ιστορικό" opens the history: the cycle that imported the dozen orders; Esc closes it.
+click_in_window "$window" 60 324
+wait_for 100 history_window || fail "the history button did not open the history window"
+history=$(history_window)
+wait_for 50 is_viewable "$history" || fail "the history window was never shown"
+shoot "$history" "$shots/history-window.png"
+click_in_window "$history" 300 200
+wait_for 30 has_focus "$history" || fail "the history window did not take the focus"
+xdotool key Escape
+wait_for 50 bash -c "[[ -z \$(xdotool search --onlyvisible --name '^Ιστορικό$' 2>/dev/null) ]]" ||
+  fail "Esc did not close the history window"
+
 # "Exit" from the tray menu ends the program with status 0. Its last entry is
 # clicked: the keyboard does not always reach a popup on this bare desktop.
 xdotool mousemove "$cx" "$cy" click 3
@@ -256,7 +271,7 @@ menu_geometry=$(xwininfo -id "$menu")
 mx=$(awk '/Absolute upper-left X/ {print $4}' <<<"$menu_geometry")
 my=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$menu_geometry")
 mh=$(awk '/Height:/ {print $2}' <<<"$menu_geometry")
-xdotool mousemove $((mx + 30)) $((my + mh - 12)) sleep 0.2 click 1  # "Exit", below "Παραγγελίες e-shop" and "Maximize"
+xdotool mousemove $((mx + 30)) $((my + mh - 12)) sleep 0.2 click 1  # "Exit", the last entry
 wait_for 100 bash -c "! kill -0 $app" || fail "Exit from the tray menu did not end the program"
 wait "$app"
 status=$?
