@@ -9,6 +9,7 @@
 #include "app/connector.h"
 #include "app/history.h"
 #include "app/outbox.h"
+#include "app/service_manager.h"
 #include "app/sync_cycle.h"
 #include "bridge/shop_exchange.h"
 #include "common/program_folders.h"
@@ -127,16 +128,21 @@ int run_headless(StartOptions options)
     ConsoleNotifier notifier;
     options.notifier = &notifier;
     options.log_to_stderr = true;  // journalctl shows what the service did
+    const ServiceManager service;
     Connector connector(options);
     QString failure;
-    if (!start(connector, failure))
+    if (!start(connector, failure)) {
+        service.stopping(QStringLiteral("start-up failed: ") + failure);
         return exit_startup_failed;
+    }
     const ConnectorSettings::Timer timer = connector.settings().timer_rule();
     if (!timer.enabled) {
         std::fprintf(stderr, "quillbay: docs_time in quillbay.ini is 0: automatic synchronisation is off; "
                              "set it to the seconds between cycles (30 to 1800)\n");
+        service.stopping(QStringLiteral("start-up failed: docs_time is 0 (automatic synchronisation is off)"));
         return exit_startup_failed;
     }
+    service.ready(QStringLiteral("the database is open; the first cycle starts"));
     connector.cycle().mode = QStringLiteral("headless");
     QTimer cycle_timer;
     cycle_timer.setInterval(timer.interval_ms);
@@ -144,6 +150,7 @@ int run_headless(StartOptions options)
         cycle_timer.stop();  // no tick while the cycle runs
         const CycleReport report = connector.cycle().get_documents();
         print_report(report);
+        service.status(QStringLiteral("last cycle ") + report.summary());
         if (report.connection_lost) {
             // A service outlives its database: the next cycle connects again.
             out(QStringLiteral("quillbay: the next cycle connects again in %1 s").arg(timer.interval_ms / 1000));
@@ -161,10 +168,20 @@ int run_headless(StartOptions options)
         if (stop_signal && !connector.exchange().guard().busy())
             QCoreApplication::quit();
     });
+    // The watchdog's pings go while the process waits between cycles and while
+    // a cycle processes events (page loads, every few orders); a cycle stuck
+    // anywhere else misses them, and systemd restarts the service.
+    QTimer pings;
+    if (service.ping_interval().count() > 0) {
+        pings.setInterval(service.ping_interval());
+        QObject::connect(&pings, &QTimer::timeout, [&] { service.ping(); });
+        pings.start();
+    }
     out(QStringLiteral("quillbay: a cycle every %1 s; SIGTERM or Ctrl-C ends it").arg(timer.interval_ms / 1000));
     QTimer::singleShot(0, run_cycle);
     watch.start();
     QCoreApplication::exec();
+    service.stopping(QStringLiteral("stopped"));
     return exit_done;  // failed cycles are in the log and the summaries; only start-up ends a service
 }
 

@@ -14,6 +14,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -706,6 +710,54 @@ TEST_F(Cycle, HeadlessRunsCyclesUntilSigterm)
     ASSERT_TRUE(quillbay.waitForFinished(15000)) << "SIGTERM did not end it";
     EXPECT_EQ(quillbay.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(quillbay.exitCode(), 0);
+}
+
+// Under systemd the service says it is ready once the database is open, the
+// last cycle's summary as its status, pings the watchdog while it waits, and
+// says it is stopping. The test is the service manager: a NOTIFY_SOCKET of its own.
+TEST_F(Cycle, TheServiceSpeaksToItsServiceManager)
+{
+    put_orders({4201});
+    shop.rules({"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
+    IniValue(home.filePath("quillbay.ini"), "General", "docs_time", "30", IniMode::write);
+    const QByteArray socket_path = QFile::encodeName(home.filePath("notify.sock"));
+    const int listener = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(static_cast<size_t>(socket_path.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket_path.constData(), static_cast<size_t>(socket_path.size()));
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    QStringList messages;
+    auto receive = [&] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(listener, buffer, sizeof buffer, 0)) > 0;)
+            messages << QString::fromUtf8(buffer, static_cast<int>(n));
+    };
+    auto said = [&](const QString& text) { return !messages.filter(text).isEmpty(); };
+
+    QProcess quillbay;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("APPDATA", appdata.path());
+    env.insert("NOTIFY_SOCKET", QString::fromUtf8(socket_path));
+    env.insert("WATCHDOG_USEC", "400000");  // pings every 0.2 s
+    quillbay.setProcessEnvironment(env);
+    quillbay.start(QStringLiteral(QB_QUILLBAY_PATH), {"--headless", "--home", home.path()});
+    for (int i = 0; i < 300 && messages.filter("WATCHDOG=1").size() < 3; ++i) {
+        quillbay.waitForFinished(100);
+        receive();
+    }
+    ::kill(static_cast<pid_t>(quillbay.processId()), SIGTERM);
+    ASSERT_TRUE(quillbay.waitForFinished(15000));
+    receive();
+    ::close(listener);
+    const QString all = messages.join(" | ");
+    ASSERT_TRUE(said("READY=1")) << all.toStdString();
+    EXPECT_TRUE(messages.first().startsWith("READY=1\nSTATUS=the database is open")) << all.toStdString();
+    EXPECT_TRUE(said("STATUS=last cycle ")) << all.toStdString();
+    EXPECT_TRUE(said("imported 1, waiting 0, failed 0")) << all.toStdString();
+    EXPECT_GE(messages.filter("WATCHDOG=1").size(), 3) << all.toStdString();
+    EXPECT_TRUE(messages.last().startsWith("STOPPING=1")) << all.toStdString();
 }
 
 // SIGTERM while a page hangs gives the load up: the process ends at once, the
