@@ -194,10 +194,10 @@ void MainWindow::build_tray()
     tray_menu->setObjectName(QStringLiteral("PopupMenu1"));
     orders_action = tray_menu->addAction(QStringLiteral("Παραγγελίες e-shop"), this, [this] { open_orders_window(); });
     orders_action->setObjectName(QStringLiteral("N6"));
-    history_action = tray_menu->addAction(QStringLiteral("Ιστορικό"), this, [this] { open_history_window(); });
-    history_action->setObjectName(QStringLiteral("history_action"));
     maximize_action = tray_menu->addAction(QStringLiteral("Maximize"), this, [this] { show_window(); });
     maximize_action->setObjectName(QStringLiteral("N5"));
+    history_action = tray_menu->addAction(QStringLiteral("Ιστορικό"), this, [this] { open_history_window(); });
+    history_action->setObjectName(QStringLiteral("history_action"));
     exit_action = tray_menu->addAction(QStringLiteral("Exit"), this, [this] { exit_program(); });
     exit_action->setObjectName(QStringLiteral("N4"));
     exit_action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));

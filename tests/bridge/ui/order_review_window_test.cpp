@@ -659,14 +659,18 @@ void OrderReviewWindowTest::tray_menu_and_main_window_open_the_window()
     const QList<QAction*> actions = main_window.findChild<QMenu*>("PopupMenu1")->actions();
     QCOMPARE(actions.value(0)->text(), QStringLiteral("Παραγγελίες e-shop"));
     QCOMPARE(actions.value(1), main_window.findChild<QAction*>("N5"));
-    // The button beside "Sync now" overlaps nothing and fits the window.
+    // The buttons beside "Sync now" overlap nothing and fit the window.
+    for (const char* name : {"orders_button", "history_button"}) {
+        QPushButton* added = main_window.findChild<QPushButton*>(name);
+        QVERIFY(added);
+        const QRect button = added->geometry();
+        QVERIFY(QRect(QPoint(0, 0), main_window.size()).contains(button));
+        for (QWidget* child : main_window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (child != added && child->isVisibleTo(&main_window))
+                QVERIFY2(!child->geometry().intersects(button), qPrintable(child->objectName()));
+        QVERIFY(added->fontMetrics().horizontalAdvance(added->text()) + 12 <= button.width());
+    }
     QPushButton* orders_button = main_window.findChild<QPushButton*>("orders_button");
-    const QRect button = orders_button->geometry();
-    QVERIFY(QRect(QPoint(0, 0), main_window.size()).contains(button));
-    for (QWidget* child : main_window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (child != orders_button && child->isVisibleTo(&main_window))
-            QVERIFY2(!child->geometry().intersects(button), qPrintable(child->objectName()));
-    QVERIFY(orders_button->fontMetrics().horizontalAdvance(orders_button->text()) + 12 <= button.width());
 
     int opened = 0;
     main_window.show_orders_window = [&] {
