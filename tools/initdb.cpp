@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "common/db_location.h"
 #include "data/fb/fb.h"
 #include "data/schema.h"
 
@@ -42,25 +43,16 @@ int fail(const QString& message)
     return 1;
 }
 
-// A leading "name:" or "name/port:" before an absolute path means a server. A
-// single letter is a drive ("C:/data/erp.fdb"), not a host.
-bool parse_location(const QString& location, qb::fb::ConnectParams& params)
+// A location as the connector reads it (common/db_location.h), without a
+// host of the settings: no host means the embedded engine.
+bool parse_location(const QString& location, qb::fb::ConnectParams& params, QString& error)
 {
-    static const QRegularExpression server(
-        QStringLiteral(R"(^([A-Za-z0-9_.\-]{2,}|\[[0-9A-Fa-f:]+\])(?:/(\d{1,5}))?:((?:/|[A-Za-z]:[\\/]).*)$)"));
-    const QRegularExpressionMatch m = server.match(location);
-    if (!m.hasMatch()) {
-        params.path = location;
-        return true;
-    }
-    params.host = m.captured(1);
-    if (!m.captured(2).isEmpty()) {
-        params.port = m.captured(2).toInt();
-        if (params.port < 1 || params.port > 65535)
-            return false;
-    }
-    params.path = m.captured(3);
-    return true;
+    const qb::DatabaseLocation l = qb::ParseDatabaseLocation(location, QString(), 0);
+    error = l.error;
+    params.host = l.host;
+    params.port = l.host.isEmpty() ? 0 : l.port;
+    params.path = l.path;
+    return error.isEmpty();
 }
 
 }  // namespace
@@ -103,8 +95,9 @@ int main(int argc, char** argv)
     }
     if (location.isEmpty())
         return fail(QStringLiteral("no database path given\n") + QString::fromLatin1(usage).trimmed());
-    if (!parse_location(location, params))
-        return fail(QStringLiteral("%1: the port must be a number from 1 to 65535").arg(location));
+    QString location_error;
+    if (!parse_location(location, params, location_error))
+        return fail(QStringLiteral("%1: %2").arg(location, location_error));
 
     const bool local = params.host.isEmpty();
     if (local) {

@@ -1,40 +1,65 @@
 #include "common/db_location.h"
 
-#include "common/text_tools.h"
+#include <QRegularExpression>
 
 namespace qb {
+namespace {
 
-QString DbServerHost(const QString& location, const QString& default_host)
+// A port is a number from 1 to 65535; a service name ("gds_db") stands for the default.
+int port_of(const QString& text, int default_port, QString& error)
 {
-    QString host = default_host;
-    if (FieldCount(location, ':') > 2)
-        host = ExtractField(location, 1, ':');
-    if (location.contains('/'))
-        host = ExtractField(location, 1, '/');
-    return host;
-}
-
-int DbServerPort(const QString& location, int default_port)
-{
-    if (FieldCount(location, ':') < 2)
+    if (text.isEmpty())
         return default_port;
-    const QString first = ExtractField(location, 1, ':');
-    const qsizetype slash = first.indexOf('/');
-    if (slash < 0)
-        return default_port;
-    QString digits;
-    for (qsizetype i = slash + 1; i < first.size() && first[i].isDigit(); ++i)
-        digits += first[i];
     bool ok = false;
-    const int port = digits.toInt(&ok);
-    return ok ? port : default_port;
+    const int port = text.toInt(&ok);
+    if (!ok) {
+        if (text == QLatin1String("gds_db"))
+            return 3050;
+        error = QStringLiteral("the port \"%1\" is not a number").arg(text);
+        return default_port;
+    }
+    if (port < 1 || port > 65535)
+        error = QStringLiteral("the port %1 is not from 1 to 65535").arg(port);
+    return port;
 }
 
-QString DbFilePath(const QString& location)
+}  // namespace
+
+DatabaseLocation ParseDatabaseLocation(const QString& text, const QString& default_host, int default_port)
 {
-    if (FieldCount(location, ':') > 2)
-        return ExtractField(location, 2, ':') + ':' + ExtractField(location, 3, ':');
-    return location;
+    const QString location = text.trimmed();
+    DatabaseLocation result;
+    // inet://host[:port]/path and its IPv4/IPv6 forms.
+    static const QRegularExpression url(QStringLiteral(R"(^inet[46]?://(\[[^\]]+\]|[^/:\[\]]+)(?::(\w+))?/(.+)$)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = url.match(location); m.hasMatch()) {
+        result.host = m.captured(1);
+        result.port = port_of(m.captured(2), default_port, result.error);
+        result.path = m.captured(3);
+        return result;
+    }
+    // A Windows path names no host: the settings' host serves it.
+    static const QRegularExpression drive(QStringLiteral(R"(^[A-Za-z]:[\\/])"));
+    // host[/port]:path, where the host is two characters at least or an IPv6 address in brackets.
+    static const QRegularExpression server(QStringLiteral(R"(^(\[[0-9A-Fa-f:.%\w]+\]|[^/:\\\[\]]{2,})(?:/(\w*))?:(.+)$)"));
+    if (!drive.match(location).hasMatch()) {
+        if (const auto m = server.match(location); m.hasMatch()) {
+            result.host = m.captured(1);
+            result.port = port_of(m.captured(2), default_port, result.error);
+            result.path = m.captured(3);
+            return result;
+        }
+    }
+    result.host = default_host.trimmed();
+    result.port = default_port;
+    result.path = location;
+    return result;
+}
+
+bool LooksLikeAlias(const QString& path)
+{
+    return !path.isEmpty() && !path.contains(QLatin1Char('/')) && !path.contains(QLatin1Char('\\'))
+           && !path.contains(QLatin1Char('.')) && !path.contains(QLatin1Char(':'));
 }
 
 }  // namespace qb

@@ -1,14 +1,27 @@
 #pragma once
-// The parts of an ERP database location: "host/port:path", "host:path" or a plain
-// path. The rules are the ERP's, written for Windows paths ("srv/3051:C:\data\db.fdb"),
-// and kept as they are so that the same settings work on every workstation.
+// A database location as Firebird reads it: "host:path", "host/port:path",
+// "host:alias", "host/port:alias", "[IPv6]/port:path", "inet://host:port/path",
+// a Windows path on a server ("srv/3051:C:\data\db.fdb", or "C:\data\db.fdb" with
+// the host from the settings), or a local file or alias for the embedded engine.
+// A single letter before the colon is a drive, never a host.
 
 #include <QString>
 
 namespace qb {
 
-QString DbServerHost(const QString& location, const QString& default_host);
-int DbServerPort(const QString& location, int default_port);
-QString DbFilePath(const QString& location);
+struct DatabaseLocation {
+    QString host;   // empty: the embedded engine opens path (a file or an alias)
+    int port = 0;   // with a host: the server's port
+    QString path;   // a file path or an alias, as the server or engine takes it
+    QString error;  // why the location cannot be used (a port out of range); empty otherwise
+};
+
+// default_host ([DB] host) serves a location that names no host of its own;
+// default_port ([DB] port) a host named without a port.
+DatabaseLocation ParseDatabaseLocation(const QString& location, const QString& default_host, int default_port);
+
+// True when a location without a host is a name, not a path: the engine looks
+// it up in its aliases (databases.conf).
+bool LooksLikeAlias(const QString& path);
 
 }  // namespace qb

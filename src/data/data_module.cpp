@@ -316,14 +316,7 @@ Dataset& DataModule::operator[](const QString& name)
 
 DbLocation DataModule::parse_location(const QString& location, const QString& default_host, int default_port)
 {
-    // A server path on Linux: host:/abs/path or host/port:/abs/path.
-    static const QRegularExpression linux_server(QStringLiteral("^([^/:\\\\]+)(?:/(\\d+))?:(/.*)$"));
-    if (const auto m = linux_server.match(location); m.hasMatch())
-        return {m.captured(1), m.captured(2).isEmpty() ? default_port : m.captured(2).toInt(), m.captured(3)};
-    // A local absolute path: the host setting decides, as for a Windows path.
-    if (location.startsWith('/'))
-        return {default_host, default_port, location};
-    return {DbServerHost(location, default_host), DbServerPort(location, default_port), DbFilePath(location)};
+    return ParseDatabaseLocation(location, default_host, default_port);
 }
 
 void DataModule::start()
@@ -544,9 +537,20 @@ void DataModule::read_connection_settings()
     if (c.force == QLatin1String("1"))
         where.clear();
     const QString& host_setting = c.host;
+    // A file of the embedded engine is found as Firebird finds it, or beside the
+    // program (a relative path in the settings is the program folder's); an
+    // alias is the engine's to look up.
+    auto local_file = [&](const QString& path) {
+        if (QFileInfo(path).isRelative() && QFileInfo(cur + path).isFile())
+            return QFileInfo(cur + path).absoluteFilePath();
+        return path;
+    };
     auto exists = [&](const QString& location) {
-        const bool names_server = !parse_location(location, host_setting, default_port).host.isEmpty();
-        return !IsBlank(location) && (QFileInfo(location).isFile() || location.contains('\\') || names_server);
+        const DbLocation l = parse_location(location, host_setting, default_port);
+        if (IsBlank(location))
+            return false;
+        return !l.host.isEmpty() || location.contains('\\') || QFileInfo(local_file(l.path)).isFile()
+               || LooksLikeAlias(l.path);
     };
     if (!exists(where)) {
         // The central database is not a company of its own: when it is the one
@@ -581,6 +585,17 @@ void DataModule::read_connection_settings()
 
     // 12. Connection parameters.
     location = parse_location(where, host_setting, default_port);
+    if (!location.error.isEmpty()) {
+        const QString why = QStringLiteral("the database location %1: %2").arg(where, location.error);
+        log_event(QStringLiteral("start-up"), why, LogCode::start_up_failed);
+        notifier_->warning(QStringLiteral("Η θέση της βάσης δεδομένων %1 δεν είναι σωστή: %2.\r\r"
+                                          "Διορθώστε τη στο settings.ini, [DB] path.")
+                               .arg(where, location.error));
+        request_end(exit_startup_failed);
+        throw std::runtime_error(why.toStdString());
+    }
+    if (location.host.isEmpty())
+        location.path = local_file(location.path);
     fb::ConnectParams params;
     params.host = location.host;
     params.port = location.host.isEmpty() ? 0 : location.port;

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/db_location.h"
 #include "common/ini_file.h"
 #include "common/program_folders.h"
 #include "common/setting.h"
@@ -39,11 +40,7 @@ struct StartOptions {
 };
 
 // Where the database is, after the location rules.
-struct DbLocation {
-    QString host;  // empty: a local file opened by the embedded engine
-    int port = 0;
-    QString path;
-};
+using DbLocation = DatabaseLocation;
 
 // The class name a log line gives an error ("EFbError", "EConvertError" ...).
 QString exception_class_name(const std::exception& e);

@@ -113,7 +113,11 @@ TEST_F(DataModuleStart, CompanyRecordAndForceChooseTheDatabase)
         {"a server location with its login", "|srv/3051:D:\\db\\x.fdb|erp|secret", "0", "srv", 3051, "D:\\db\\x.fdb",
          "erp", false},
         {"a Linux server path", "|dbhost:/srv/erp/x.fdb||", "0", "dbhost", 3050, "/srv/erp/x.fdb", "SYSDBA", false},
-        {"an alias that names no server", "|srv:alias||", "0", "", 3050, central, "SYSDBA", true},
+        {"an alias on a server", "|srv:qbgreek||", "0", "srv", 3050, "qbgreek", "SYSDBA", false},
+        {"an alias on a server and port", "|srv/3197:qbgreek||", "0", "srv", 3197, "qbgreek", "SYSDBA", false},
+        // A relative path is the program folder's, whatever folder the process started in.
+        {"a relative path", "|dbs/main2019.fdb||", "0", "", 3050, home.filePath("dbs/main2019.fdb"), "SYSDBA", false},
+        {"a relative path to no file", "|dbs/none.fdb||", "0", "", 3050, central, "SYSDBA", true},
         // The record's login stays: only the location goes back to the central database.
         {"force ignores the record's location", "|srv/3051:D:\\db\\x.fdb|erp|secret", "1", "", 3050, central, "erp",
          false},
