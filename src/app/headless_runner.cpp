@@ -55,7 +55,9 @@ bool start(Connector& connector, QString& failure)
         return true;
     } catch (const std::exception& e) {
         const QString& help = connector.data().start_up_help_page();
-        return fail(QString::fromUtf8(e.what()) + (help.isEmpty() ? QString() : QStringLiteral(" (see %1)").arg(help)));
+        const QString& cause = connector.data().start_up_cause();
+        return fail((cause.isEmpty() ? QString() : cause + QStringLiteral(": ")) + QString::fromUtf8(e.what())
+                    + (help.isEmpty() ? QString() : QStringLiteral(" (see %1)").arg(help)));
     }
 }
 

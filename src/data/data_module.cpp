@@ -20,6 +20,7 @@
 #include "common/system_services.h"
 #include "common/text_tools.h"
 #include "data/dataset_decl.h"
+#include "data/startup_cause.h"
 
 namespace qb {
 namespace {
@@ -804,15 +805,27 @@ void DataModule::database_error(const fb::Error& error, const QString& component
         request_end(exit_startup_failed);
         return;
     }
-    if (error.unreachable()) {
-        const int code = started_ ? exit_connection_lost : exit_startup_failed;
-        if (setting(key::db_force) == QLatin1String("2")) {
-            // The next start opens the central database instead.
-            IniValue(settings_file(), QLatin1String(key::db_force.key.section), QLatin1String(key::db_force.key.name),
-                     QStringLiteral("1"), IniMode::write);
-            request_end(code);
+    if (error.unreachable() && setting(key::db_force) == QLatin1String("2")) {
+        // The next start opens the central database instead.
+        IniValue(settings_file(), QLatin1String(key::db_force.key.section), QLatin1String(key::db_force.key.name),
+                 QStringLiteral("1"), IniMode::write);
+        request_end(started_ ? exit_connection_lost : exit_startup_failed);
+        return;
+    }
+    if (!started_) {
+        // At start: the cause by its code, what to do, and the Firebird text beneath.
+        if (const std::optional<StartupCause> cause =
+                startup_cause(error, location, database_.params().user, user_name_)) {
+            start_up_cause_ = cause->log_text;
+            log_event(QStringLiteral("start-up"), cause->log_text, LogCode::start_up_failed);
+            notifier_->information(cause->headline + QStringLiteral("\r") + cause->advice + QStringLiteral("\r\r")
+                                   + system_message + closing);
+            request_end(exit_startup_failed);
             return;
         }
+    }
+    if (error.unreachable()) {
+        const int code = started_ ? exit_connection_lost : exit_startup_failed;
         notifier_->information(QStringLiteral("Χάθηκε η σύνδεση με τη βάση δεδομένων!\r\r") + system_message + closing);
         request_end(code);
         return;

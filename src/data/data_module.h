@@ -137,6 +137,7 @@ public:
     bool fileini = true;
     QString lang_id = QStringLiteral("el");
     QString user_;
+    QString start_up_cause_;
     int user_aa = -1;
     QString base;
     // Display masks of the decimal places: money, sums, VAT rates, quantities.
@@ -168,6 +169,9 @@ public:
     // error's text with what the caller puts before and after it.
     void log_failure(const std::exception& e, LogCode code, const QString& before = QString(),
                      const QString& after = QString());
+
+    // Why the database did not open at start, in one line; empty when the codes named no known cause.
+    const QString& start_up_cause() const { return start_up_cause_; }
 
 private:
     void prepare_personal_folder();

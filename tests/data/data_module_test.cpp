@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <cerrno>
 #include <ibase.h>
 #include <optional>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include "common/regional_format.h"
 #include "common/text_tools.h"
 #include "data/schema.h"
+#include "data/startup_cause.h"
 
 namespace qb {
 namespace {
@@ -232,6 +234,86 @@ TEST_F(DataModuleStart, AServiceEchoesEveryLogLineToStandardErrorEvenWithTheDisk
             EXPECT_EQ(dbs.disk_log.lines().size() - before, disk_log ? 1 : 0);
         }
     }
+}
+
+// At start the headline names the cause by the error's codes, with what to do;
+// the Firebird text stays beneath.
+TEST(StartupCause, TheHeadlineNamesTheCauseByItsCode)
+{
+    const DatabaseLocation server{"db.example.gr", 3197, "/srv/erp/main.fdb", {}};
+    const DatabaseLocation alias{"db.example.gr", 3197, "qbgreek", {}};
+    const DatabaseLocation local{"", 0, "/srv/erp/main.fdb", {}};
+    struct Case {
+        const char* name;
+        fb::Error error;
+        DatabaseLocation where;
+        const char* headline;  // part of it; empty: no known cause
+        const char* log;
+    };
+    const Case cases[] = {
+        {"file missing", fb::Error("I/O error during open", isc_io_error, "08001", {isc_io_error, isc_io_open_err}, ENOENT),
+         local, "Δεν βρέθηκε το αρχείο της βάσης δεδομένων /srv/erp/main.fdb", "does not exist"},
+        {"file missing on a server", fb::Error("I/O error", isc_io_error, "08001", {isc_io_error, isc_io_open_err}, ENOENT),
+         server, "στον διακομιστή db.example.gr", "on the server db.example.gr:3197"},
+        {"unknown alias", fb::Error("I/O error", isc_io_error, "08001", {isc_io_error, isc_io_open_err}, ENOENT), alias,
+         "δεν γνωρίζει βάση με το ψευδώνυμο qbgreek", "no database alias qbgreek"},
+        {"server unreachable", fb::Error("Unable to complete network request", isc_network_error, "08006",
+                                         {isc_network_error, isc_net_connect_err}),
+         server, "Ο διακομιστής db.example.gr δεν απαντά στη θύρα 3197", "db.example.gr:3197 does not answer"},
+        {"unknown host", fb::Error("Unable to complete network request", isc_network_error, "08006",
+                                   {isc_network_error, isc_net_lookup_err}),
+         server, "Δεν βρέθηκε υπολογιστής με το όνομα db.example.gr", "unknown"},
+        {"wrong login", fb::Error("Your user name and password are not defined", isc_login, "28000"), server,
+         "δεν δέχτηκε τον χρήστη SYSDBA", "refused the user SYSDBA"},
+        {"wire encryption", fb::Error("Incompatible wire encryption levels", isc_wirecrypt_incompatible, "HY000"),
+         server, "κρυπτογράφηση της σύνδεσης", "WireCrypt"},
+        {"a login error beside a wire-encryption one",
+         fb::Error("Incompatible wire encryption levels", isc_login, "28000", {isc_login, isc_miss_wirecrypt}), server,
+         "κρυπτογράφηση της σύνδεσης", "WireCrypt"},
+        {"read-only file", fb::Error("I/O error", isc_io_error, "08001", {isc_io_error, isc_io_open_err}, EACCES),
+         local, "δεν μπορεί να γραφτεί", "cannot be written"},
+        {"read-only file system", fb::Error("I/O error", isc_io_error, "08001", {isc_io_error}, EROFS), local,
+         "δεν μπορεί να γραφτεί", "cannot be written"},
+        {"not allowed by the server", fb::Error("Access denied", isc_io_error, "08001", {isc_io_error, isc_conf_access_denied}),
+         server, "δεν επιτρέπει", "DatabaseAccess"},
+        {"shut down", fb::Error("database shutdown", isc_shutdown, "HY000"), server, "shutdown", "gfix -online"},
+        {"not a database", fb::Error("file is not a valid database", isc_bad_db_format, "HY000"), local,
+         "δεν είναι βάση δεδομένων Firebird", "not a Firebird database"},
+        {"another on-disk version", fb::Error("unsupported on-disk structure", isc_wrong_ods, "HY000"), local,
+         "άλλης έκδοσης", "another on-disk version"},
+        {"anything else", fb::Error("Something odd", isc_dsql_error, "42000"), server, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<StartupCause> cause = startup_cause(c.error, c.where, "SYSDBA", "john");
+        if (*c.headline == 0) {
+            EXPECT_FALSE(cause.has_value());
+            continue;
+        }
+        ASSERT_TRUE(cause.has_value());
+        EXPECT_TRUE(cause->headline.contains(QString::fromUtf8(c.headline))) << cause->headline.toStdString();
+        EXPECT_FALSE(cause->advice.isEmpty());
+        EXPECT_TRUE(cause->log_text.contains(QString::fromUtf8(c.log))) << cause->log_text.toStdString();
+    }
+}
+
+// A database file the engine cannot open at start: the cause, the file's name,
+// the Firebird text beneath, and the end of the program.
+TEST_F(DataModuleStart, AFileThatIsNoDatabaseIsExplainedAtStart)
+{
+    QFile junk(home.filePath("dbs/junk.fdb"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(8192, 'x'));
+    junk.close();
+    IniValue(ini("settings.ini"), "DB", "path", home.filePath("dbs/junk.fdb"), IniMode::write);
+    auto dbs = make();
+    EXPECT_ANY_THROW(dbs->start());
+    EXPECT_EQ(dbs->end_requested(), std::optional<int>(exit_startup_failed));
+    ASSERT_FALSE(notifier.shown.isEmpty());
+    EXPECT_TRUE(notifier.shown.last().contains("δεν είναι βάση δεδομένων Firebird")) << notifier.shown.last().toStdString();
+    EXPECT_TRUE(notifier.shown.last().contains("junk.fdb")) << notifier.shown.last().toStdString();
+    EXPECT_TRUE(notifier.shown.last().contains("Μήνυμα συστήματος")) << notifier.shown.last().toStdString();
+    EXPECT_TRUE(dbs->start_up_cause().contains("not a Firebird database")) << dbs->start_up_cause().toStdString();
 }
 
 TEST_F(DataModuleStart, DatabaseErrorsAreClassifiedByTheirCodes)

@@ -40,10 +40,13 @@ Error to_error(IStatus* status)
         code = static_cast<long>(errors[1]);
     // Every code of the vector: the arguments between them are skipped by their kind.
     std::vector<long> codes;
+    int system_error = 0;
     for (const intptr_t* p = errors; *p != isc_arg_end;) {
         const intptr_t kind = *p++;
         if (kind == isc_arg_gds)
             codes.push_back(static_cast<long>(*p));
+        else if (kind == isc_arg_unix && system_error == 0)
+            system_error = static_cast<int>(*p);
         p += kind == isc_arg_cstring ? 2 : 1;
     }
     char sqlstate[FB_SQLSTATE_SIZE] = {};
@@ -53,7 +56,7 @@ Error to_error(IStatus* status)
     QString message = QString::fromUtf8(text, qMin<qsizetype>(length, sizeof text - 1)).trimmed();
     if (message.isEmpty())
         message = QStringLiteral("Firebird error %1").arg(code);
-    return Error(message, code, QString::fromLatin1(sqlstate), std::move(codes));
+    return Error(message, code, QString::fromLatin1(sqlstate), std::move(codes), system_error);
 }
 
 void rethrow(const FbException& e) { throw to_error(e.getStatus()); }
@@ -66,8 +69,9 @@ using detail::QuietStatus;
 
 // ---- Error
 
-Error::Error(const QString& message, long code, const QString& sqlstate, std::vector<long> codes)
-    : std::runtime_error(message.toStdString()), code_(code), codes_(std::move(codes)), sqlstate_(sqlstate)
+Error::Error(const QString& message, long code, const QString& sqlstate, std::vector<long> codes, int system_error)
+    : std::runtime_error(message.toStdString()), code_(code), codes_(std::move(codes)), sqlstate_(sqlstate),
+      system_error_(system_error)
 {
     if (codes_.empty() && code_ != 0)
         codes_.push_back(code_);

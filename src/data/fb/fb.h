@@ -35,13 +35,17 @@ namespace qb::fb {
 class Error : public std::runtime_error {
 public:
     // codes: every Firebird code of the status vector; empty: just code.
-    Error(const QString& message, long code = 0, const QString& sqlstate = {}, std::vector<long> codes = {});
+    Error(const QString& message, long code = 0, const QString& sqlstate = {}, std::vector<long> codes = {},
+          int system_error = 0);
     // The first Firebird (isc_) error code of the status vector; 0 for errors of this layer.
     long code() const { return code_; }
     // Whether the status vector holds this code anywhere (the first one names the
     // kind of failure, a later one often the reason).
     bool has_code(long code) const;
     const QString& sqlstate() const { return sqlstate_; }
+    // The operating system's error number the vector carries (errno: ENOENT,
+    // EACCES ...); 0 when it carries none.
+    int system_error() const { return system_error_; }
     QString message() const { return QString::fromUtf8(what()); }
     // True for errors that mean the connection to the server is gone (network
     // errors, shutdown, "connection lost"): the caller may reconnect and retry.
@@ -67,6 +71,7 @@ private:
     long code_;
     std::vector<long> codes_;
     QString sqlstate_;
+    int system_error_ = 0;
 };
 
 // Where and how to attach. An empty host means the embedded engine opens the file
