@@ -45,6 +45,7 @@ const Key keys[] = {
     {{File::bridge, "Bridge", "pagecharset", "windows-1253"}, &BridgeConfig::pagecharset},
     {{File::bridge, "Bridge", "urlcharset", "utf-8"}, &BridgeConfig::urlcharset},
     {{File::bridge, "Bridge", "maxpagesize", "256"}, &BridgeConfig::maxpagesize},
+    {{File::bridge, "Bridge", "cafile", ""}, &BridgeConfig::cafile},
 };
 
 // Trimmed as the ERP trims: characters up to the blank at both ends.

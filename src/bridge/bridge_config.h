@@ -45,6 +45,7 @@ struct BridgeConfig {
     int hotel_doc;                // read; no step uses it
     int custwidth;                // width of the order grid
     int maxpagesize;              // MB: a larger page is a failed page
+    QString cafile;               // certificates (PEM) trusted besides the system's, for a shop's own
 
     bool kefalaia;                // shop texts in accent-free Greek capitals ("uppercase")
     bool setprice;

@@ -4,8 +4,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
+
+#include <zlib.h>
 
 #include "bridge/page_text.h"
 
@@ -22,13 +26,55 @@ bool is_empty_page(const QString& url)
 // Set on a reply whose page outgrew the bound.
 const char* const too_large = "qb_too_large";
 
+// A body the server compressed although it was asked not to (gzip, deflate):
+// its bytes, at most bound of them; why not when it cannot be read.
+QByteArray inflate_body(const QByteArray& body, const QByteArray& encoding, qint64 bound, QString& error)
+{
+    const QByteArray e = encoding.trimmed().toLower();
+    if (e.isEmpty() || e == "identity")
+        return body;
+    if (e != "gzip" && e != "x-gzip" && e != "deflate") {
+        error = QStringLiteral("the page is compressed as %1, which cannot be read").arg(QString::fromLatin1(e));
+        return QByteArray();
+    }
+    // gzip and zlib by their headers; "deflate" as some servers send it, raw.
+    for (const int window_bits : {15 + 32, -15}) {
+        z_stream z{};
+        if (inflateInit2(&z, window_bits) != Z_OK)
+            break;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+        z.avail_in = static_cast<uInt>(body.size());
+        QByteArray out;
+        char chunk[64 * 1024];
+        int rc = Z_OK;
+        while (rc == Z_OK) {
+            z.next_out = reinterpret_cast<Bytef*>(chunk);
+            z.avail_out = sizeof chunk;
+            rc = inflate(&z, Z_NO_FLUSH);
+            out.append(chunk, static_cast<qsizetype>(sizeof chunk - z.avail_out));
+            if (out.size() > bound) {
+                inflateEnd(&z);
+                error = QStringLiteral("the page is larger than %1 MB (maxpagesize)").arg(bound / (1024 * 1024));
+                return QByteArray();
+            }
+            if (rc == Z_BUF_ERROR && z.avail_in == 0)
+                break;  // the input ended before the stream did
+        }
+        inflateEnd(&z);
+        if (rc == Z_STREAM_END)
+            return out;
+    }
+    error = QStringLiteral("the page's %1 compression is damaged or cut short").arg(QString::fromLatin1(e));
+    return QByteArray();
+}
+
 // What an ended load gives: its status, and its page text or why it failed. A
 // page is whole or failed: nothing of a page cut short is read.
-void read_answer(QNetworkReply& reply, PageResult& page, const QByteArray& fallback)
+void read_answer(QNetworkReply& reply, PageResult& page, const QByteArray& fallback, qint64 bound)
 {
     page.http_status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (const QVariant bound = reply.property(too_large); bound.isValid()) {
-        page.error = QStringLiteral("the page is larger than %1 MB (maxpagesize)").arg(bound.toLongLong() / (1024 * 1024));
+    if (const QVariant outgrown = reply.property(too_large); outgrown.isValid()) {
+        page.error = QStringLiteral("the page is larger than %1 MB (maxpagesize)").arg(outgrown.toLongLong() / (1024 * 1024));
     } else if (reply.error() != QNetworkReply::NoError) {
         if (page.http_status >= 200 && page.http_status < 300)  // the answer began well and broke off
             page.error = QStringLiteral("the page was cut short (%1)").arg(reply.errorString());
@@ -44,8 +90,15 @@ void read_answer(QNetworkReply& reply, PageResult& page, const QByteArray& fallb
             page.finished = true;
             return;
         }
+        QString inflate_error;
+        const QByteArray plain = inflate_body(body, reply.rawHeader("Content-Encoding"), bound, inflate_error);
+        if (!inflate_error.isEmpty()) {
+            page.error = inflate_error;
+            page.finished = true;
+            return;
+        }
         DecodedPage decoded =
-            DecodePage(body, reply.header(QNetworkRequest::ContentTypeHeader).toByteArray(), fallback);
+            DecodePage(plain, reply.header(QNetworkRequest::ContentTypeHeader).toByteArray(), fallback);
         page.text_utf8 = std::move(decoded.text_utf8);
         page.note = decoded.note;
         page.error = decoded.error;
@@ -96,6 +149,8 @@ QNetworkReply* NetPageFetcher::get(const QString& url)
     // (brotli) body of a redirect answer, which a shop may well send.
     request.setRawHeader("Accept-Encoding", "identity");
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("quillbay"));
+    if (tls_)
+        request.setSslConfiguration(*tls_);
     QNetworkReply* reply = manager_->get(request);
     // Memory stays within the bound: a page that outgrows it is given up at once.
     const qint64 bound = max_page_bytes;
@@ -114,7 +169,7 @@ void NetPageFetcher::finish(QNetworkReply* reply, quint64 generation)
     if (generation != generation_ || reply != reply_)
         return;
     reply_ = nullptr;
-    read_answer(*reply, page_, fallback_charset);
+    read_answer(*reply, page_, fallback_charset, max_page_bytes);
     complete();
 }
 
@@ -156,7 +211,7 @@ std::vector<PageResult> NetPageFetcher::load_together(const QStringList& urls, i
         replies.push_back(reply);
         ++running;
         QObject::connect(reply, &QNetworkReply::finished, manager_.get(), [&, reply, i] {
-            read_answer(*reply, results[static_cast<std::size_t>(i)], fallback_charset);
+            read_answer(*reply, results[static_cast<std::size_t>(i)], fallback_charset, max_page_bytes);
             if (--running == 0 && loop)
                 loop->quit();
         });
@@ -191,6 +246,23 @@ void NetPageFetcher::stop()
     reply->disconnect(manager_.get());
     reply->abort();
     reply->deleteLater();
+}
+
+void NetPageFetcher::set_extra_ca_file(const QString& file)
+{
+    extra_ca_file = file;
+    extra_ca_problem.clear();
+    tls_.reset();
+    if (file.trimmed().isEmpty())
+        return;
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(file.trimmed(), QSsl::Pem);
+    if (certificates.isEmpty()) {
+        extra_ca_problem = QStringLiteral("%1 holds no certificate that can be read (PEM); only the system's are trusted")
+                               .arg(file.trimmed());
+        return;
+    }
+    tls_ = std::make_unique<QSslConfiguration>(QSslConfiguration::defaultConfiguration());
+    tls_->addCaCertificates(certificates);
 }
 
 }  // namespace qb

@@ -10,6 +10,7 @@
 class QEventLoop;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QSslConfiguration;
 
 namespace qb {
 
@@ -22,6 +23,7 @@ public:
     void idle(int ms) override;
     void stop() override;
     const PageResult& page() const override { return page_; }
+    void set_extra_ca_file(const QString& file) override;
     // The loads run side by side, as many at a time as the network layer keeps
     // connections to one host; the page in view is left as it was.
     std::vector<PageResult> load_together(const QStringList& urls, int rounds, int round_ms,
@@ -37,6 +39,7 @@ private:
     PageResult page_;
     quint64 generation_ = 0;  // loads started; a late answer of an older one is dropped
     QEventLoop* idle_loop_ = nullptr;
+    std::unique_ptr<QSslConfiguration> tls_;  // the system's certificates and the extra ones; null: Qt's default
 };
 
 }  // namespace qb

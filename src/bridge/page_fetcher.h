@@ -58,6 +58,12 @@ public:
     std::function<bool()> give_up;
     // A page larger than this is a failed page; its loading stops there.
     qint64 max_page_bytes = qint64(256) * 1024 * 1024;
+    // Certificates (PEM) trusted for HTTPS besides the system's: a shop with a
+    // certificate of its own. Empty: the system's alone. Read when it changes;
+    // why it cannot be used is extra_ca_problem.
+    virtual void set_extra_ca_file(const QString& file) { extra_ca_file = file; }
+    QString extra_ca_file;
+    QString extra_ca_problem;
 };
 
 }  // namespace qb

@@ -4,6 +4,8 @@
 
 #include "bridge/shop_exchange.h"
 
+#include <QDir>
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -61,6 +63,11 @@ void ShopExchange::read_configuration()
     config_.defaultmonada = dbs_.default_unit();
     fetcher_->fallback_charset = config_.pagecharset.toLatin1();
     fetcher_->max_page_bytes = qint64(std::max(config_.maxpagesize, 1)) * 1024 * 1024;
+    // A relative certificate file is the program folder's.
+    const QString cafile = config_.cafile.trimmed();
+    fetcher_->set_extra_ca_file(cafile.isEmpty() ? QString() : QDir(dbs_.cur).absoluteFilePath(cafile));
+    if (!fetcher_->extra_ca_problem.isEmpty())
+        log_line(QStringLiteral("cafile: ") + fetcher_->extra_ca_problem, LogCode::shop_unreachable);
 
     const QString zero_dot = QStringLiteral("0.");
     display_formats_.shipcost = display_formats_.paycost = display_formats_.discount = zero_dot + dbs_.dekadika_s;

@@ -1,5 +1,7 @@
 #include "bridge/url_encode.h"
 
+#include <QRegularExpression>
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -165,16 +167,46 @@ QString ConfirmationUrl(const QString& confirmorder, const QString& shipping, co
     return url.text(text).value(orderid).encoded();
 }
 
+namespace {
+
+// A host, or an IPv6 address in brackets, with its port, ending the authority.
+const QRegularExpression& host_and_port()
+{
+    static const QRegularExpression re(QStringLiteral(R"(^(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9.\-]+)(:\d+)?(?=[/?#]|$))"));
+    return re;
+}
+
+// The URL without its user and password: "scheme://" and what follows them. A
+// password written raw may hold "@", ":", "/", "?" or "#"; the user information
+// ends at the last "@" that a host follows.
+QString without_user_information(const QString& url)
+{
+    const qsizetype start = url.indexOf(QLatin1String("://"));
+    if (start < 0)
+        return url;
+    const qsizetype authority = start + 3;
+    qsizetype end = url.size();
+    for (const QChar c : {QChar('/'), QChar('?'), QChar('#')})
+        if (const qsizetype at = url.indexOf(c, authority); at >= 0 && at < end)
+            end = at;
+    const QString plain = url.mid(authority, end - authority);
+    // Nothing to hide: no "@" before the path, and a plain host there.
+    if (!plain.contains(QLatin1Char('@')) && host_and_port().match(plain).hasMatch())
+        return url;
+    for (qsizetype at = url.lastIndexOf(QLatin1Char('@')); at >= authority; at = url.lastIndexOf(QLatin1Char('@'), at - 1)) {
+        if (host_and_port().match(url.mid(at + 1)).hasMatch())
+            return url.left(authority) + QStringLiteral("***") + url.mid(at);
+        if (at == authority)
+            break;
+    }
+    return url;
+}
+
+}  // namespace
+
 QString MaskUrlForLog(const QString& url)
 {
-    UrlParts parts = split_url(url);
-    // user:password@host -> user:***@host
-    if (const qsizetype at = parts.scheme_and_host.lastIndexOf('@'); at >= 0) {
-        const qsizetype start = parts.scheme_and_host.indexOf(QLatin1String("://")) + 3;
-        const qsizetype colon = parts.scheme_and_host.indexOf(':', start);
-        if (colon >= 0 && colon < at)
-            parts.scheme_and_host.replace(colon + 1, at - colon - 1, QStringLiteral("***"));
-    }
+    UrlParts parts = split_url(without_user_information(url));
     QString out = parts.scheme_and_host + parts.path + parts.document;
     if (parts.has_query) {
         QStringList pairs = parts.query.split(QLatin1Char('&'));

@@ -4,6 +4,12 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslConfiguration>
+#include <QFile>
+#include <zlib.h>
 #include <gtest/gtest.h>
 
 #include "bridge/net_page_fetcher.h"
@@ -276,6 +282,123 @@ TEST(WholePages, APageCutShortOrTooLargeIsAFailedPage)
             EXPECT_TRUE(page.text_utf8.isEmpty());
         }
     }
+}
+
+QByteArray gzipped(const QByteArray& bytes)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(bytes.size()))) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(static_cast<qsizetype>(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+PageResult load(NetPageFetcher& fetcher, const QString& url)
+{
+    fetcher.start_load(url);
+    for (int i = 0; i < 400 && !fetcher.page().finished; ++i)
+        fetcher.idle(25);
+    return fetcher.page();
+}
+
+// A server that compresses although it was asked not to: gzip and deflate are
+// read; what cannot be read (another method, a damaged stream, a bomb beyond
+// the bound) is a failed page.
+TEST(WholePages, CompressedAnswersAreReadOrFailed)
+{
+    const QByteArray lines = "ID;A;B;C\r\n1;Ελαιόλαδο;y;z\r\n";
+    QByteArray zlib = qCompress(lines);
+    zlib.remove(0, 4);  // qCompress's length in front of the zlib stream
+    const QByteArray bomb = gzipped(QByteArray(3 * 1024 * 1024, 'x'));
+    struct Case {
+        const char* name;
+        QByteArray encoding, body;
+        const char* error;  // empty: the page is read
+    };
+    const Case cases[] = {
+        {"gzip", "gzip", gzipped(lines), ""},
+        {"deflate (zlib)", "deflate", zlib, ""},
+        {"brotli", "br", "\x1b\x03\x00", "compressed as br"},
+        {"gzip cut short", "gzip", gzipped(lines).left(12), "damaged or cut short"},
+        {"larger than the bound once inflated", "gzip", bomb, "larger than 2 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawServer server("HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Encoding: " + c.encoding +
+                         "\r\nContent-Length: " + QByteArray::number(c.body.size()) + "\r\nConnection: close\r\n\r\n" + c.body);
+        NetPageFetcher fetcher;
+        fetcher.max_page_bytes = 2 * 1024 * 1024;
+        const PageResult page = load(fetcher, server.url());
+        ASSERT_TRUE(page.finished);
+        if (*c.error == 0) {
+            EXPECT_TRUE(page.error.isEmpty()) << page.error.toStdString();
+            EXPECT_EQ(page.text_utf8, lines);
+        } else {
+            EXPECT_TRUE(page.error.contains(QString::fromUtf8(c.error))) << page.error.toStdString();
+            EXPECT_TRUE(page.text_utf8.isEmpty());
+        }
+    }
+}
+
+// A shop over HTTPS with a certificate of its own: refused as untrusted, read
+// once the certificate file is named (cafile); a file without certificates is said.
+TEST(WholePages, AShopsOwnCertificateIsTrustedThroughCafile)
+{
+    const QString cert = QStringLiteral(QB_TEST_DATA "/test-shop-cert.pem");
+    const QString key = QStringLiteral(QB_TEST_DATA "/test-shop-key.pem");
+    QFile key_file(key);
+    ASSERT_TRUE(key_file.open(QIODevice::ReadOnly));
+    const QSslKey private_key(key_file.readAll(), QSsl::Rsa);
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(cert);
+    ASSERT_FALSE(chain.isEmpty());
+    ASSERT_FALSE(private_key.isNull());
+
+    const QByteArray body = "ID;A;B;C\r\n1;x;y;z\r\n";
+    QSslServer server;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificateChain(chain);
+    tls.setPrivateKey(private_key);
+    server.setSslConfiguration(tls);
+    // Answered once the handshake is done; a client that refuses the certificate never asks.
+    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [&] {
+        while (QTcpSocket* s = server.nextPendingConnection()) {
+            auto answer = [s, body] {
+                if (!s->readAll().contains("\r\n\r\n"))
+                    return;
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
+                         "\r\nConnection: close\r\n\r\n" + body);
+                s->flush();
+                s->disconnectFromHost();
+            };
+            QObject::connect(s, &QTcpSocket::readyRead, s, answer);
+            if (s->bytesAvailable() > 0)
+                answer();
+        }
+    });
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("https://127.0.0.1:%1/orders.txt").arg(server.serverPort());
+
+    NetPageFetcher untrusting;
+    const PageResult refused = load(untrusting, url);
+    EXPECT_FALSE(refused.error.isEmpty());
+    EXPECT_TRUE(refused.text_utf8.isEmpty());
+
+    NetPageFetcher trusting;
+    trusting.set_extra_ca_file(cert);
+    EXPECT_TRUE(trusting.extra_ca_problem.isEmpty()) << trusting.extra_ca_problem.toStdString();
+    const PageResult read = load(trusting, url);
+    EXPECT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    EXPECT_EQ(read.text_utf8, body);
+
+    NetPageFetcher wrong_file;
+    wrong_file.set_extra_ca_file(QStringLiteral(QB_TEST_DATA "/no-such.pem"));
+    EXPECT_TRUE(wrong_file.extra_ca_problem.contains("no-such.pem")) << wrong_file.extra_ca_problem.toStdString();
 }
 
 }  // namespace

@@ -103,7 +103,12 @@ TEST(URLEncode, MaskedForLogsWithoutKeysOrPasswords)
     const Case cases[] = {
         {"http://shop.gr/orders.php?key=s3cret&day=1", "http://shop.gr/orders.php?key=***&day=***"},
         {"http://shop.gr/orders.php?s3cret", "http://shop.gr/orders.php?***"},
-        {"http://user:pw@shop.gr/a.php?k=", "http://user:***@shop.gr/a.php?k="},
+        // The user and the password go whole, whatever a raw password holds.
+        {"http://user:pw@shop.gr/a.php?k=", "http://***@shop.gr/a.php?k="},
+        {"http://shop:p@ss:w#rd@host.gr/a.php", "http://***@host.gr/a.php"},
+        {"http://shop:pa/ss?w@host.gr:8080/a.php?k=1", "http://***@host.gr:8080/a.php?k=***"},
+        {"https://μαρία:κωδικός@[::1]:8443/a.php", "https://***@[::1]:8443/a.php"},
+        {"http://shop.gr/a.php?mail=a@b.gr", "http://shop.gr/a.php?mail=***"},  // an "@" in the query is no user
         {"http://shop.gr/a.php#token=x", "http://shop.gr/a.php"},
         {"http://shop.gr/a.php", "http://shop.gr/a.php"},
     };
