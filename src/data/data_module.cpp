@@ -565,6 +565,8 @@ void DataModule::read_connection_settings()
             db_password_ = QLatin1String(key::db_password.key.fallback);
         if (!exists(central)) {
             const QString why = QStringLiteral("the database file %1 does not exist").arg(central);
+            database_not_opened_ = true;
+            start_up_cause_ = why + QStringLiteral("; set [DB] path in settings.ini");
             log_event(QStringLiteral("start-up"), why, LogCode::start_up_failed);
             notifier_->warning(QStringLiteral("Δεν βρέθηκε το αρχείο της βάσης δεδομένων:\r%1\r\r"
                                               "Ορίστε τη θέση του στο settings.ini, [DB] path.\r\rΗ εφαρμογή θα κλείσει.")
@@ -588,6 +590,7 @@ void DataModule::read_connection_settings()
     location = parse_location(where, host_setting, default_port);
     if (!location.error.isEmpty()) {
         const QString why = QStringLiteral("the database location %1: %2").arg(where, location.error);
+        database_not_opened_ = true;
         log_event(QStringLiteral("start-up"), why, LogCode::start_up_failed);
         notifier_->warning(QStringLiteral("Η θέση της βάσης δεδομένων %1 δεν είναι σωστή: %2.\r\r"
                                           "Διορθώστε τη στο settings.ini, [DB] path.")
@@ -812,6 +815,8 @@ void DataModule::database_error(const fb::Error& error, const QString& component
         request_end(started_ ? exit_connection_lost : exit_startup_failed);
         return;
     }
+    if (!started_)
+        database_not_opened_ = true;
     if (!started_) {
         // At start: the cause by its code, what to do, and the Firebird text beneath.
         if (const std::optional<StartupCause> cause =

@@ -138,6 +138,7 @@ public:
     QString lang_id = QStringLiteral("el");
     QString user_;
     QString start_up_cause_;
+    bool database_not_opened_ = false;
     int user_aa = -1;
     QString base;
     // Display masks of the decimal places: money, sums, VAT rates, quantities.
@@ -172,6 +173,8 @@ public:
 
     // Why the database did not open at start, in one line; empty when the codes named no known cause.
     const QString& start_up_cause() const { return start_up_cause_; }
+    // The start ended because the database could not be opened (a setting may mend it).
+    bool database_not_opened() const { return database_not_opened_; }
 
 private:
     void prepare_personal_folder();

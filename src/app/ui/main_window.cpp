@@ -15,6 +15,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include "app/ui/connection_dialog.h"
 #include "app/ui/gui_notifier.h"
 #include "app/ui/history_window.h"
 #include "app/ui/spin_edit.h"
@@ -54,7 +55,7 @@ MainWindow::MainWindow(bool tray_available)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(window_font());
-    setFixedSize(384, 360);
+    setFixedSize(384, 384);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     if (already_running())
@@ -171,6 +172,15 @@ void MainWindow::build_controls()
     history_button->setGeometry(label_left, 312, 104, 25);
     connect(history_button, &QPushButton::clicked, this, [this] { open_history_window(); });
 
+    status_line = new QLabel(this);
+    status_line->setObjectName(QStringLiteral("status_line"));
+    status_line->setGeometry(label_left, 344, 284, row_height);
+    connection_button = new QPushButton(QStringLiteral("Σύνδεση"), this);
+    connection_button->setObjectName(QStringLiteral("connection_button"));
+    connection_button->setToolTip(QStringLiteral("Η βάση δεδομένων και το κατάστημα"));
+    connection_button->setGeometry(296, 342, 80, 25);
+    connect(connection_button, &QPushButton::clicked, this, [this] { open_connection_dialog(); });
+
     progress_bar = new QProgressBar(this);
     progress_bar->setObjectName(QStringLiteral("pb"));
     progress_bar->setTextVisible(false);
@@ -183,7 +193,7 @@ void MainWindow::build_controls()
         order << payment_text[i] << payment_id[i];
     order << document_text1 << document_id1 << document_text2 << document_id2 << shipping_text1 << shipping_id1
           << shipping_text2 << shipping_id2 << docs_time << empty_shipping << modify_old << sync_button << orders_button
-          << history_button;
+          << history_button << connection_button;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -198,6 +208,8 @@ void MainWindow::build_tray()
     maximize_action->setObjectName(QStringLiteral("N5"));
     history_action = tray_menu->addAction(QStringLiteral("Ιστορικό"), this, [this] { open_history_window(); });
     history_action->setObjectName(QStringLiteral("history_action"));
+    connection_action = tray_menu->addAction(QStringLiteral("Σύνδεση…"), this, [this] { open_connection_dialog(); });
+    connection_action->setObjectName(QStringLiteral("connection_action"));
     exit_action = tray_menu->addAction(QStringLiteral("Exit"), this, [this] { exit_program(); });
     exit_action->setObjectName(QStringLiteral("N4"));
     exit_action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -323,6 +335,49 @@ void MainWindow::first_activation()
         if (show_bridge_once)
             show_bridge_once();
     });
+    if (connector_ && !connector_->shop_configured()) {
+        tell_trouble(QStringLiteral("Δεν έχει οριστεί σελίδα του καταστήματος"));
+        open_connection_dialog(QStringLiteral("Δεν έχει οριστεί καμία σελίδα του καταστήματος (bridge.ini): γράψτε τη "
+                                              "διεύθυνσή του και πατήστε «Συμπλήρωση σελίδων», ή τις σελίδες μία μία."));
+    }
+}
+
+void MainWindow::open_connection_dialog(const QString& problem)
+{
+    if (!dbs_)
+        return;
+    if (connection_dialog_ && connection_dialog_->isVisible()) {
+        connection_dialog_->raise();
+        connection_dialog_->activateWindow();
+        return;
+    }
+    connection_dialog_ = std::make_unique<ConnectionDialog>(dbs_->cur, problem, this);
+    connection_dialog_->setWindowModality(Qt::NonModal);
+    connect(connection_dialog_.get(), &QDialog::accepted, this, [this] {
+        // The shop's pages count from now on; the database from the next start.
+        guarded(QStringLiteral("connection"), [this] { connector_->read_exchange_configuration(); });
+        if (connector_->shop_configured() && trouble_ == QLatin1String("Δεν έχει οριστεί σελίδα του καταστήματος"))
+            tell_trouble(QString());
+        if (connection_dialog_->database_changed() && notifier_)
+            notifier_->information(QStringLiteral("Η νέα θέση της βάσης δεδομένων ισχύει από την επόμενη εκκίνηση του "
+                                                  "προγράμματος."));
+    });
+    fit_on_screen(*connection_dialog_);
+    connection_dialog_->show();
+    connection_dialog_->raise();
+    connection_dialog_->activateWindow();
+}
+
+// The status line, the tooltip and, once for each new trouble, a tray message.
+void MainWindow::tell_trouble(const QString& trouble)
+{
+    const bool news = !trouble.isEmpty() && trouble != trouble_;
+    trouble_ = trouble;
+    status_line->setText(trouble);
+    status_line->setToolTip(trouble);
+    tray_icon_->setToolTip(tray_tooltip());
+    if (news && tray_available_)
+        tray_icon_->showMessage(hint, trouble, QSystemTrayIcon::Warning);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -376,6 +431,12 @@ void MainWindow::open_orders_window()
         if (engine_busy()) {
             // Not inside the cycle's page wait: the window opens once the cycle has ended.
             orders_window_waiting_ = true;
+            return;
+        }
+        if (connector_ && !connector_->shop_configured()) {
+            // Nothing to list: say so, and where to set it.
+            tell_trouble(QStringLiteral("Δεν έχει οριστεί σελίδα του καταστήματος"));
+            open_connection_dialog(QStringLiteral("Δεν έχει οριστεί η σελίδα της λίστας παραγγελιών του καταστήματος."));
             return;
         }
         if (show_orders_window)
@@ -524,7 +585,7 @@ void MainWindow::set_animation(bool on)
 QString MainWindow::tray_tooltip() const
 {
     if (!last_cycle_.isValid())
-        return hint;
+        return trouble_.isEmpty() ? hint : hint + QStringLiteral("\n") + trouble_;
     const CycleReport& r = last_report_;
     QString text = hint + QStringLiteral("\nLast sync %1: %2 imported").arg(last_cycle_.toString(QStringLiteral("HH:mm")))
                               .arg(r.imported + r.reimported);
@@ -536,6 +597,8 @@ QString MainWindow::tray_tooltip() const
         text += QStringLiteral(", shop not reached");
     if (!r.fatal.isEmpty())
         text += QStringLiteral(", ended early");
+    if (!trouble_.isEmpty())
+        text += QStringLiteral("\n") + trouble_;
     return text;
 }
 
@@ -565,12 +628,31 @@ void MainWindow::after_cycle(const CycleReport& report)
         history_window_->reload();
     last_report_ = report;
     last_cycle_ = QDateTime::currentDateTime();
+    // A cycle that could not do its work says why, in the window, the tooltip
+    // and, once, a tray message; one that did says what it did.
+    QString trouble;
+    if (connector_ && !connector_->shop_configured())
+        trouble = QStringLiteral("Δεν έχει οριστεί σελίδα του καταστήματος");
+    else if (report.connection_lost)
+        trouble = QStringLiteral("Χάθηκε η σύνδεση με τη βάση δεδομένων");
+    else if (!report.outbox_unusable.isEmpty())
+        trouble = QStringLiteral("Οι παραγγελίες περιμένουν: ") + report.outbox_unusable;
+    else if (report.shop_unreachable || !report.shop_error.isEmpty())
+        trouble = QStringLiteral("Το κατάστημα δεν απάντησε") +
+                  (report.shop_error.isEmpty() ? QString() : QStringLiteral(": ") + report.shop_error);
+    tell_trouble(trouble);
+    if (trouble.isEmpty())
+        status_line->setText(QStringLiteral("Συγχρονισμός %1: %2 καταχωρήθηκαν, %3 σε αναμονή, %4 απέτυχαν")
+                                 .arg(last_cycle_.toString(QStringLiteral("HH:mm")))
+                                 .arg(report.imported + report.reimported)
+                                 .arg(report.waiting)
+                                 .arg(report.failed.size()));
     tray_icon_->setToolTip(tray_tooltip());
     if (!report.fatal.isEmpty() && dbs_)
         dbs_->log_event(QStringLiteral("get_documents"), QStringLiteral("the cycle ended early: ") + report.fatal,
                         LogCode::cycle_ended_early);
-    if (report.failed.isEmpty() && report.fatal.isEmpty() && !report.shop_unreachable)
-        return;
+    if ((report.failed.isEmpty() && report.fatal.isEmpty() && !report.shop_unreachable) || !trouble.isEmpty())
+        return;  // nothing to say, or said above
     // One message a cycle; the log has a line for every order.
     QStringList orders;
     for (const CycleReport::Failure& f : report.failed)

@@ -18,6 +18,7 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
@@ -29,6 +30,7 @@ namespace qb {
 
 class DataModule;
 class GuiNotifier;
+class ConnectionDialog;
 class HistoryWindow;
 class SpinEdit;
 
@@ -56,6 +58,8 @@ public:
     void show_window();
     void open_orders_window();
     void open_history_window();
+    // "Σύνδεση": where the database and the shop are. problem: why it opened by itself.
+    void open_connection_dialog(const QString& problem = QString());
     void exit_program();
     void put_away_after_start();
     void save_settings();
@@ -90,10 +94,16 @@ public:
     QPushButton* save_button = nullptr;  // save
     QPushButton* orders_button = nullptr;  // the order-review window
     QPushButton* history_button = nullptr;  // "Ιστορικό"
+    QPushButton* connection_button = nullptr;  // "Σύνδεση"
+    QLabel* status_line = nullptr;  // what the last cycle did, or what keeps it from doing anything
     QProgressBar* progress_bar = nullptr;
     QMenu* tray_menu = nullptr;
     QAction* orders_action = nullptr;  // "Παραγγελίες e-shop"
     QAction* history_action = nullptr;  // "Ιστορικό"
+    QAction* connection_action = nullptr;  // "Σύνδεση…"
+    // What keeps the cycles from their work (no shop, shop unreachable, database
+    // lost), said once as a tray message; empty when nothing does.
+    const QString& trouble() const { return trouble_; }
     QAction* maximize_action = nullptr;  // "Maximize"
     QAction* exit_action = nullptr;  // "Exit"
 
@@ -137,9 +147,13 @@ private:
     int animation_frame_ = 0;
     QSystemTrayIcon* tray_icon_ = nullptr;
     std::unique_ptr<HistoryWindow> history_window_;
+    std::unique_ptr<ConnectionDialog> connection_dialog_;
+    QString trouble_;
+    void tell_trouble(const QString& trouble);
 
 public:
     HistoryWindow* history_window() const { return history_window_.get(); }
+    ConnectionDialog* connection_dialog() const { return connection_dialog_.get(); }
 };
 
 }  // namespace qb

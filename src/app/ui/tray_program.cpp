@@ -5,14 +5,17 @@
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/connector.h"
+#include "app/ui/connection_dialog.h"
 #include "app/ui/gui_notifier.h"
 #include "app/ui/main_window.h"
 #include "app/ui/splash.h"
 #include "bridge/shop_exchange.h"
 #include "bridge/ui/order_review_window.h"
 #include "bridge/ui/window_routines.h"
+#include "common/program_folders.h"
 #include "common/stop_signals.h"
 #include "common/system_services.h"
 
@@ -58,23 +61,55 @@ int run_tray_program(StartOptions options)
     GuiNotifier notifier;
     notifier.set_splash(splash.get());
     options.notifier = &notifier;
-    Connector connector(options);
-    try {
-        connector.open();
-    } catch (const std::exception& e) {
-        notifier.set_splash(nullptr);
-        splash.reset();
-        // A page that says what to install, where there is one.
-        if (const QString& page = connector.data().start_up_help_page(); !page.isEmpty())
-            LaunchWithArgs(page, {});
-        // The data module has shown why and asked for the end: its message is the last one.
-        if (const std::optional<int> end = connector.data().end_requested())
-            return *end;
-        notifier.warning(QString::fromUtf8(e.what()));
-        return exit_startup_failed;
+    // A database that cannot be opened is no reason to end: the connection
+    // dialog says why and takes the settings, and the start is tried again.
+    // What start-up says is held until it is known whether it succeeded.
+    std::unique_ptr<Connector> opened;
+    const QString program_folder = program_folders(ProgramFilePath(), options.home).cur;
+    for (;;) {
+        notifier.quiet = true;
+        notifier.said.clear();
+        auto connector = std::make_unique<Connector>(options);
+        try {
+            connector->open();
+            opened = std::move(connector);
+            break;
+        } catch (const std::exception& e) {
+            notifier.set_splash(nullptr);
+            splash.reset();
+            notifier.quiet = false;
+            const QStringList said = notifier.said;
+            const QString help = connector->data().start_up_help_page();
+            const bool settings_help = connector->data().database_not_opened() && help.isEmpty();
+            const std::optional<int> end = connector->data().end_requested();
+            connector.reset();  // the program folder is free again
+            if (!settings_help) {
+                // Nothing a setting mends (the folder in use, the client library missing): said, then the end.
+                for (const QString& text : said)
+                    notifier.warning(text);
+                if (said.isEmpty())
+                    notifier.warning(QString::fromUtf8(e.what()));
+                if (!help.isEmpty())
+                    LaunchWithArgs(help, {});  // a page that says what to install
+                return end.value_or(exit_startup_failed);
+            }
+            QStringList problem;
+            for (QString text : said)
+                problem << text.remove(QStringLiteral("Η εφαρμογή θα κλείσει.")).trimmed();
+            ConnectionDialog dialog(program_folder, problem.join(QStringLiteral("\n\n")));
+            fit_on_screen(dialog);
+            if (dialog.exec() != QDialog::Accepted)
+                return exit_startup_failed;
+        }
     }
     notifier.set_splash(nullptr);
     splash.reset();
+    notifier.quiet = false;
+    // What start-up said on the way (a company that does not exist ...), now that it stands.
+    const QStringList said = std::exchange(notifier.said, {});
+    for (const QString& text : said)
+        notifier.information(text);
+    Connector& connector = *opened;
 
     notifier.set_parent_window(&main_window);
     // One order-review window for the run: the engine draws its waits on it

@@ -1,0 +1,111 @@
+// The connection dialog: what it reads and writes, and what each "Δοκιμή" says
+// against the embedded database, a missing file, the test shop and a stopped one.
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/ui/connection_dialog.h"
+#include "common/ini_file.h"
+#include "support/program_folder.h"
+#include "support/shop_process.h"
+
+using namespace qb;
+
+class ConnectionDialogTest : public QObject {
+    Q_OBJECT
+
+    QString folder(const QTemporaryDir& dir) const { return dir.path() + "/"; }
+
+private slots:
+    void readsAndWritesTheKeysAHandEditedFileUses()
+    {
+        QTemporaryDir dir;
+        IniValue(dir.filePath("settings.ini"), "DB", "path", "srv/3051:C:\\data\\main.fdb", IniMode::write);
+        IniValue(dir.filePath("bridge.ini"), "Bridge", "orderlist", "http://old/orders.txt", IniMode::write);
+        ConnectionDialog dialog(folder(dir), "Δεν βρέθηκε το αρχείο");
+        QCOMPARE(dialog.location->text(), QString("srv/3051:C:\\data\\main.fdb"));
+        QCOMPARE(dialog.orderlist->text(), QString("http://old/orders.txt"));
+        QVERIFY(!dialog.problem_label->isHidden());
+
+        dialog.location->setText("127.0.0.1/3197:qbgreek");
+        dialog.user->setText("ERP");
+        dialog.password->setText("p@ss;w=rd");
+        dialog.base->setText("shop.example.gr/qb/");
+        dialog.key->setText("k 1&2");
+        dialog.fill->click();
+        QCOMPARE(dialog.orderlist->text(), QString("https://shop.example.gr/qb/orders.txt?key=k%201%262"));
+        QCOMPARE(dialog.confirmorder->text(), QString("https://shop.example.gr/qb/confirm.php?key=k%201%262&doc=#docid&order="));
+        QVERIFY(dialog.database_changed());
+        QVERIFY(dialog.save());
+
+        auto ini = [&](const char* file, const char* section, const char* key) {
+            return IniValue(dir.filePath(file), section, key, "<none>", IniMode::read);
+        };
+        QCOMPARE(ini("settings.ini", "DB", "path"), QString("127.0.0.1/3197:qbgreek"));
+        QCOMPARE(ini("settings.ini", "DB", "username"), QString("ERP"));
+        QCOMPARE(ini("settings.ini", "DB", "password"), QString("p@ss;w=rd"));
+        QCOMPARE(ini("bridge.ini", "Bridge", "selectedorder"), QString("https://shop.example.gr/qb/lines.txt?key=k%201%262"));
+        QCOMPARE(ini("bridge.ini", "Bridge", "productavailability"),
+                 QString("https://shop.example.gr/qb/stock.php?key=k%201%262&code="));
+        QCOMPARE(ini("bridge.ini", "Bridge", "quantityvariable"), QString("&qty="));
+        QCOMPARE(ini("bridge.ini", "Bridge", "dirtype"), QString("1"));
+        // What was saved is what the dialog shows when it opens again.
+        ConnectionDialog again(folder(dir), QString());
+        QCOMPARE(again.password->text(), QString("p@ss;w=rd"));
+        QVERIFY(!again.database_changed());
+        QVERIFY(again.problem_label->isHidden());
+    }
+
+    void eachTestSaysWhatHappened()
+    {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("dbs"));
+        QVERIFY(QFile::copy(test::demo_database(), dir.filePath("dbs/main.fdb")));
+        ConnectionDialog dialog(folder(dir), QString());
+
+        dialog.location->setText("dbs/main.fdb");  // the program folder's
+        dialog.user->setText("SYSDBA");
+        QString said = dialog.test_database();
+        QVERIFY2(said.startsWith("Η σύνδεση πέτυχε"), qPrintable(said));
+        QCOMPARE(dialog.database_result->text(), said);
+
+        dialog.location->setText(dir.filePath("dbs/none.fdb"));
+        said = dialog.test_database();
+        QVERIFY2(said.contains("Δεν βρέθηκε το αρχείο της βάσης δεδομένων"), qPrintable(said));
+        QVERIFY2(said.contains("none.fdb"), qPrintable(said));
+
+        dialog.location->setText("srv/99999:/db.fdb");
+        said = dialog.test_database();
+        QVERIFY2(said.contains("65535"), qPrintable(said));
+
+        auto running = std::make_unique<test::ShopProcess>();
+        test::ShopProcess& shop = *running;
+        shop.put("orders.txt", QStringList{"ID;ΠΕΛΑΤΗΣ;ΜΕΤΑΦΟΡΙΚΑ;ΑΝΤΙΚΑΤΑΒΟΛΗ;ΕΚΠΤΩΣΗ;ΗΜΕΡΟΜΗΝΙΑ;ΣΧΟΛΙΟ;ΧΡΗΣΤΗΣ;VOUCHER;ΚΑΤΑΣΤΑΣΗ;ΠΑΡΑΛΗΠΤΗΣ",
+                                           "5001;C0001;0;0;0;2026-12-01 10:00:00;;;;;",
+                                           "5002;C0002;0;0;0;2026-12-01 10:00:00;;;;;"}
+                                   .join("\r\n"));
+        shop.rules({"/orders.txt file=orders.txt", "/missing.txt status=404"});
+        dialog.orderlist->setText(shop.url("/orders.txt"));
+        said = dialog.test_shop();
+        QCOMPARE(said, QString("Η σύνδεση πέτυχε: 2 παραγγελίες στη λίστα."));
+        dialog.orderlist->setText(shop.url("/missing.txt"));
+        said = dialog.test_shop();
+        QVERIFY2(said.contains("HTTP 404"), qPrintable(said));
+
+        const QString stopped = shop.url("/orders.txt");
+        running.reset();  // the shop is gone: nobody answers on its port
+        dialog.orderlist->setText(stopped);
+        said = dialog.test_shop();
+        QVERIFY2(said.startsWith("Το κατάστημα δεν βρέθηκε"), qPrintable(said));
+        QCOMPARE(dialog.shop_result->text(), said);
+    }
+};
+
+QTEST_MAIN(ConnectionDialogTest)
+#include "connection_dialog_test.moc"
