@@ -25,14 +25,6 @@
 namespace qb {
 namespace {
 
-// A key of an INI file as it stands, without writing a missing one.
-QString ini_text(const QString& file, const char* section, const char* key, const QString& fallback = QString())
-{
-    if (!QFileInfo::exists(file))
-        return fallback;
-    return IniValue(file, QLatin1String(section), QLatin1String(key), fallback, IniMode::read);
-}
-
 QLineEdit* line_edit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
@@ -52,8 +44,9 @@ QLabel* result_label(QWidget* parent, const char* name)
 
 }  // namespace
 
-ConnectionDialog::ConnectionDialog(QString program_folder, const QString& problem, QWidget* parent)
-    : QDialog(parent), folder_(std::move(program_folder))
+ConnectionDialog::ConnectionDialog(QString program_folder, const QString& problem, QWidget* parent,
+                                   SettingsAccess settings)
+    : QDialog(parent), folder_(std::move(program_folder)), settings_(std::move(settings))
 {
     setObjectName(QStringLiteral("connection_dialog"));
     setWindowTitle(QStringLiteral("Σύνδεση"));
@@ -141,11 +134,29 @@ ConnectionDialog::ConnectionDialog(QString program_folder, const QString& proble
     load();
 }
 
+// A key as it stands: a missing file is not written for it.
+QString ConnectionDialog::text(const QString& file, const char* section, const char* key, const QString& fallback) const
+{
+    if (settings_)
+        return settings_(file, QLatin1String(section), QLatin1String(key), fallback, IniMode::read);
+    if (!QFileInfo::exists(file))
+        return fallback;
+    return IniValue(file, QLatin1String(section), QLatin1String(key), fallback, IniMode::read);
+}
+
+void ConnectionDialog::write(const QString& file, const char* section, const char* key, const QString& value) const
+{
+    if (settings_)
+        settings_(file, QLatin1String(section), QLatin1String(key), value, IniMode::write);
+    else
+        IniValue(file, QLatin1String(section), QLatin1String(key), value, IniMode::write);
+}
+
 void ConnectionDialog::load()
 {
-    loaded_location_ = ini_text(settings_file(), "DB", "path");
-    loaded_user_ = ini_text(settings_file(), "DB", "username", QStringLiteral("SYSDBA"));
-    loaded_password_ = ini_text(settings_file(), "DB", "password");
+    loaded_location_ = text(settings_file(), "DB", "path");
+    loaded_user_ = text(settings_file(), "DB", "username", QStringLiteral("SYSDBA"));
+    loaded_password_ = text(settings_file(), "DB", "password");
     location->setText(loaded_location_);
     user->setText(loaded_user_);
     password->setText(loaded_password_);
@@ -154,8 +165,8 @@ void ConnectionDialog::load()
         {productavailability, "productavailability"}, {modifiedcustomers, "modifiedcustomers"}, {modifiedproducts, "modifiedproducts"},
     };
     for (const auto& [edit, name] : pages)
-        edit->setText(ini_text(bridge_file(), "Bridge", name));
-    quantityvariable_ = ini_text(bridge_file(), "Bridge", "quantityvariable");
+        edit->setText(text(bridge_file(), "Bridge", name));
+    quantityvariable_ = text(bridge_file(), "Bridge", "quantityvariable");
 }
 
 void ConnectionDialog::fill_from_base()
@@ -190,8 +201,8 @@ void ConnectionDialog::fill_from_base()
 QString ConnectionDialog::test_database()
 {
     const DatabaseLocation where =
-        ParseDatabaseLocation(location->text(), ini_text(settings_file(), "DB", "host"),
-                              ini_text(settings_file(), "DB", "port", QStringLiteral("3050")).toInt());
+        ParseDatabaseLocation(location->text(), text(settings_file(), "DB", "host"),
+                              text(settings_file(), "DB", "port", QStringLiteral("3050")).toInt());
     QString sentence;
     if (location->text().trimmed().isEmpty()) {
         sentence = QStringLiteral("Γράψτε τη θέση της βάσης δεδομένων.");
@@ -240,10 +251,10 @@ QString ConnectionDialog::test_shop()
     shop_test->setEnabled(false);
     shop_result->setText(QStringLiteral("Φόρτωση…"));
     NetPageFetcher fetcher;
-    const QString cafile = ini_text(bridge_file(), "Bridge", "cafile").trimmed();
+    const QString cafile = text(bridge_file(), "Bridge", "cafile").trimmed();
     if (!cafile.isEmpty())
         fetcher.set_extra_ca_file(QDir(folder_).absoluteFilePath(cafile));
-    fetcher.fallback_charset = ini_text(bridge_file(), "Bridge", "pagecharset", QStringLiteral("windows-1253")).toLatin1();
+    fetcher.fallback_charset = text(bridge_file(), "Bridge", "pagecharset", QStringLiteral("windows-1253")).toLatin1();
     fetcher.start_load(URLEncode(url));
     for (int waited = 0; waited < shop_wait_ms && !fetcher.page().finished; waited += 100)
         fetcher.idle(100);
@@ -259,7 +270,7 @@ QString ConnectionDialog::test_shop()
                                         : QStringLiteral("Το κατάστημα δεν βρέθηκε: %1 (%2).").arg(page.error, MaskUrlForLog(url));
     } else {
         const QStringList lines = PayloadLinesOfUtf8(page.text_utf8);
-        const bool listing = ini_text(bridge_file(), "Bridge", "dirtype", QStringLiteral("1")).trimmed() == QLatin1String("0");
+        const bool listing = text(bridge_file(), "Bridge", "dirtype", QStringLiteral("1")).trimmed() == QLatin1String("0");
         qsizetype orders = 0;
         if (listing)
             orders = OrderFileNames(page.text()).size();
@@ -283,18 +294,17 @@ bool ConnectionDialog::save()
         const std::pair<const char*, QString> database[] = {
             {"path", location->text().trimmed()}, {"username", user->text().trimmed()}, {"password", password->text()}};
         for (const auto& [name, value] : database)
-            IniValue(settings_file(), QStringLiteral("DB"), QLatin1String(name), value, IniMode::write);
+            write(settings_file(), "DB", name, value);
         const std::pair<const char*, QLineEdit*> pages[] = {
             {"orderlist", orderlist},         {"selectedorder", selectedorder},         {"confirmorder", confirmorder},
             {"productavailability", productavailability}, {"modifiedcustomers", modifiedcustomers}, {"modifiedproducts", modifiedproducts},
         };
         for (const auto& [name, edit] : pages)
-            IniValue(bridge_file(), QStringLiteral("Bridge"), QLatin1String(name), edit->text().trimmed(), IniMode::write);
+            write(bridge_file(), "Bridge", name, edit->text().trimmed());
         if (!quantityvariable_.isEmpty())
-            IniValue(bridge_file(), QStringLiteral("Bridge"), QStringLiteral("quantityvariable"), quantityvariable_,
-                     IniMode::write);
-        if (ini_text(bridge_file(), "Bridge", "dirtype").isEmpty())
-            IniValue(bridge_file(), QStringLiteral("Bridge"), QStringLiteral("dirtype"), QStringLiteral("1"), IniMode::write);
+            write(bridge_file(), "Bridge", "quantityvariable", quantityvariable_);
+        if (text(bridge_file(), "Bridge", "dirtype").isEmpty())
+            write(bridge_file(), "Bridge", "dirtype", QStringLiteral("1"));
         return true;
     } catch (const std::exception& e) {
         problem_label->setText(QStringLiteral("Οι ρυθμίσεις δεν αποθηκεύτηκαν: %1").arg(QString::fromUtf8(e.what())));

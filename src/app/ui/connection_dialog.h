@@ -12,7 +12,11 @@
 // The tray program opens it by itself when the database cannot be opened or no
 // shop page is configured, and from its menu and the main window.
 
+#include <functional>
+
 #include <QDialog>
+
+#include "common/ini_file.h"
 
 class QLabel;
 class QLineEdit;
@@ -22,8 +26,13 @@ namespace qb {
 
 class ConnectionDialog : public QDialog {
 public:
+    // How a key is read or written (IniValue's arguments); the files themselves by
+    // default, the data module's settings store (table or files, profiles) once it runs.
+    using SettingsAccess = std::function<QString(const QString& file, const QString& section, const QString& key,
+                                                 const QString& value, IniMode mode)>;
     // program_folder ends with "/"; problem: why the dialog opened by itself (shown on top), or empty.
-    ConnectionDialog(QString program_folder, const QString& problem, QWidget* parent = nullptr);
+    ConnectionDialog(QString program_folder, const QString& problem, QWidget* parent = nullptr,
+                     SettingsAccess settings = {});
 
     // The usual pages of a shop from its base address and key.
     void fill_from_base();
@@ -62,7 +71,11 @@ private:
     QString bridge_file() const { return folder_ + QStringLiteral("bridge.ini"); }
     void load();
 
+    QString text(const QString& file, const char* section, const char* key, const QString& fallback = QString()) const;
+    void write(const QString& file, const char* section, const char* key, const QString& value) const;
+
     QString folder_;
+    SettingsAccess settings_;
     QString loaded_location_, loaded_user_, loaded_password_;
     QString quantityvariable_;  // filled in with the usual pages
 };

@@ -60,6 +60,12 @@ bool GuiNotifier::question(const QString& text)
            == QMessageBox::Yes;
 }
 
+void GuiNotifier::end_process(int code)
+{
+    if (!ending_held)
+        Notifier::end_process(code);
+}
+
 void GuiNotifier::status(const QString& text)
 {
     if (splash_) {

@@ -21,12 +21,18 @@ public:
     void status(const QString& text) override;
     void location(const QString& text) override;
     void process_events() override;
+    // Leaves the event loop, unless ending is held.
+    void end_process(int code) override;
 
     // The splash window while it is shown (null afterwards): its labels take the
     // status lines, and it steps aside while a box is up, which it would cover.
     void set_splash(Splash* splash) { splash_ = splash; }
     // The window the boxes belong to (null: none).
     void set_parent_window(QWidget* window) { parent_ = window; }
+
+    // While the program starts: an end asked for is left to the start's caller
+    // (the connection dialog may mend it), and the event loop stays usable.
+    bool ending_held = false;
 
     // A test sets the answer of the next questions instead of a box asking.
     // 0: ask; 1: yes; -1: no.

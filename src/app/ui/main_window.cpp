@@ -23,6 +23,7 @@
 #include "app/history.h"
 #include "bridge/shop_exchange.h"
 #include "bridge/ui/window_routines.h"
+#include "common/ini_file.h"
 #include "common/system_services.h"
 #include "data/data_module.h"
 
@@ -31,6 +32,7 @@ namespace qb {
 namespace {
 
 const QString hint = QStringLiteral("Velmoor - quillbay");
+const QString no_shop_trouble = QStringLiteral("Δεν έχει οριστεί σελίδα του καταστήματος");
 
 // Geometry of the settings rows: a right-aligned label column, then the edits.
 constexpr int label_left = 8, label_width = 144;
@@ -55,7 +57,7 @@ MainWindow::MainWindow(bool tray_available)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(window_font());
-    setFixedSize(384, 384);
+    setFixedSize(384, 412);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     if (already_running())
@@ -174,11 +176,11 @@ void MainWindow::build_controls()
 
     status_line = new QLabel(this);
     status_line->setObjectName(QStringLiteral("status_line"));
-    status_line->setGeometry(label_left, 344, 284, row_height);
+    status_line->setGeometry(label_left, 372, width() - 2 * label_left, row_height);
     connection_button = new QPushButton(QStringLiteral("Σύνδεση"), this);
     connection_button->setObjectName(QStringLiteral("connection_button"));
     connection_button->setToolTip(QStringLiteral("Η βάση δεδομένων και το κατάστημα"));
-    connection_button->setGeometry(296, 342, 80, 25);
+    connection_button->setGeometry(label_left, 342, 104, 25);
     connect(connection_button, &QPushButton::clicked, this, [this] { open_connection_dialog(); });
 
     progress_bar = new QProgressBar(this);
@@ -336,7 +338,7 @@ void MainWindow::first_activation()
             show_bridge_once();
     });
     if (connector_ && !connector_->shop_configured()) {
-        tell_trouble(QStringLiteral("Δεν έχει οριστεί σελίδα του καταστήματος"));
+        tell_trouble(no_shop_trouble);
         open_connection_dialog(QStringLiteral("Δεν έχει οριστεί καμία σελίδα του καταστήματος (bridge.ini): γράψτε τη "
                                               "διεύθυνσή του και πατήστε «Συμπλήρωση σελίδων», ή τις σελίδες μία μία."));
     }
@@ -351,12 +353,22 @@ void MainWindow::open_connection_dialog(const QString& problem)
         connection_dialog_->activateWindow();
         return;
     }
-    connection_dialog_ = std::make_unique<ConnectionDialog>(dbs_->cur, problem, this);
+    // The database's keys are always settings.ini's own; the shop's go where the
+    // program keeps its settings (the files or the settings table).
+    DataModule* dbs = dbs_;
+    const QString settings_ini = dbs_->cur + QStringLiteral("settings.ini");
+    connection_dialog_ = std::make_unique<ConnectionDialog>(
+        dbs_->cur, problem, this,
+        [dbs, settings_ini](const QString& file, const QString& section, const QString& key, const QString& value,
+                            IniMode mode) {
+            return file == settings_ini ? IniValue(file, section, key, value, mode)
+                                        : dbs->ini_value(file, section, key, value, mode);
+        });
     connection_dialog_->setWindowModality(Qt::NonModal);
     connect(connection_dialog_.get(), &QDialog::accepted, this, [this] {
         // The shop's pages count from now on; the database from the next start.
         guarded(QStringLiteral("connection"), [this] { connector_->read_exchange_configuration(); });
-        if (connector_->shop_configured() && trouble_ == QLatin1String("Δεν έχει οριστεί σελίδα του καταστήματος"))
+        if (connector_->shop_configured() && trouble_ == no_shop_trouble)
             tell_trouble(QString());
         if (connection_dialog_->database_changed() && notifier_)
             notifier_->information(QStringLiteral("Η νέα θέση της βάσης δεδομένων ισχύει από την επόμενη εκκίνηση του "
@@ -368,13 +380,19 @@ void MainWindow::open_connection_dialog(const QString& problem)
     connection_dialog_->activateWindow();
 }
 
+// One line: a text longer than the window ends in "…", and its tooltip holds it whole.
+void MainWindow::show_status(const QString& text)
+{
+    status_line->setText(status_line->fontMetrics().elidedText(text, Qt::ElideRight, status_line->width()));
+    status_line->setToolTip(text);
+}
+
 // The status line, the tooltip and, once for each new trouble, a tray message.
 void MainWindow::tell_trouble(const QString& trouble)
 {
     const bool news = !trouble.isEmpty() && trouble != trouble_;
     trouble_ = trouble;
-    status_line->setText(trouble);
-    status_line->setToolTip(trouble);
+    show_status(trouble);
     tray_icon_->setToolTip(tray_tooltip());
     if (news && tray_available_)
         tray_icon_->showMessage(hint, trouble, QSystemTrayIcon::Warning);
@@ -435,7 +453,7 @@ void MainWindow::open_orders_window()
         }
         if (connector_ && !connector_->shop_configured()) {
             // Nothing to list: say so, and where to set it.
-            tell_trouble(QStringLiteral("Δεν έχει οριστεί σελίδα του καταστήματος"));
+            tell_trouble(no_shop_trouble);
             open_connection_dialog(QStringLiteral("Δεν έχει οριστεί η σελίδα της λίστας παραγγελιών του καταστήματος."));
             return;
         }
@@ -632,7 +650,7 @@ void MainWindow::after_cycle(const CycleReport& report)
     // and, once, a tray message; one that did says what it did.
     QString trouble;
     if (connector_ && !connector_->shop_configured())
-        trouble = QStringLiteral("Δεν έχει οριστεί σελίδα του καταστήματος");
+        trouble = no_shop_trouble;
     else if (report.connection_lost)
         trouble = QStringLiteral("Χάθηκε η σύνδεση με τη βάση δεδομένων");
     else if (!report.outbox_unusable.isEmpty())
@@ -642,11 +660,11 @@ void MainWindow::after_cycle(const CycleReport& report)
                   (report.shop_error.isEmpty() ? QString() : QStringLiteral(": ") + report.shop_error);
     tell_trouble(trouble);
     if (trouble.isEmpty())
-        status_line->setText(QStringLiteral("Συγχρονισμός %1: %2 καταχωρήθηκαν, %3 σε αναμονή, %4 απέτυχαν")
-                                 .arg(last_cycle_.toString(QStringLiteral("HH:mm")))
-                                 .arg(report.imported + report.reimported)
-                                 .arg(report.waiting)
-                                 .arg(report.failed.size()));
+        show_status(QStringLiteral("Συγχρονισμός %1: καταχωρήθηκαν %2, αναμονή %3, απέτυχαν %4")
+                        .arg(last_cycle_.toString(QStringLiteral("HH:mm")))
+                        .arg(report.imported + report.reimported)
+                        .arg(report.waiting)
+                        .arg(report.failed.size()));
     tray_icon_->setToolTip(tray_tooltip());
     if (!report.fatal.isEmpty() && dbs_)
         dbs_->log_event(QStringLiteral("get_documents"), QStringLiteral("the cycle ended early: ") + report.fatal,

@@ -150,6 +150,7 @@ private:
     std::unique_ptr<ConnectionDialog> connection_dialog_;
     QString trouble_;
     void tell_trouble(const QString& trouble);
+    void show_status(const QString& text);
 
 public:
     HistoryWindow* history_window() const { return history_window_.get(); }

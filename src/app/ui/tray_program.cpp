@@ -1,6 +1,7 @@
 #include "app/ui/tray_program.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <memory>
@@ -33,6 +34,12 @@ void catch_tray_stop_signals()
         if (!qApp)
             return;
         QMetaObject::invokeMethod(qApp, [] {
+            // The connection dialog of a start that has not succeeded: the start ends.
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                dialog && dialog->objectName() == QLatin1String("connection_dialog")) {
+                dialog->reject();
+                return;
+            }
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* main_window = dynamic_cast<MainWindow*>(w)) {
                     main_window->exit_program();
@@ -66,6 +73,7 @@ int run_tray_program(StartOptions options)
     // What start-up says is held until it is known whether it succeeded.
     std::unique_ptr<Connector> opened;
     const QString program_folder = program_folders(ProgramFilePath(), options.home).cur;
+    notifier.ending_held = true;
     for (;;) {
         notifier.quiet = true;
         notifier.said.clear();
@@ -105,6 +113,7 @@ int run_tray_program(StartOptions options)
     notifier.set_splash(nullptr);
     splash.reset();
     notifier.quiet = false;
+    notifier.ending_held = false;
     // What start-up said on the way (a company that does not exist ...), now that it stands.
     const QStringList said = std::exchange(notifier.said, {});
     for (const QString& text : said)

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 
 #include "app/connector.h"
 #include "app/connector_settings.h"
+#include "app/ui/connection_dialog.h"
 #include "app/ui/gui_notifier.h"
 #include "app/ui/history_window.h"
 #include "app/ui/main_window.h"
@@ -120,6 +122,39 @@ private slots:
         connector.reset();
         shop.reset();
         home.reset();
+    }
+
+    // Nothing silent: no shop page, a shop that does not answer, each is said
+    // in the status line and the tooltip; a good cycle clears it.
+    void aCycleThatCannotWorkSaysWhy()
+    {
+        QFile::remove(home->filePath("bridge.ini"));
+        start();
+        window->first_activation();
+        QCOMPARE(window->trouble(), QString("Δεν έχει οριστεί σελίδα του καταστήματος"));
+        QVERIFY(window->connection_dialog() && window->connection_dialog()->isVisible());
+        QVERIFY(window->tray_tooltip().contains(window->trouble()));
+        window->connection_dialog()->close();
+
+        // Filled in through the dialog: the pages count at once.
+        IniValue(home->filePath("bridge.ini"), "Bridge", "orderlist", "http://127.0.0.1:1/orders.txt", IniMode::write);
+        window->open_connection_dialog();
+        window->connection_dialog()->accept();
+        QVERIFY2(connector->shop_configured(), qPrintable(notifier.said.join("\n")));
+        QCOMPARE(window->trouble(), QString());
+        connector->exchange().set_wait_round_ms(5);
+        window->sync_now();
+        QVERIFY2(window->trouble().startsWith("Το κατάστημα δεν απάντησε"), qPrintable(window->trouble()));
+        QVERIFY(window->status_line->toolTip().startsWith("Το κατάστημα δεν απάντησε"));
+
+        shop->put("orders.txt", QByteArray());
+        shop->rules({"/orders.txt file=orders.txt"});
+        IniValue(home->filePath("bridge.ini"), "Bridge", "orderlist", shop->url("/orders.txt"), IniMode::write);
+        window->open_connection_dialog();
+        window->connection_dialog()->accept();
+        window->sync_now();
+        QCOMPARE(window->trouble(), QString());
+        QVERIFY2(window->status_line->text().startsWith("Συγχρονισμός"), qPrintable(window->status_line->text()));
     }
 
     void firstStartWritesEveryKeyAndLoadsTheDefaults()

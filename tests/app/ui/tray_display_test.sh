@@ -5,8 +5,9 @@
 # that hides itself, the icon in the tray, a click that brings the window back,
 # a second copy that ends at once, "Sync now" importing the shop's orders, "Exit"
 # from the tray menu; then, without a tray, a window that is minimised instead of
-# hidden and a timer that imports on its own; last, a database that cannot be
-# opened, whose message must be in view. Screenshots go to SHOTS.
+# hidden and a timer that imports on its own; then a database that cannot be
+# opened, whose connection dialog must be in view; last, a new user's empty
+# program folder filled in through that dialog. Screenshots go to SHOTS.
 #
 #   tray_display_test.sh QUILLBAY INITDB TEST_SHOP SOURCE_DIR SHOTS [DEMO_REPORT]
 set -uo pipefail
@@ -311,26 +312,63 @@ wait "$app" 2>/dev/null
 [[ $(documents) -eq 12 ]] || fail "expected 12 documents after the timer, found $(documents)"
 
 # ---- run 3: a database that cannot be opened ----------------------------------------
-# The data module's message comes while the splash is up, which stays on top of
-# every window: the splash steps aside, the message can be read and answered,
-# and the program ends.
+# The connection dialog comes instead of an end, saying why (the server's host
+# and port), in view above the splash; cancelled, the program ends with status 2.
 prepare 0
 printf '\xEF\xBB\xBF[General]\r\nfileini=1\r\nLogs=1\r\n[DB]\r\npath=127.0.0.1/1:/nowhere/main.fdb\r\n' >"$work/home/settings.ini"
 "$quillbay" --home "$work/home" >"$work/quillbay3.out" 2>&1 &
 app=$!
 pids+=($app)
-message_box() {
-  xdotool search --onlyvisible --name '^Velmoor - quillbay$' 2>/dev/null | head -n 1 | grep .
+connection_dialog() {
+  xdotool search --onlyvisible --name '^Σύνδεση$' 2>/dev/null | head -n 1 | grep .
 }
-wait_for 200 message_box || fail "no message about the database: $(cat "$work/quillbay3.out"; grep -rh "|31[0-9][0-9]$" "$APPDATA" | tail -n 2)"
-box=$(message_box)
-! xdotool search --onlyvisible --name '^quillbay splash$' >/dev/null 2>&1 || fail "the splash covers the message"
-shoot "$box" "$shots/database-message.png"
-timeout 10 xdotool windowactivate --sync "$box" 2>/dev/null
-xdotool key --window "$box" Return
-wait_for 100 bash -c "! kill -0 $app" || fail "answering the message did not end the program"
+wait_for 200 connection_dialog || fail "no connection dialog for the database: $(cat "$work/quillbay3.out"; grep -rh "|44[0-9][0-9]$" "$APPDATA" | tail -n 2)"
+dialog=$(connection_dialog)
+! xdotool search --onlyvisible --name '^quillbay splash$' >/dev/null 2>&1 || fail "the splash covers the dialog"
+shoot "$dialog" "$shots/connection-dialog-database.png"
+timeout 10 xdotool windowactivate --sync "$dialog" 2>/dev/null
+xdotool key --window "$dialog" Escape
+xdotool keyup Escape  # the dialog is gone before the key is let go of: no repeat into run 4
+wait_for 100 bash -c "! kill -0 $app" || fail "cancelling the dialog did not end the program"
 wait "$app"
 status=$?
-[[ $status -ne 0 ]] || fail "a database that cannot be opened ended with status 0"
+[[ $status -eq 2 ]] || fail "a database that cannot be opened, the dialog cancelled, ended with status $status"
+
+# ---- run 4: a new user with an empty program folder ---------------------------------
+# The dialog opens and the program keeps running; filled in with the demo
+# database and the test shop's address, "Sync now" imports the dozen orders.
+prepare 0
+rm -rf "$work/home"
+mkdir -p "$work/home"
+shop=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/shop.out" | head -n 1)
+mkdir -p "$work/data" && "$initdb" "$work/data/demo.fdb" --demo >/dev/null || fail "quillbay-initdb failed"
+("$quillbay" --home "$work/home" >"$work/quillbay4.out" 2>&1; echo "ended with status $?" >>"$work/quillbay4.out") &
+app=$!
+pids+=($app)
+wait_for 200 connection_dialog || fail "no connection dialog on an empty program folder: $(kill -0 $app 2>&1 && echo running; cat "$work/quillbay4.out"; ls -la "$work/home"; grep -rh "" "$APPDATA" | tail -n 4)"
+dialog=$(connection_dialog)
+kill -0 "$app" 2>/dev/null || fail "the program ended on an empty program folder"
+timeout 10 xdotool windowactivate --sync "$dialog" 2>/dev/null
+wait_for 30 has_focus "$dialog" || fail "the connection dialog did not take the focus"
+# The location has the focus: the database, then (four fields on) the shop's address.
+xdotool key --window "$dialog" ctrl+a
+xdotool type --window "$dialog" --delay 5 "$work/data/demo.fdb"
+xdotool key --window "$dialog" Tab Tab Tab Tab
+xdotool type --window "$dialog" --delay 5 "$shop"
+xdotool key --window "$dialog" Tab Tab space  # "Συμπλήρωση σελίδων", past the key
+shoot "$dialog" "$shots/connection-dialog-filled.png"
+xdotool key --window "$dialog" Return  # "Αποθήκευση", the default button
+wait_for 200 main_window || fail "no main window after the dialog was saved: $(cat "$work/quillbay4.out")"
+grep -q "orderlist=$shop/orders.txt" "$work/home/bridge.ini" || fail "the shop's pages were not written: $(cat "$work/home/bridge.ini")"
+wait_for 100 bash -c "! xdotool search --onlyvisible --name '^Σύνδεση$' >/dev/null 2>&1" || fail "the dialog opened again"
+window=$(main_window)
+timeout 10 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowmap "$window"
+wait_for 50 is_viewable "$window" || fail "the main window could not be shown"
+click_in_window "$window" 210 324
+wait_for 600 confirmed_at_least 12 || fail "Sync now after the dialog did not confirm the orders ($(confirmations))"
+shoot "$window" "$shots/main-window-first-start.png"
+kill "$app"
+wait_for 300 bash -c "! kill -0 $app" || fail "the program did not end on SIGTERM"
+wait "$app" 2>/dev/null
 
 echo "tray program on $display: all checks passed"
