@@ -168,8 +168,11 @@ TEST_F(LostDatabase, OnceExitsWithTwoWhenTheLoginIsRefused)
     ASSERT_TRUE(quillbay.waitForFinished(60000));
     const QString out = QString::fromUtf8(quillbay.readAllStandardOutput());
     EXPECT_EQ(quillbay.exitCode(), 2) << out.toStdString();
-    EXPECT_TRUE(out.contains("start-up failed: ")) << out.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(quillbay.readAllStandardError()).contains("Ο χρήστης ή και ο κωδικός"));
+    // The cause by its code, with what to do; the server's text beneath.
+    EXPECT_TRUE(out.contains("start-up failed: the database refused the user")) << out.toStdString();
+    const QString said = QString::fromUtf8(quillbay.readAllStandardError());
+    EXPECT_TRUE(said.contains("δεν δέχτηκε τον χρήστη")) << said.toStdString();
+    EXPECT_TRUE(said.contains("[DB]")) << said.toStdString();
 }
 
 }  // namespace
