@@ -597,19 +597,15 @@ SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& repo
 // The items of a document's lines as they stand in the database, each once.
 void SyncCycle::add_old_line_items(const QVariant& document, QList<Outbox::Item>& items)
 {
-    dbs_.database().with_transaction([&](fb::Transaction& tr) {
-    dbs_.database().run(tr,
-                         QStringLiteral("select \"Eidos\", \"KvdikosEidoys\" from \"grammes\" where \"Aapar\"=? "
-                                        "and \"Eidos\" >= 0"),
-                         {document},
-                         [&](fb::Statement& st) {
-                             const qint64 serial = st.value(0).toLongLong();
-                             if (std::none_of(items.cbegin(), items.cend(),
-                                              [&](const Outbox::Item& i) { return i.serial == serial; }))
-                                 items.append({serial, st.value(1).toString()});
-                         },
-                         datasets::genquery);
-    });
+    const QString sql = QStringLiteral("select \"Eidos\", \"KvdikosEidoys\" from \"grammes\" where \"Aapar\"=? "
+                                       "and \"Eidos\" >= 0");
+    auto add = [&](fb::Statement& st) {
+        const qint64 serial = st.value(0).toLongLong();
+        if (std::none_of(items.cbegin(), items.cend(), [&](const Outbox::Item& i) { return i.serial == serial; }))
+            items.append({serial, st.value(1).toString()});
+    };
+    dbs_.database().with_transaction(
+        [&](fb::Transaction& tr) { dbs_.database().run(tr, sql, {document}, add, datasets::genquery); });
 }
 
 SyncCycle::Outcome SyncCycle::start_document(const QVariant& chosen, const QString& sxetika, QVariant& type)

@@ -296,6 +296,9 @@ TEST_F(Cycle, AnImportedOrderIsSkippedOrImportedAgainKeepingItsNumber)
     auto lines = rows("select \"KvdikosEidoys\", \"Posothta\" from \"grammes\" where \"Aapar\" = ?", {docs[0][0]});
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0][0].toString(), "EL-005");
+    // The item the order no longer holds gets its figure back, and the shop hears it.
+    EXPECT_DOUBLE_EQ(rows("select \"Pvlhseis\" from \"apouhkh\" where \"Kvdikos\" = 'EL-001'")[0][0].toDouble(), 0);
+    EXPECT_TRUE(shop.requests().contains("/stock.php?code=EL-001&qty=0")) << shop.requests().join('\n').toStdString();
 }
 
 // The places of loading and delivery come from the user's settings file, read

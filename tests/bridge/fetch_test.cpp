@@ -239,6 +239,27 @@ private:
     QTcpServer server_;
 };
 
+PageResult load(NetPageFetcher& fetcher, const QString& url)
+{
+    fetcher.start_load(url);
+    for (int i = 0; i < 400 && !fetcher.page().finished; ++i)
+        fetcher.idle(25);
+    return fetcher.page();
+}
+
+// A page is read whole (error empty) or failed with the error named and no text.
+void expect_page(const PageResult& page, const char* error, const QByteArray& text)
+{
+    ASSERT_TRUE(page.finished);
+    if (*error == 0) {
+        EXPECT_TRUE(page.error.isEmpty()) << page.error.toStdString();
+        EXPECT_EQ(page.text_utf8, text);
+    } else {
+        EXPECT_TRUE(page.error.contains(QString::fromUtf8(error))) << page.error.toStdString();
+        EXPECT_TRUE(page.text_utf8.isEmpty());
+    }
+}
+
 // A page is whole or failed: cut short against its Content-Length, or larger
 // than the configured bound, it gives no text at all.
 TEST(WholePages, APageCutShortOrTooLargeIsAFailedPage)
@@ -269,18 +290,7 @@ TEST(WholePages, APageCutShortOrTooLargeIsAFailedPage)
         RawServer server(c.answer);
         NetPageFetcher fetcher;
         fetcher.max_page_bytes = 2 * 1024 * 1024;
-        fetcher.start_load(server.url());
-        for (int i = 0; i < 200 && !fetcher.page().finished; ++i)
-            fetcher.idle(25);
-        const PageResult& page = fetcher.page();
-        ASSERT_TRUE(page.finished);
-        if (*c.error == 0) {
-            EXPECT_TRUE(page.error.isEmpty()) << page.error.toStdString();
-            EXPECT_EQ(page.text_utf8, lines);
-        } else {
-            EXPECT_TRUE(page.error.contains(QString::fromUtf8(c.error))) << page.error.toStdString();
-            EXPECT_TRUE(page.text_utf8.isEmpty());
-        }
+        expect_page(load(fetcher, server.url()), c.error, lines);
     }
 }
 
@@ -297,14 +307,6 @@ QByteArray gzipped(const QByteArray& bytes)
     out.resize(static_cast<qsizetype>(z.total_out));
     deflateEnd(&z);
     return out;
-}
-
-PageResult load(NetPageFetcher& fetcher, const QString& url)
-{
-    fetcher.start_load(url);
-    for (int i = 0; i < 400 && !fetcher.page().finished; ++i)
-        fetcher.idle(25);
-    return fetcher.page();
 }
 
 // A server that compresses although it was asked not to: gzip and deflate are
@@ -334,15 +336,7 @@ TEST(WholePages, CompressedAnswersAreReadOrFailed)
                          "\r\nContent-Length: " + QByteArray::number(c.body.size()) + "\r\nConnection: close\r\n\r\n" + c.body);
         NetPageFetcher fetcher;
         fetcher.max_page_bytes = 2 * 1024 * 1024;
-        const PageResult page = load(fetcher, server.url());
-        ASSERT_TRUE(page.finished);
-        if (*c.error == 0) {
-            EXPECT_TRUE(page.error.isEmpty()) << page.error.toStdString();
-            EXPECT_EQ(page.text_utf8, lines);
-        } else {
-            EXPECT_TRUE(page.error.contains(QString::fromUtf8(c.error))) << page.error.toStdString();
-            EXPECT_TRUE(page.text_utf8.isEmpty());
-        }
+        expect_page(load(fetcher, server.url()), c.error, lines);
     }
 }
 
