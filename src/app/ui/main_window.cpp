@@ -144,11 +144,11 @@ void MainWindow::build_controls()
     label(QStringLiteral("Sync every"), 232);
     docs_time = new SpinEdit(this);
     docs_time->setObjectName(QStringLiteral("docs_time"));
-    docs_time->setToolTip(QStringLiteral("Seconds"));
-    docs_time->setGeometry(edit_left, 232, 64, row_height);
+    docs_time->setToolTip(QStringLiteral("Seconds (30 to 1800); Ανενεργό: no automatic synchronisation"));
+    docs_time->setGeometry(edit_left, 232, 84, row_height);
     docs_time->on_change = [this] { interval_changed(); };
     auto* seconds = new QLabel(QStringLiteral("seconds"), this);
-    seconds->setGeometry(edit_left + 70, 232, 80, row_height);
+    seconds->setGeometry(edit_left + 90, 232, 80, row_height);
 
     label(QStringLiteral("Empty shipping address"), 260);
     empty_shipping = new QCheckBox(this);
@@ -400,6 +400,7 @@ void MainWindow::tell_trouble(const QString& trouble)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    ask_to_save_edits();  // before the window goes out of sight
     if (close_action_free_) {
         hide();
         event->accept();
@@ -470,6 +471,7 @@ void MainWindow::exit_program()
         exit_when_free_ = true;
         return;
     }
+    ask_to_save_edits();
     close_action_free_ = true;
     close();
     QApplication::quit();
@@ -486,6 +488,8 @@ void MainWindow::load_settings()
         throw;
     }
     settings_to_controls();
+    saved_controls_ = control_texts();
+    saved_settings_ = settings();
     interval_changed();
 }
 
@@ -524,7 +528,7 @@ void MainWindow::controls_to_settings()
     settings().shipping_text2 = shipping_text2->text();
     settings().shipping_id1 = shipping_id1->text();
     settings().shipping_id2 = shipping_id2->text();
-    settings().docs_time = docs_time->text();
+    settings().docs_time = docs_time->setting_text();
     settings().empty_shipping = empty_shipping->isChecked();
     settings().modify_old = modify_old->isChecked();
 }
@@ -534,13 +538,48 @@ void MainWindow::save_settings()
     guarded(QStringLiteral("BitBtn3Click"), [this] {
         controls_to_settings();
         settings().save(ConnectorSettings::file_in(dbs_->cur));
+        saved_controls_ = control_texts();
+        saved_settings_ = settings();
     });
+}
+
+// What the controls show, to tell an edit not saved yet.
+QStringList MainWindow::control_texts() const
+{
+    QStringList texts{customers_id->text(), document_text1->text(), document_text2->text(), document_id1->text(),
+                      document_id2->text(), shipping_text1->text(), shipping_text2->text(), shipping_id1->text(),
+                      shipping_id2->text(), docs_time->setting_text(),
+                      QString::number(empty_shipping->isChecked()), QString::number(modify_old->isChecked())};
+    for (int i = 0; i < 4; ++i)
+        texts << payment_text[i]->text() << payment_id[i]->text();
+    return texts;
+}
+
+bool MainWindow::unsaved_edits() const
+{
+    return dbs_ && !saved_controls_.isEmpty() && control_texts() != saved_controls_;
+}
+
+// Edits not saved yet: asked once whether to keep them; kept, they are saved,
+// else the controls go back to what the file holds.
+void MainWindow::ask_to_save_edits()
+{
+    if (!unsaved_edits() || !notifier_)
+        return;
+    if (notifier_->question(QStringLiteral("Οι αλλαγές στις ρυθμίσεις δεν έχουν αποθηκευτεί.\rΝα αποθηκευτούν;"))) {
+        save_settings();
+        return;
+    }
+    settings() = saved_settings_;
+    settings_to_controls();
+    saved_controls_ = control_texts();
+    interval_changed();
 }
 
 void MainWindow::interval_changed()
 {
     ConnectorSettings rule;
-    rule.docs_time = docs_time->text();
+    rule.docs_time = docs_time->setting_text();
     const ConnectorSettings::Timer timer = rule.timer_rule();
     sync_timer_->setInterval(timer.interval_ms);
     if (timer.enabled)

@@ -70,6 +70,8 @@ public:
     // ---- state tests and the tray read ----
     int activation_count = 0;
     bool closing() const { return close_action_free_; }
+    // A control shows something the settings file does not hold yet.
+    bool unsaved_edits() const;
     // An engine call runs (a cycle, the review window's pass or command).
     bool engine_busy() const;
     const CycleReport& last_report() const { return last_report_; }
@@ -150,6 +152,10 @@ private:
     std::unique_ptr<ConnectionDialog> connection_dialog_;
     QString trouble_;
     void tell_trouble(const QString& trouble);
+    QStringList control_texts() const;
+    void ask_to_save_edits();
+    QStringList saved_controls_;  // as loaded or last saved
+    ConnectorSettings saved_settings_;
     void show_status(const QString& text);
 
 public:

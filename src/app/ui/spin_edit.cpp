@@ -18,29 +18,46 @@ SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent)
     });
 }
 
+const QString SpinEdit::off_text = QStringLiteral("Ανενεργό");
+
 int SpinEdit::value() const
 {
     ConnectorSettings s;
-    s.docs_time = text();
+    s.docs_time = setting_text();
     return s.docs_time_value();
+}
+
+QString SpinEdit::setting_text() const
+{
+    return text().trimmed() == off_text ? QStringLiteral("0") : text();
 }
 
 void SpinEdit::setText(const QString& text)
 {
-    lineEdit()->setText(text);
+    bool number = false;
+    const int seconds = text.trimmed().toInt(&number);
+    lineEdit()->setText(number && seconds == 0 ? off_text : text);
 }
 
 void SpinEdit::stepBy(int steps)
 {
-    setText(QString::number(std::clamp(value() + steps, 30, 1800)));
+    const int now = value();
+    int next = now + steps;
+    if (now <= 0)
+        next = steps > 0 ? 30 : 0;  // off: up turns it on at the least
+    else if (next < 30)
+        next = 0;  // below the least: off
+    setText(QString::number(std::min(next, 1800)));
 }
 
 void SpinEdit::focusOutEvent(QFocusEvent* event)
 {
     bool number = false;
     const int typed = text().trimmed().toInt(&number);
-    if (number && ConnectorSettings::clamp_docs_time(typed) != typed)
+    if (number && typed > 0 && ConnectorSettings::clamp_docs_time(typed) != typed)
         setText(QString::number(ConnectorSettings::clamp_docs_time(typed)));
+    else if (number && typed == 0)
+        setText(QStringLiteral("0"));  // typed as a number: shown as off
     QAbstractSpinBox::focusOutEvent(event);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The interval control: its text is shown as the settings file holds it (even
-// "0" or a word), the arrows move it by 1 between 30 and 1800, and a number
-// outside that range is pulled to the nearer bound when the focus leaves.
+// a word), except 0, automatic synchronisation off, which shows as "Ανενεργό".
+// The arrows move it by 1 between 30 and 1800, and from 30 down to off and
+// back; a number from 1 to 29 or above 1800 is pulled to the nearer bound when
+// the focus leaves. Nothing else changes what it holds.
 
 #include <QAbstractSpinBox>
 #include <functional>
@@ -11,9 +13,12 @@ namespace qb {
 class SpinEdit : public QAbstractSpinBox {
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
-    // The text as an integer; 30 when it is none.
+    // The text as an integer; 0 when off, 30 when it is no number.
     int value() const;
+    // As the settings file holds it: "0" when off.
+    QString setting_text() const;
     void setText(const QString& text);
+    static const QString off_text;
     // Called with the new text on every change, typed or set.
     std::function<void()> on_change;
 

@@ -162,7 +162,7 @@ private slots:
         start();
         window->first_activation();
         QCOMPARE(keys_in(ini()), reversed(file_order));
-        QCOMPARE(window->docs_time->text(), QString("0"));
+        QCOMPARE(window->docs_time->text(), QString("Ανενεργό"));
         QVERIFY(!window->timer()->isActive());
         QVERIFY(window->empty_shipping->isChecked());
         QVERIFY(!window->modify_old->isChecked());
@@ -231,6 +231,8 @@ private slots:
         QTest::newRow("above") << "5000" << "1800" << "1800";
         QTest::newRow("inside") << "600" << "600" << "601";
         QTest::newRow("a word stays") << "often" << "often" << "31";
+        // Off stays off whatever the focus does; its arrow up is the least interval.
+        QTest::newRow("off") << "0" << "Ανενεργό" << "30";
     }
     void theIntervalControlClampsOnLeavingAndSteps()
     {
@@ -251,6 +253,59 @@ private slots:
         QCOMPARE(window->docs_time->text(), after_step_up);
         QVERIFY(window->timer()->isActive());  // every change applies the rule
         QCOMPARE(window->timer()->interval(), window->docs_time->value() * 1000);
+        window->docs_time->stepBy(-5000);  // down past the least: off
+        QCOMPARE(window->docs_time->text(), QString("Ανενεργό"));
+        QVERIFY(!window->timer()->isActive());
+    }
+
+    // Edits not saved are asked about once, when the window goes out of sight
+    // and on Exit: kept, they are written; dropped, the controls show the file again.
+    void unsavedEditsAreAskedAboutOnce()
+    {
+        start();
+        window->first_activation();
+        window->show();
+        QVERIFY(!window->unsaved_edits());
+        window->document_text1->setText("ΑΠΟΔΕΙΞΗ ΛΙΑΝΙΚΗΣ");
+        QVERIFY(window->unsaved_edits());
+        notifier.scripted_answer = 1;  // yes
+        window->close();
+        QCOMPARE(notifier.said.filter("δεν έχουν αποθηκευτεί").size(), 1);
+        QCOMPARE(IniValue(ini(), "General", "document_text1", "", IniMode::read), QString("ΑΠΟΔΕΙΞΗ ΛΙΑΝΙΚΗΣ"));
+        QVERIFY(!window->unsaved_edits());
+
+        window->show();
+        window->document_text1->setText("ΤΙΜΟΛΟΓΙΟ");
+        window->docs_time->setText("60");
+        notifier.scripted_answer = -1;  // no
+        window->exit_program();
+        QCOMPARE(notifier.said.filter("δεν έχουν αποθηκευτεί").size(), 2);  // once more, for the new edit only
+        QCOMPARE(IniValue(ini(), "General", "document_text1", "", IniMode::read), QString("ΑΠΟΔΕΙΞΗ ΛΙΑΝΙΚΗΣ"));
+        QCOMPARE(window->document_text1->text(), QString("ΑΠΟΔΕΙΞΗ ΛΙΑΝΙΚΗΣ"));
+        QVERIFY(!window->timer()->isActive());  // the interval shown again is the file's: off
+        notifier.scripted_answer = 0;
+    }
+
+    // Off (0), as the file holds it, survives the focus passing through the
+    // control; nothing but an edit starts the timer, and Save writes 0 back.
+    void offStaysOffWhenTheFocusPassesThrough()
+    {
+        start();
+        window->first_activation();
+        window->show();
+        QCOMPARE(window->docs_time->text(), QString("Ανενεργό"));
+        for (int i = 0; i < 3; ++i) {
+            window->docs_time->setFocus();
+            QApplication::processEvents();
+            window->customers_id->setFocus();
+            QApplication::processEvents();
+            QFocusEvent out(QEvent::FocusOut);
+            QApplication::sendEvent(window->docs_time, &out);
+        }
+        QCOMPARE(window->docs_time->text(), QString("Ανενεργό"));
+        QVERIFY(!window->timer()->isActive());
+        window->save_settings();
+        QCOMPARE(IniValue(ini(), "General", "docs_time", "", IniMode::read), QString("0"));
     }
 
     void closeHidesAndExitEnds()
