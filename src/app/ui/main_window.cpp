@@ -57,7 +57,7 @@ MainWindow::MainWindow(bool tray_available)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(window_font());
-    setFixedSize(384, 412);
+    setFixedSize(384, 384);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     if (already_running())
@@ -176,11 +176,11 @@ void MainWindow::build_controls()
 
     status_line = new QLabel(this);
     status_line->setObjectName(QStringLiteral("status_line"));
-    status_line->setGeometry(label_left, 372, width() - 2 * label_left, row_height);
+    status_line->setGeometry(label_left, 344, width() - 2 * label_left, row_height);
     connection_button = new QPushButton(QStringLiteral("Σύνδεση"), this);
     connection_button->setObjectName(QStringLiteral("connection_button"));
     connection_button->setToolTip(QStringLiteral("Η βάση δεδομένων και το κατάστημα"));
-    connection_button->setGeometry(label_left, 342, 104, 25);
+    connection_button->setGeometry(264, 270, 112, 25);  // beside the switches, below the bands
     connect(connection_button, &QPushButton::clicked, this, [this] { open_connection_dialog(); });
 
     progress_bar = new QProgressBar(this);

@@ -142,8 +142,7 @@ OrderReviewWindow::OrderReviewWindow(ShopExchange& bridge, DataModule& dbs, QWid
     setSizeGripEnabled(true);
     build();
     resize(960, 560);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    fit_on_screen(*this);  // a small screen, or a large scale, takes it whole
     bridge_.set_view(this);
     close_timer_ = new QTimer(this);
     close_timer_->setSingleShot(true);

@@ -169,7 +169,11 @@ void fit_on_screen(QWidget& window)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QSize frame = window.frameGeometry().size() - window.geometry().size();  // title bar and borders
+    // The title bar and borders; before the first showing the window manager has
+    // not framed the window yet, and a usual frame is kept free for them.
+    QSize frame = window.frameGeometry().size() - window.geometry().size();
+    if (frame.isEmpty())
+        frame = QSize(8, 32);
     window.resize(window.size().boundedTo(area.size() - frame));
     QRect placed(QPoint(), window.size() + frame);
     placed.moveCenter(area.center());

@@ -342,7 +342,7 @@ rm -rf "$work/home"
 mkdir -p "$work/home"
 shop=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/shop.out" | head -n 1)
 mkdir -p "$work/data" && "$initdb" "$work/data/demo.fdb" --demo >/dev/null || fail "quillbay-initdb failed"
-("$quillbay" --home "$work/home" >"$work/quillbay4.out" 2>&1; echo "ended with status $?" >>"$work/quillbay4.out") &
+"$quillbay" --home "$work/home" >"$work/quillbay4.out" 2>&1 &
 app=$!
 pids+=($app)
 wait_for 200 connection_dialog || fail "no connection dialog on an empty program folder: $(kill -0 $app 2>&1 && echo running; cat "$work/quillbay4.out"; ls -la "$work/home"; grep -rh "" "$APPDATA" | tail -n 4)"
@@ -369,6 +369,51 @@ wait_for 600 confirmed_at_least 12 || fail "Sync now after the dialog did not co
 shoot "$window" "$shots/main-window-first-start.png"
 kill "$app"
 wait_for 300 bash -c "! kill -0 $app" || fail "the program did not end on SIGTERM"
+wait "$app" 2>/dev/null
+
+# ---- run 5: at twice the scale ---------------------------------------------------------
+# On a screen of its own (1600x1000, a window manager, no tray), QT_SCALE_FACTOR=2:
+# the main window and the order-review window open within the screen's area, whole.
+within_screen() {  # window id, screen width, screen height
+  local g x y w h
+  g=$(xwininfo -id "$1" 2>/dev/null) || return 1
+  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$g")
+  y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$g")
+  w=$(awk '/Width:/ {print $2}' <<<"$g")
+  h=$(awk '/Height:/ {print $2}' <<<"$g")
+  ((x >= 0 && y >= 0 && x + w <= $2 && y + h <= $3))
+}
+big=
+for n in $(seq 141 190); do
+  if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then big=:$n; break; fi
+done
+[[ -n "$big" ]] || fail "no free display number for the scale test"
+Xvfb "$big" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb2.log" 2>&1 &
+pids+=($!)
+export DISPLAY=$big
+wait_for 100 xdpyinfo || fail "the second Xvfb did not start"
+openbox >"$work/openbox2.log" 2>&1 &
+pids+=($!)
+wait_for 100 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start on the second display"
+prepare 0
+QT_SCALE_FACTOR=2 "$quillbay" --home "$work/home" >"$work/quillbay5.out" 2>&1 &
+app=$!
+pids+=($app)
+wait_for 200 main_window || fail "no main window at scale 2: $(kill -0 $app && echo running; cat "$work/quillbay5.out"; xwininfo -root -tree | grep -i quillbay)"
+wait_for 200 main_window_iconic || fail "at scale 2 the window was not put away"
+window=$(main_window)
+timeout 10 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowmap "$window"
+wait_for 50 is_viewable "$window" || fail "the main window could not be shown at scale 2"
+wait_for 50 within_screen "$window" 1600 1000 || fail "at scale 2 the main window is not within the screen: $(xwininfo -id "$window" | grep -E 'Absolute|Width|Height')"
+shoot "$window" "$shots/main-window-scale-2.png"
+click_in_window "$window" $((320 * 2)) $((324 * 2))  # "Παραγγελίες", at twice the scale
+wait_for 100 orders_window || fail "the orders button did not open the order-review window at scale 2"
+orders=$(orders_window)
+wait_for 50 is_viewable "$orders" || fail "the order-review window was never shown at scale 2"
+wait_for 50 within_screen "$orders" 1600 1000 || fail "at scale 2 the order-review window is not within the screen: $(xwininfo -id "$orders" | grep -E 'Absolute|Width|Height')"
+shoot "$orders" "$shots/orders-window-scale-2.png"
+kill "$app"
+wait_for 300 bash -c "! kill -0 $app" || fail "the program did not end on SIGTERM at scale 2"
 wait "$app" 2>/dev/null
 
 echo "tray program on $display: all checks passed"
