@@ -159,16 +159,16 @@ void MainWindow::build_controls()
     modify_old->setObjectName(QStringLiteral("modify_old"));
     modify_old->setGeometry(edit_left, 284, 20, row_height);
 
-    sync_button = new QPushButton(QStringLiteral("Sync now"), this);
+    sync_button = new QPushButton(QStringLiteral("&Sync now"), this);
     sync_button->setObjectName(QStringLiteral("BitBtn1"));
     sync_button->setGeometry(edit_left, 312, 100, 25);
     connect(sync_button, &QPushButton::clicked, this, [this] { sync_now(); });
-    orders_button = new QPushButton(QStringLiteral("Παραγγελίες"), this);
+    orders_button = new QPushButton(QStringLiteral("&Παραγγελίες"), this);
     orders_button->setObjectName(QStringLiteral("orders_button"));
     orders_button->setToolTip(QStringLiteral("Παραγγελίες e-shop"));
     orders_button->setGeometry(264, 312, 112, 25);
     connect(orders_button, &QPushButton::clicked, this, [this] { open_orders_window(); });
-    history_button = new QPushButton(QStringLiteral("Ιστορικό"), this);
+    history_button = new QPushButton(QStringLiteral("&Ιστορικό"), this);
     history_button->setObjectName(QStringLiteral("history_button"));
     history_button->setToolTip(QStringLiteral("Τι έκανε κάθε συγχρονισμός"));
     history_button->setGeometry(label_left, 312, 104, 25);
@@ -177,7 +177,7 @@ void MainWindow::build_controls()
     status_line = new QLabel(this);
     status_line->setObjectName(QStringLiteral("status_line"));
     status_line->setGeometry(label_left, 344, width() - 2 * label_left, row_height);
-    connection_button = new QPushButton(QStringLiteral("Σύνδεση"), this);
+    connection_button = new QPushButton(QStringLiteral("Σύ&νδεση"), this);
     connection_button->setObjectName(QStringLiteral("connection_button"));
     connection_button->setToolTip(QStringLiteral("Η βάση δεδομένων και το κατάστημα"));
     connection_button->setGeometry(264, 270, 112, 25);  // beside the switches, below the bands
@@ -204,17 +204,17 @@ void MainWindow::build_tray()
 {
     tray_menu = new QMenu(this);
     tray_menu->setObjectName(QStringLiteral("PopupMenu1"));
-    orders_action = tray_menu->addAction(QStringLiteral("Παραγγελίες e-shop"), this, [this] { open_orders_window(); });
+    orders_action = tray_menu->addAction(QStringLiteral("&Παραγγελίες e-shop"), this, [this] { open_orders_window(); });
     orders_action->setObjectName(QStringLiteral("N6"));
-    maximize_action = tray_menu->addAction(QStringLiteral("Maximize"), this, [this] { show_window(); });
+    maximize_action = tray_menu->addAction(QStringLiteral("&Maximize"), this, [this] { show_window(); });
     maximize_action->setObjectName(QStringLiteral("N5"));
-    history_action = tray_menu->addAction(QStringLiteral("Ιστορικό"), this, [this] { open_history_window(); });
+    history_action = tray_menu->addAction(QStringLiteral("&Ιστορικό"), this, [this] { open_history_window(); });
     history_action->setObjectName(QStringLiteral("history_action"));
-    connection_action = tray_menu->addAction(QStringLiteral("Σύνδεση…"), this, [this] { open_connection_dialog(); });
+    connection_action = tray_menu->addAction(QStringLiteral("&Σύνδεση…"), this, [this] { open_connection_dialog(); });
     connection_action->setObjectName(QStringLiteral("connection_action"));
-    exit_action = tray_menu->addAction(QStringLiteral("Exit"), this, [this] { exit_program(); });
+    exit_action = tray_menu->addAction(QStringLiteral("E&xit"), this, [this] { exit_program(); });
     exit_action->setObjectName(QStringLiteral("N4"));
-    exit_action->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    // No shortcut shown: Alt+F4 on the window only puts it away, as its close button does.
 
     tray_icon_ = new QSystemTrayIcon(tray_frame(0), this);
     tray_icon_->setObjectName(QStringLiteral("TrayIcon"));

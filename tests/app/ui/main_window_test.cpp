@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -284,6 +286,32 @@ private slots:
         QCOMPARE(window->document_text1->text(), QString("ΑΠΟΔΕΙΞΗ ΛΙΑΝΙΚΗΣ"));
         QVERIFY(!window->timer()->isActive());  // the interval shown again is the file's: off
         notifier.scripted_answer = 0;
+    }
+
+    // Alt and a letter reach every button and menu entry, each letter once in
+    // its window or menu; the menu shows no shortcut that does not work.
+    void everyButtonAndMenuEntryHasItsOwnAltKey()
+    {
+        start();
+        auto letter = [](const QString& text) {
+            const qsizetype at = text.indexOf(QLatin1Char('&'));
+            return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+        };
+        QSet<QChar> buttons;
+        for (QPushButton* b : {window->sync_button, window->orders_button, window->history_button, window->connection_button}) {
+            const QChar key = letter(b->text());
+            QVERIFY2(!key.isNull(), qPrintable(b->text()));
+            QVERIFY2(!buttons.contains(key), qPrintable(b->text()));
+            buttons.insert(key);
+        }
+        QSet<QChar> entries;
+        for (QAction* a : window->tray_menu->actions()) {
+            const QChar key = letter(a->text());
+            QVERIFY2(!key.isNull(), qPrintable(a->text()));
+            QVERIFY2(!entries.contains(key), qPrintable(a->text()));
+            entries.insert(key);
+            QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->text()));
+        }
     }
 
     // Off (0), as the file holds it, survives the focus passing through the

@@ -657,7 +657,7 @@ void OrderReviewWindowTest::tray_menu_and_main_window_open_the_window()
     QVERIFY(!main_window.already_running());
     // The menu entry sits above "Maximize".
     const QList<QAction*> actions = main_window.findChild<QMenu*>("PopupMenu1")->actions();
-    QCOMPARE(actions.value(0)->text(), QStringLiteral("Παραγγελίες e-shop"));
+    QCOMPARE(actions.value(0)->text().remove(QLatin1Char('&')), QStringLiteral("Παραγγελίες e-shop"));
     QCOMPARE(actions.value(1), main_window.findChild<QAction*>("N5"));
     // The buttons beside "Sync now" overlap nothing and fit the window.
     for (const char* name : {"orders_button", "history_button"}) {
