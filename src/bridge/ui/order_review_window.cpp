@@ -567,16 +567,19 @@ std::vector<int> OrderReviewWindow::selected_rows() const
     return rows;
 }
 
-// Several selected orders stand out in the data module's selection colour.
+// Selected orders, one or several, in the ERP's highlight colour where it keeps
+// one (the fixed colours without a style), else the desktop's; never in the
+// red the ERP keeps for warnings, which read as orders in trouble.
 void OrderReviewWindow::paint_selection()
 {
     QPalette p = order_grid->palette();
     const QPalette standard = QApplication::palette(order_grid);
-    const bool several = order_grid->selectionModel()->selectedRows().size() > 1;
+    const int erp_highlight = dbs_.look().colours[6];
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(group, QPalette::Highlight, several ? colour_of(dbs_.look().colours[10]) : standard.color(group, QPalette::Highlight));
+        p.setColor(group, QPalette::Highlight,
+                   erp_highlight != 0 ? colour_of(erp_highlight) : standard.color(group, QPalette::Highlight));
         p.setColor(group, QPalette::HighlightedText,
-                   several ? QColor(Qt::black) : standard.color(group, QPalette::HighlightedText));
+                   erp_highlight != 0 ? QColor(Qt::white) : standard.color(group, QPalette::HighlightedText));
     }
     order_grid->setPalette(p);
 }

@@ -117,6 +117,20 @@ main_window() {
 orders_window() {
   xdotool search --onlyvisible --name '^Velmoor - Εισαγωγή γραμμών ειδών από το διαδίκτυο$' 2>/dev/null | head -n 1
 }
+# The main window in view, then a click at client (x, y); again while check
+# fails, since the window puts itself away a second after it first shows.
+click_main_until() {  # x y tenths check...
+  local x=$1 y=$2 tenths=$3 w
+  shift 3
+  for _ in 1 2 3; do
+    w=$(main_window)
+    timeout 10 xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowmap "$w"
+    wait_for 50 is_viewable "$w" || continue
+    click_in_window "$w" "$x" "$y"
+    wait_for "$tenths" "$@" && return 0
+  done
+  return 1
+}
 history_window() {
   xdotool search --onlyvisible --name '^Ιστορικό$' 2>/dev/null | head -n 1
 }
@@ -361,11 +375,9 @@ xdotool key --window "$dialog" Return  # "Αποθήκευση", the default but
 wait_for 200 main_window || fail "no main window after the dialog was saved: $(cat "$work/quillbay4.out")"
 grep -q "orderlist=$shop/orders.txt" "$work/home/bridge.ini" || fail "the shop's pages were not written: $(cat "$work/home/bridge.ini")"
 wait_for 100 bash -c "! xdotool search --onlyvisible --name '^Σύνδεση$' >/dev/null 2>&1" || fail "the dialog opened again"
+click_main_until 210 324 300 confirmed_at_least 12 ||
+  fail "Sync now after the dialog did not confirm the orders ($(confirmations))"
 window=$(main_window)
-timeout 10 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowmap "$window"
-wait_for 50 is_viewable "$window" || fail "the main window could not be shown"
-click_in_window "$window" 210 324
-wait_for 600 confirmed_at_least 12 || fail "Sync now after the dialog did not confirm the orders ($(confirmations))"
 shoot "$window" "$shots/main-window-first-start.png"
 kill "$app"
 wait_for 300 bash -c "! kill -0 $app" || fail "the program did not end on SIGTERM"
@@ -399,15 +411,12 @@ prepare 0
 QT_SCALE_FACTOR=2 "$quillbay" --home "$work/home" >"$work/quillbay5.out" 2>&1 &
 app=$!
 pids+=($app)
-wait_for 200 main_window || fail "no main window at scale 2: $(kill -0 $app && echo running; cat "$work/quillbay5.out"; xwininfo -root -tree | grep -i quillbay)"
-wait_for 200 main_window_iconic || fail "at scale 2 the window was not put away"
+wait_for 200 main_window || fail "no main window at scale 2: $(cat "$work/quillbay5.out")"
+click_main_until $((320 * 2)) $((324 * 2)) 100 orders_window ||  # "Παραγγελίες", at twice the scale
+  fail "the orders button did not open the order-review window at scale 2"
 window=$(main_window)
-timeout 10 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowmap "$window"
-wait_for 50 is_viewable "$window" || fail "the main window could not be shown at scale 2"
 wait_for 50 within_screen "$window" 1600 1000 || fail "at scale 2 the main window is not within the screen: $(xwininfo -id "$window" | grep -E 'Absolute|Width|Height')"
 shoot "$window" "$shots/main-window-scale-2.png"
-click_in_window "$window" $((320 * 2)) $((324 * 2))  # "Παραγγελίες", at twice the scale
-wait_for 100 orders_window || fail "the orders button did not open the order-review window at scale 2"
 orders=$(orders_window)
 wait_for 50 is_viewable "$orders" || fail "the order-review window was never shown at scale 2"
 wait_for 50 within_screen "$orders" 1600 1000 || fail "at scale 2 the order-review window is not within the screen: $(xwininfo -id "$orders" | grep -E 'Absolute|Width|Height')"

@@ -328,17 +328,20 @@ void OrderReviewWindowTest::shift_click_selects_down_from_the_anchor_only()
     const QStringList below{"5003", "5004", "5005", "5006"};
     QCOMPARE(selected_orderids(), below);
     QCOMPARE(command_selection(), below);
-    // Several selected rows show in the data module's selection colour.
-    const int c = dbs->look().colours[10];
+    // Selected rows show in the ERP's highlight colour, never in its warning red.
+    auto colour = [](int c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+    const QColor highlight = colour(dbs->look().colours[6]);
+    const QColor warning = colour(dbs->look().colours[10]);
     QCOMPARE(window->findChild<OrderGrid*>("orderlistgrid")->palette().color(QPalette::Active, QPalette::Highlight),
-             QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+             highlight);
 
     click_row(5);
     click_row(2, Qt::ShiftModifier);  // above the anchor: the anchor alone
     QCOMPARE(selected_orderids(), QStringList{"5006"});
     QCOMPARE(command_selection(), QStringList{"5006"});
-    QVERIFY(window->findChild<OrderGrid*>("orderlistgrid")->palette().color(QPalette::Active, QPalette::Highlight)
-            != QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+    QCOMPARE(window->findChild<OrderGrid*>("orderlistgrid")->palette().color(QPalette::Active, QPalette::Highlight),
+             highlight);
+    QVERIFY(highlight != warning);
 }
 
 void OrderReviewWindowTest::import_writes_the_selected_order_and_says_so()
