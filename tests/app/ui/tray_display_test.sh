@@ -41,19 +41,25 @@ wait_for() {
 }
 
 # ---- the display ----------------------------------------------------------------
-display=
-for n in $(seq 91 140); do
-  if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=:$n; break; fi
-done
-[[ -n "$display" ]] || fail "no free display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=$display
+# start_display FIRST LAST SIZE NAME: an Xvfb on the first free display number
+# from FIRST to LAST with a screen of SIZE, and openbox on it; DISPLAY is set.
+start_display() {
+  local n d=
+  for n in $(seq "$1" "$2"); do
+    if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then d=:$n; break; fi
+  done
+  [[ -n "$d" ]] || fail "no free display number for $4"
+  Xvfb "$d" -screen 0 "$3x24" -nolisten tcp >"$work/xvfb-$4.log" 2>&1 &
+  pids+=($!)
+  export DISPLAY=$d
+  wait_for 100 xdpyinfo || fail "Xvfb did not start for $4: $(cat "$work/xvfb-$4.log")"
+  openbox >"$work/openbox-$4.log" 2>&1 &
+  pids+=($!)
+  wait_for 100 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start for $4"
+}
+start_display 91 140 1024x768 main
+display=$DISPLAY
 export QT_QPA_PLATFORM=xcb   # the test suite runs offscreen; this test wants the real display
-wait_for 100 xdpyinfo || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 100 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
 
 start_tray() {
   trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel --height 32 \
@@ -148,7 +154,7 @@ tray_menu() {
   return 1
 }
 is_viewable() {
-  xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+  [[ -n "$1" ]] && xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 is_hidden() {
   ! is_viewable "$1"
@@ -170,6 +176,7 @@ shoot() {
 }
 click_in_window() {  # window, x, y (client coordinates)
   local geometry x y
+  [[ -n "$1" ]] || fail "no window to click in"
   geometry=$(xwininfo -id "$1")
   x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
   y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
@@ -388,6 +395,7 @@ wait "$app" 2>/dev/null
 # the main window and the order-review window open within the screen's area, whole.
 within_screen() {  # window id, screen width, screen height
   local g x y w h
+  [[ -n "$1" ]] || return 1  # xwininfo without a window waits for a click
   g=$(xwininfo -id "$1" 2>/dev/null) || return 1
   x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$g")
   y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$g")
@@ -395,30 +403,23 @@ within_screen() {  # window id, screen width, screen height
   h=$(awk '/Height:/ {print $2}' <<<"$g")
   ((x >= 0 && y >= 0 && x + w <= $2 && y + h <= $3))
 }
-big=
-for n in $(seq 141 190); do
-  if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then big=:$n; break; fi
-done
-[[ -n "$big" ]] || fail "no free display number for the scale test"
-Xvfb "$big" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb2.log" 2>&1 &
-pids+=($!)
-export DISPLAY=$big
-wait_for 100 xdpyinfo || fail "the second Xvfb did not start"
-openbox >"$work/openbox2.log" 2>&1 &
-pids+=($!)
-wait_for 100 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start on the second display"
+start_display 141 190 1600x1000 scale
 prepare 0
 QT_SCALE_FACTOR=2 "$quillbay" --home "$work/home" >"$work/quillbay5.out" 2>&1 &
 app=$!
 pids+=($app)
 wait_for 200 main_window || fail "no main window at scale 2: $(cat "$work/quillbay5.out")"
+# The start-up showing of the order-review window comes and goes first.
+wait_for 50 orders_window
+wait_for 100 bash -c "[[ -z \$(xdotool search --onlyvisible --name '^Velmoor - Εισαγωγή γραμμών' 2>/dev/null) ]]" ||
+  fail "the start-up showing of the order-review window did not close at scale 2"
 click_main_until $((320 * 2)) $((324 * 2)) 100 orders_window ||  # "Παραγγελίες", at twice the scale
   fail "the orders button did not open the order-review window at scale 2"
 window=$(main_window)
 wait_for 50 within_screen "$window" 1600 1000 || fail "at scale 2 the main window is not within the screen: $(xwininfo -id "$window" | grep -E 'Absolute|Width|Height')"
 shoot "$window" "$shots/main-window-scale-2.png"
 orders=$(orders_window)
-wait_for 50 is_viewable "$orders" || fail "the order-review window was never shown at scale 2"
+[[ -n "$orders" ]] && wait_for 50 is_viewable "$orders" || fail "the order-review window was never shown at scale 2"
 wait_for 50 within_screen "$orders" 1600 1000 || fail "at scale 2 the order-review window is not within the screen: $(xwininfo -id "$orders" | grep -E 'Absolute|Width|Height')"
 shoot "$orders" "$shots/orders-window-scale-2.png"
 kill "$app"
