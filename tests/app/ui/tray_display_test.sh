@@ -62,11 +62,16 @@ display=$DISPLAY
 export QT_QPA_PLATFORM=xcb   # the test suite runs offscreen; this test wants the real display
 
 start_tray() {
-  trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel --height 32 \
-         --SetDockType true --transparent false --tint 0xcccccc >"$work/trayer.log" 2>&1 &
-  tray_pid=$!
-  pids+=($tray_pid)
-  wait_for 100 xdotool search --class trayer || fail "trayer did not start"
+  local attempt
+  for attempt in 1 2; do  # a trayer that never maps its window gets one more go
+    trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel --height 32 \
+           --SetDockType true --transparent false --tint 0xcccccc >"$work/trayer.log" 2>&1 &
+    tray_pid=$!
+    pids+=($tray_pid)
+    wait_for 100 xdotool search --class trayer && break
+    kill "$tray_pid" 2>/dev/null
+    [[ $attempt -eq 2 ]] && fail "trayer did not start: $(cat "$work/trayer.log")"
+  done
   sleep 0.5  # it claims the tray selection after mapping
 }
 
@@ -162,8 +167,14 @@ is_hidden() {
 is_iconic() {
   xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'
 }
+# The program's iconic window of that name, when there is one (a window of
+# the same name seen early may be another than the one the manager keeps).
 main_window_iconic() {
-  is_iconic "$(main_window)"
+  local id
+  for id in $(xdotool search --name '^Velmoor - quillbay$' 2>/dev/null); do
+    is_iconic "$id" && { echo "$id"; return 0; }
+  done
+  return 1
 }
 # A picture of a window (or "root"), taken again while it is of one colour: a
 # window that has just been mapped is not painted yet.
@@ -304,6 +315,8 @@ status=$?
 # ---- run 2: no tray; the timer imports ---------------------------------------------
 kill "$tray_pid"
 wait "$tray_pid" 2>/dev/null
+# The tray and its window gone from the display before the program asks for one.
+wait_for 50 bash -c "! xdotool search --class trayer >/dev/null 2>&1" || fail "trayer's window stayed"
 prepare 2
 "$quillbay" --home "$work/home" >"$work/quillbay2.out" 2>&1 &
 app=$!
@@ -312,7 +325,7 @@ wait_for 200 main_window || fail "no main window without a tray"
 # Looked up again while waiting: the first window of that name seen so early
 # can be gone by the time the window manager has taken the real one.
 wait_for 200 main_window_iconic || fail "without a tray the window was not minimised: $(xprop -id "$(main_window)" WM_STATE; xwininfo -id "$(main_window)" | grep State; grep -rh tray "$APPDATA")"
-window=$(main_window)
+window=$(main_window_iconic)
 kill -0 "$app" 2>/dev/null || fail "the program ended without a tray"
 # Its close button minimises it too: the program stays reachable.
 # --sync waits for the activation for ever when the window manager declines it.
