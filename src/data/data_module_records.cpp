@@ -300,6 +300,11 @@ DataModule::FormPath DataModule::print_assignments(const QString& file_, const Q
         }
         result.path = resource_file(QStringLiteral("forms/templates/") + file);
         result.from_templates = true;
+        // Neither the program folder nor an installed copy has it: the one built
+        // into the program, when it has one (the windows' resources).
+        const QString built_in = QStringLiteral(":/forms/templates/") + file;
+        if (!QFileInfo::exists(result.path) && QFileInfo::exists(built_in))
+            result.path = built_in;
     }
     if (title == QLatin1String("edit")) {
         // The operator edits a private copy; an existing one is never overwritten.

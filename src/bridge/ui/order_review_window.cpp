@@ -29,6 +29,13 @@
 #include "common/text_tools.h"
 #include "data/data_module.h"
 
+// The default print template compiled into the program (a static library's
+// resources are registered by hand, outside any namespace).
+static void register_built_in_templates()
+{
+    Q_INIT_RESOURCE(quillbay_templates);
+}
+
 namespace qb {
 namespace {
 
@@ -758,6 +765,7 @@ void OrderReviewWindow::print_selected()
         dbs_.notifier().warning(text);
     };
     // The template first: a form that cannot be used leaves the order list as it is.
+    register_built_in_templates();
     const DataModule::FormPath form = dbs_.print_assignments(report_template, windowTitle());
     QFile file(form.path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -573,27 +573,31 @@ void OrderReviewWindowTest::print_without_selection_or_template_changes_nothing(
     QTest::mouseClick(window->findChild<QPushButton*>("print_button"), Qt::LeftButton);
     QCOMPARE(previews, 0);
 
-    // A template that cannot be read or parsed: a clear message, the list as it was.
+    // A template of the operator's that cannot be parsed: a clear message, the list as it was.
     const QString own = home->filePath("forms/sales_eshop_orders_list_el.html");
-    for (const QByteArray& broken : {QByteArray("{{#online_orders}} never closed"), QByteArray()}) {
-        QFile::remove(own);
-        if (!broken.isEmpty()) {
-            QFile f(own);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(broken);
-        } else {
-            QFile::rename(home->filePath("forms/templates/sales_eshop_orders_list_el.html"), own + ".away");
-        }
-        notifier.said.clear();
-        click_row(0);
-        QTest::mouseClick(window->findChild<QPushButton*>("print_button"), Qt::LeftButton);
-        QCOMPARE(previews, 0);
-        QCOMPARE(notifier.said.size(), 1);
-        QVERIFY2(notifier.said[0].contains("πρότυπο εκτύπωσης"), qPrintable(notifier.said[0]));
-        QCOMPARE(window->orders_model()->rowCount(), 12);
+    {
+        QFile f(own);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{{#online_orders}} never closed");
     }
-    QFile::rename(own + ".away", home->filePath("forms/templates/sales_eshop_orders_list_el.html"));
+    notifier.said.clear();
+    click_row(0);
+    QTest::mouseClick(window->findChild<QPushButton*>("print_button"), Qt::LeftButton);
+    QCOMPARE(previews, 0);
+    QCOMPARE(notifier.said.size(), 1);
+    QVERIFY2(notifier.said[0].contains("πρότυπο εκτύπωσης"), qPrintable(notifier.said[0]));
+    QCOMPARE(window->orders_model()->rowCount(), 12);
     QFile::remove(own);
+
+    // No template in the program folder at all: the one built into the program prints.
+    const QString folder_template = home->filePath("forms/templates/sales_eshop_orders_list_el.html");
+    QVERIFY(QFile::rename(folder_template, folder_template + ".away"));
+    notifier.said.clear();
+    click_row(0);
+    QTest::mouseClick(window->findChild<QPushButton*>("print_button"), Qt::LeftButton);
+    QCOMPARE(previews, 1);
+    QVERIFY2(notifier.said.isEmpty(), qPrintable(notifier.said.join('\n')));
+    QFile::rename(folder_template + ".away", folder_template);
 }
 
 void OrderReviewWindowTest::splitter_width_is_stored_and_applied()
