@@ -1,5 +1,6 @@
 #include "common/db_location.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace qb {
@@ -54,6 +55,13 @@ DatabaseLocation ParseDatabaseLocation(const QString& text, const QString& defau
     result.port = default_port;
     result.path = location;
     return result;
+}
+
+QString LocalDatabasePath(const QString& path, const QString& program_folder)
+{
+    if (QFileInfo(path).isRelative() && QFileInfo(program_folder + path).isFile())
+        return QFileInfo(program_folder + path).absoluteFilePath();
+    return path;
 }
 
 bool LooksLikeAlias(const QString& path)

@@ -20,6 +20,11 @@ struct DatabaseLocation {
 // default_port ([DB] port) a host named without a port.
 DatabaseLocation ParseDatabaseLocation(const QString& location, const QString& default_host, int default_port);
 
+// A local file as the program opens it: a relative path is the program
+// folder's (ending with "/") when the file is there, else it stays as it is
+// (Firebird's own rule, or an alias).
+QString LocalDatabasePath(const QString& path, const QString& program_folder);
+
 // True when a location without a host is a name, not a path: the engine looks
 // it up in its aliases (databases.conf).
 bool LooksLikeAlias(const QString& path);

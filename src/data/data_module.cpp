@@ -541,11 +541,7 @@ void DataModule::read_connection_settings()
     // A file of the embedded engine is found as Firebird finds it, or beside the
     // program (a relative path in the settings is the program folder's); an
     // alias is the engine's to look up.
-    auto local_file = [&](const QString& path) {
-        if (QFileInfo(path).isRelative() && QFileInfo(cur + path).isFile())
-            return QFileInfo(cur + path).absoluteFilePath();
-        return path;
-    };
+    auto local_file = [&](const QString& path) { return LocalDatabasePath(path, cur); };
     auto exists = [&](const QString& location) {
         const DbLocation l = parse_location(location, host_setting, default_port);
         if (IsBlank(location))

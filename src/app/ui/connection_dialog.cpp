@@ -212,9 +212,7 @@ QString ConnectionDialog::test_database()
         fb::ConnectParams params;
         params.host = where.host;
         params.port = where.host.isEmpty() ? 0 : where.port;
-        params.path = where.host.isEmpty() && QFileInfo(where.path).isRelative() && QFileInfo::exists(folder_ + where.path)
-                          ? QFileInfo(folder_ + where.path).absoluteFilePath()
-                          : where.path;
+        params.path = where.host.isEmpty() ? LocalDatabasePath(where.path, folder_) : where.path;
         params.user = user->text();
         params.password = password->text();
         database_test->setEnabled(false);
