@@ -126,6 +126,39 @@ std::optional<CommandAnswer> ShopExchange::reset_orders()
 
 // ---- printing ---------------------------------------------------------------------------
 
+QList<QPair<QString, QString>> ShopExchange::order_totals()
+{
+    // The lines as the import makes them document lines: the shop's VAT rate, else
+    // the item's; a price with VAT in it when the shop says so; the line discount
+    // is not applied (a document line gets none).
+    Dataset& genquery = dbs_[datasets::genquery];
+    double net = 0, vat = 0, charges = 0;
+    if (netgrammes.active()) {
+        const auto field = [this](const char* name) { return netgrammes.field_index(QLatin1String(name)); };
+        const int quantity = field("quantity"), price = field("price"), rate_field = field("vat"), code = field("productid");
+        for (int row = 0; row < netgrammes.record_count(); ++row) {
+            const double value = netgrammes.row_value(row, quantity).toDouble() * netgrammes.row_value(row, price).toDouble();
+            QVariant rate = netgrammes.row_value(row, rate_field);
+            if (rate.isNull()) {
+                genquery.set_param(QStringLiteral("code"), netgrammes.row_value(row, code));
+                genquery.execute({QStringLiteral("select \"fpaT\" from \"apouhkh\" where \"Kvdikos\"=:code")});
+                rate = genquery.record_count() > 0 ? genquery.value(QStringLiteral("fpaT")) : QVariant(0.0);
+            }
+            const double line_net = config_.ekswmefpa ? value * 100 / (rate.toDouble() + 100) : value;
+            const double line_vat = config_.ekswmefpa ? value - line_net : line_net * rate.toDouble() / 100;
+            net += line_net;
+            vat += line_vat;
+            if (is_charge_line(row))
+                charges += line_net + line_vat;
+        }
+    }
+    const QString& format = display_formats_.shipcost;
+    return {{QStringLiteral("total_net"), FormatDisplayNumber(format, net)},
+            {QStringLiteral("total_vat"), FormatDisplayNumber(format, vat)},
+            {QStringLiteral("total_gross"), FormatDisplayNumber(format, net + vat)},
+            {QStringLiteral("total_charges"), FormatDisplayNumber(format, charges)}};
+}
+
 std::vector<PrintedOrder> ShopExchange::prepare_print(const std::vector<int>& rows)
 {
     std::vector<PrintedOrder> printed;
@@ -162,6 +195,7 @@ std::vector<PrintedOrder> ShopExchange::prepare_print(const std::vector<int>& ro
         if (netgrammes.active())
             for (int line = 0; line < netgrammes.record_count(); ++line)
                 order.lines << texts_of_row(netgrammes, line);
+        order.order << order_totals();
         const QString custid = netdb.as_string(QStringLiteral("custid"));
         if (!custid.isEmpty() && dbs_.locate_text(pelates, QStringLiteral("Kvdikos"), custid))
             order.customer = texts_of_row(pelates, pelates.rec_no() - 1);

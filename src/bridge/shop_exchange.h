@@ -87,7 +87,10 @@ struct DisplayFormats {
 QString FormatDisplayNumber(const QString& format, double value);
 
 // An order as a printed form sees it: every field of the order, its own lines
-// and the customer who ordered, each as field name -> display text.
+// and the customer who ordered, each as field name -> display text. The order
+// also carries its totals as its document gets them: "total_net", "total_vat",
+// "total_gross" (all lines, charges included) and "total_charges" (the gross of
+// its charge lines: shipping, payment method, discount).
 struct PrintedOrder {
     QList<QPair<QString, QString>> order;
     QList<QList<QPair<QString, QString>>> lines;
@@ -275,6 +278,9 @@ private:
                            const OrderListContext& context);
     void add_charge_lines();
     int count_product_lines();
+    bool is_charge_line(int row) const;  // of netgrammes: shipping, payment method or discount
+    // The totals of the order whose lines netgrammes holds, as display texts.
+    QList<QPair<QString, QString>> order_totals();
     void add_list_line(QStringList& list, bool last_without_separator);
     void open_tables();
     OrderListContext order_list_context();

@@ -385,16 +385,22 @@ OrderLines ShopExchange::open_order_at(int row)
     return result;
 }
 
+bool ShopExchange::is_charge_line(int row) const
+{
+    const QString description =
+        netgrammes.row_value(row, netgrammes.field_index(QStringLiteral("description1"))).toString();
+    for (const Charge& charge : charges)
+        if (description == normalise_shop_text(QString::fromUtf8(charge.text)))
+            return true;
+    return false;
+}
+
 int ShopExchange::count_product_lines()
 {
     // Charge lines, the shop's own or added here, do not make an order.
-    QStringList charge_texts;
-    for (const Charge& charge : charges)
-        charge_texts << normalise_shop_text(QString::fromUtf8(charge.text));
-    const int description = netgrammes.field_index(QStringLiteral("description1"));
     int product_lines = 0;
     for (int row = 0; row < netgrammes.record_count(); ++row)
-        if (!charge_texts.contains(netgrammes.row_value(row, description).toString()))
+        if (!is_charge_line(row))
             ++product_lines;
     return product_lines;
 }

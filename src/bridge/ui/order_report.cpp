@@ -2,6 +2,7 @@
 
 #include <kainjow/mustache.hpp>
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,6 +10,8 @@
 #include <QPageSize>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolBar>
 
@@ -17,6 +20,22 @@ namespace {
 
 using kainjow::mustache::data;
 using kainjow::mustache::mustache;
+
+const QString order_anchor = QStringLiteral("online_order");
+
+// A sheet with room for the binding and the printer's grip.
+void set_margins(QPrinter& printer)
+{
+    printer.setPageMargins(QMarginsF(15, 12, 15, 12), QPageLayout::Millimeter);
+}
+
+bool starts_order(const QTextBlock& block)
+{
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().anchorNames().contains(order_anchor))
+            return true;
+    return false;
+}
 
 data object_of(const QList<QPair<QString, QString>>& fields)
 {
@@ -62,15 +81,56 @@ QString render_orders_report(const QString& template_text, const std::vector<Pri
     return QString::fromStdString(html);
 }
 
+void lay_out_pages(QTextDocument& document, QPrinter& printer)
+{
+    // The page in the document's own units, as QTextDocument::print scales it.
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    const QPaintDevice* device = layout->paintDevice();
+    const qreal dpi_x = device ? device->logicalDpiX() : 96, dpi_y = device ? device->logicalDpiY() : 96;
+    const QSizeF page(printer.width() * dpi_x / printer.logicalDpiX(), printer.height() * dpi_y / printer.logicalDpiY());
+
+    std::vector<QTextBlock> starts;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        if (starts_order(block))
+            starts.push_back(block);
+    QTextCursor cursor(&document);
+    auto set_break = [&cursor](const QTextBlock& block, bool on) {
+        QTextBlockFormat format;
+        format.setPageBreakPolicy(on ? QTextFormat::PageBreak_AlwaysBefore : QTextFormat::PageBreak_Auto);
+        cursor.setPosition(block.position());
+        cursor.mergeBlockFormat(format);
+    };
+    // Breaks made for another printer go first.
+    for (const QTextBlock& block : starts)
+        set_break(block, false);
+    document.setPageSize(page);
+
+    const qreal margin = document.rootFrame()->frameFormat().topMargin() +
+                         document.rootFrame()->frameFormat().bottomMargin();
+    const qreal room = page.height() - margin;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        // Asking for the size lays out what changed since the last question.
+        layout->documentSize();
+        const qreal top = layout->blockBoundingRect(starts[k]).top();
+        const QTextBlock last = k + 1 < starts.size() ? starts[k + 1].previous() : document.lastBlock();
+        const qreal bottom = layout->blockBoundingRect(last).bottom();
+        const bool split = int(top / page.height()) != int((bottom - 1) / page.height());
+        if (split && bottom - top <= room && top > 0)
+            set_break(starts[k], true);
+    }
+}
+
 bool export_pdf(QTextDocument& document, const QString& path)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setPageSize(QPageSize(QPageSize::A4));
+    set_margins(printer);
     QFileInfo target(path);
     if (!QFileInfo(target.absolutePath()).isWritable())
         return false;
+    lay_out_pages(document, printer);
     document.print(&printer);
     return QFileInfo::exists(path) && QFileInfo(path).size() > 0;
 }
@@ -81,7 +141,11 @@ OrdersPrintPreview::OrdersPrintPreview(QTextDocument& document, QWidget* parent)
     setObjectName(QStringLiteral("online_orders_preview"));
     setWindowTitle(document.metaInformation(QTextDocument::DocumentTitle));
     printer()->setPageSize(QPageSize(QPageSize::A4));
-    connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { document_.print(p); });
+    set_margins(*printer());
+    connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
+        lay_out_pages(document_, *p);
+        document_.print(p);
+    });
     if (auto* preview = findChild<QPrintPreviewWidget*>()) {
         preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
         preview->setZoomFactor(1.0);

@@ -16,6 +16,7 @@
 
 #include "bridge/shop_exchange.h"
 
+class QPrinter;
 class QTextDocument;
 
 namespace qb {
@@ -25,7 +26,12 @@ namespace qb {
 QString render_orders_report(const QString& template_text, const std::vector<PrintedOrder>& orders,
                              const QString& title, QString* error);
 
-// Writes the document as a PDF file; false when the file cannot be written.
+// Lays the document out on the printer's pages: an order (from one anchor named
+// "online_order" to the next) that would be split across two pages but fits on
+// one starts a new page. Done again for each printer, whose page may differ.
+void lay_out_pages(QTextDocument& document, QPrinter& printer);
+
+// Writes the document as a PDF file on A4; false when the file cannot be written.
 bool export_pdf(QTextDocument& document, const QString& path);
 
 // The preview: print, zoom and page navigation, at 100 %, plus "Export PDF".

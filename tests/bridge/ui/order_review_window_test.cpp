@@ -138,6 +138,7 @@ private slots:
     void search_finds_greek_and_latin_then_says_so();
     void print_gives_every_selected_order_its_own_lines();
     void print_without_selection_or_template_changes_nothing();
+    void print_keeps_each_order_whole_with_its_totals();
     void splitter_width_is_stored_and_applied();
     void wait_panel_is_centred_and_cuts_its_caption();
     void tray_menu_and_main_window_open_the_window();
@@ -598,6 +599,46 @@ void OrderReviewWindowTest::print_without_selection_or_template_changes_nothing(
     QCOMPARE(previews, 1);
     QVERIFY2(notifier.said.isEmpty(), qPrintable(notifier.said.join('\n')));
     QFile::rename(folder_template + ".away", folder_template);
+}
+
+void OrderReviewWindowTest::print_keeps_each_order_whole_with_its_totals()
+{
+    // Order 5001: 2 × 12,90 and 9,80 at 13 %, shipping 3,50 at 24 %.
+    struct Case {
+        const char* vatincluded;
+        const char *net, *vat, *gross, *charges;
+    };
+    for (const Case& c : {Case{"-1", "34,33", "4,77", "39,10", "3,50"}, Case{"0", "39,10", "5,47", "44,57", "4,34"}}) {
+        bridge_setting("vatincluded", c.vatincluded);
+        open();
+        click_row(0);
+        click_row(window->orders_model()->rowCount() - 1, Qt::ShiftModifier);
+        QTemporaryDir out;
+        const QString pdf = out.filePath("orders.pdf");
+        window->preview_shown = [&](OrdersPrintPreview& preview) { QVERIFY(export_pdf(preview.document(), pdf)); };
+        QTest::mouseClick(window->findChild<QPushButton*>("print_button"), Qt::LeftButton);
+
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(text.waitForFinished(20000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        QStringList pages = printed.split(QLatin1Char('\f'));
+        pages.removeAll(QString());
+        QVERIFY2(pages.size() >= 3, qPrintable(printed));
+        // Every order begins and ends on one page: as many headings as totals on each.
+        for (const QString& page : pages)
+            QVERIFY2(page.count("Παραγγελία ") == page.count("Από αυτά χρεώσεις:") && page.count("Παραγγελία ") > 0,
+                     qPrintable(page));
+        QCOMPARE(printed.count("Από αυτά χρεώσεις:"), 12);
+
+        const QString first = printed.simplified();
+        const qsizetype at = first.indexOf("Παραγγελία 5001");
+        const QString p5001 = first.mid(at, first.indexOf("Παραγγελία ", at + 1) - at);
+        for (const QString& shown : {QString("Καθαρή αξία: %1").arg(c.net), QString("ΦΠΑ: %1").arg(c.vat),
+                                     QString("Σύνολο: %1").arg(c.gross), QString("Από αυτά χρεώσεις: %1").arg(c.charges)})
+            QVERIFY2(p5001.contains(shown), qPrintable(QString("vatincluded=%1: %2\n%3").arg(c.vatincluded, shown, p5001)));
+        window->close();
+    }
 }
 
 void OrderReviewWindowTest::splitter_width_is_stored_and_applied()
