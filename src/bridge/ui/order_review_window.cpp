@@ -324,6 +324,15 @@ void OrderReviewWindow::build()
     };
     connect(order_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, replace_glyph);
     connect(order_grid->horizontalHeader(), &QHeaderView::sectionResized, this, replace_glyph);
+
+    // Tab goes from the orders to their lines, then along the buttons as they stand
+    // (rows are chosen whole, so Tab has nothing to do inside a grid).
+    order_grid->setTabKeyNavigation(false);
+    line_grid->setTabKeyNavigation(false);
+    const QList<QWidget*> order{order_grid, line_grid, reset_button, cancel_button, complete_button, print_button,
+                                import_button};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 // ---- showing, activation, closing -------------------------------------------------------

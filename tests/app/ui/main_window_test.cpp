@@ -288,6 +288,42 @@ private slots:
         notifier.scripted_answer = 0;
     }
 
+    // Enter in a setting saves it; on a button it presses the button; Tab walks
+    // the rows top to bottom, then the buttons.
+    void enterAndTabWorkAsOnAForm()
+    {
+        start();
+        window->first_activation();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->document_text1->setFocus();
+        window->document_text1->setText("ΑΠΟΔΕΙΞΗ ΛΙΑΝΙΚΗΣ");
+        QTest::keyClick(window->document_text1, Qt::Key_Return);
+        QCOMPARE(IniValue(ini(), "General", "document_text1", "", IniMode::read), QString("ΑΠΟΔΕΙΞΗ ΛΙΑΝΙΚΗΣ"));
+        QVERIFY(!window->unsaved_edits());
+
+        QSignalSpy pressed(window->history_button, &QPushButton::clicked);
+        window->history_button->setFocus();
+        QTest::keyClick(window->history_button, Qt::Key_Enter);
+        QCOMPARE(pressed.size(), 1);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window.get() && w->isVisible())
+                w->close();
+
+        window->customers_id->setFocus();
+        QStringList walked{window->customers_id->objectName()};
+        for (int i = 0; i < 21; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        const QStringList rows = {"customers_id",   "BitBtn3",        "payment_text1", "payment_id1",   "payment_text2",
+                                  "payment_id2",    "payment_text3",  "payment_id3",   "payment_text4", "payment_id4",
+                                  "document_text1", "document_id1",   "document_text2", "document_id2",  "shipping_text1",
+                                  "shipping_id1",   "shipping_text2", "shipping_id2",  "docs_time",     "empty_shipping",
+                                  "modify_old",     "BitBtn1"};
+        QCOMPARE(walked, rows);
+    }
+
     // Alt and a letter reach every button and menu entry, each letter once in
     // its window or menu; the menu shows no shortcut that does not work.
     void everyButtonAndMenuEntryHasItsOwnAltKey()

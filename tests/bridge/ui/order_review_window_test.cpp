@@ -139,6 +139,7 @@ private slots:
     void print_gives_every_selected_order_its_own_lines();
     void print_without_selection_or_template_changes_nothing();
     void print_keeps_each_order_whole_with_its_totals();
+    void tab_goes_from_the_orders_to_their_lines_and_along_the_buttons();
     void splitter_width_is_stored_and_applied();
     void wait_panel_is_centred_and_cuts_its_caption();
     void tray_menu_and_main_window_open_the_window();
@@ -639,6 +640,25 @@ void OrderReviewWindowTest::print_keeps_each_order_whole_with_its_totals()
             QVERIFY2(p5001.contains(shown), qPrintable(QString("vatincluded=%1: %2\n%3").arg(c.vatincluded, shown, p5001)));
         window->close();
     }
+}
+
+void OrderReviewWindowTest::tab_goes_from_the_orders_to_their_lines_and_along_the_buttons()
+{
+    bridge_setting("deletetmp", QString());  // no reset page: its button is not offered, nor passed through
+    open();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    click_row(0);
+    window->findChild<OrderGrid*>("orderlistgrid")->setFocus();
+    QStringList walked{QApplication::focusWidget()->objectName()};
+    QStringList expected{"orderlistgrid", "orderlines", "BitBtn3", "BitBtn1", "print_button"};
+    if (window->findChild<QPushButton*>("BitBtn2")->isEnabled())  // it serves a calling program only
+        expected << "BitBtn2";
+    expected << "orderlistgrid";
+    while (walked.size() < expected.size()) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(walked, expected);
 }
 
 void OrderReviewWindowTest::splitter_width_is_stored_and_applied()
