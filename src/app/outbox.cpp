@@ -303,21 +303,61 @@ QList<Outbox::Answer> Outbox::offer_together(const QList<Entry>& entries)
             lines += entry_line(entries[i]);
         }
     }
-    if (!lines.isEmpty()) {
-        if (after.isEmpty()) {
-            const QList<Entry> before = std::exchange(entries_, after);
-            try {
-                save_whole();
-            } catch (...) {
-                entries_ = before;  // what the file holds
-                throw;
-            }
-        } else {
-            append(lines);
-            entries_ = after;
-        }
-    }
+    commit(std::move(after), lines);
     return answers;
+}
+
+void Outbox::commit(QList<Entry> after, const QByteArray& lines)
+{
+    if (lines.isEmpty())
+        return;
+    if (after.isEmpty()) {
+        const QList<Entry> before = std::exchange(entries_, std::move(after));
+        try {
+            save_whole();
+        } catch (...) {
+            entries_ = before;  // what the file holds
+            throw;
+        }
+    } else {
+        append(lines);
+        entries_ = std::move(after);
+    }
+}
+
+void Outbox::change(const QList<Entry>& put, const QList<Entry>& removed)
+{
+    QList<Entry> after = entries_;
+    QByteArray lines;
+    auto at = [&after](Kind kind, const QString& key) {
+        for (qsizetype i = 0; i < after.size(); ++i)
+            if (after[i].kind == kind && after[i].key == key)
+                return i;
+        return qsizetype(-1);
+    };
+    for (const Entry& e : put) {
+        if (const qsizetype i = at(e.kind, e.key); i >= 0)
+            after[i] = e;
+        else
+            after.append(e);
+        lines += entry_line(e);
+    }
+    for (const Entry& e : removed) {
+        const qsizetype i = at(e.kind, e.key);
+        if (i < 0 || !(e.url.isEmpty() || after[i].url == e.url))
+            continue;
+        after.removeAt(i);
+        lines += removal_line(e.kind, e.key);
+    }
+    commit(std::move(after), lines);
+}
+
+void Outbox::count(Answer answer)
+{
+    if (answer == Answer::TimedOut)
+        ++timeouts_in_a_row_;
+    else if (answer != Answer::Deferred)
+        timeouts_in_a_row_ = 0;
 }
 
 void Outbox::append(const QByteArray& lines) const

@@ -102,6 +102,14 @@ public:
     // once the round has stalled. An answer to any of them breaks a row of
     // time-outs; when none is answered, each time-out counts.
     QList<Answer> offer_together(const QList<Entry>& entries);
+    // Several changes written as one: the entries put (each replacing the one of
+    // its kind and key), then the entries removed, each only while the waiting one
+    // of its kind and key has its URL (any, for an empty URL): a figure that a
+    // newer one replaced stays. FileError when it cannot be written.
+    void change(const QList<Entry>& put, const QList<Entry>& removed);
+    // How a load of an entry ended that was sent apart from deliver() and
+    // offer(): two time-outs in a row stall the round, as there.
+    void count(Answer answer);
     bool stalled() const { return timeouts_in_a_row_ >= stall_limit; }
     static constexpr int stall_limit = 2;
 
@@ -112,6 +120,8 @@ private:
     // Writes the changes' lines at the end of the file; with nothing left, the file goes.
     void append(const QByteArray& lines) const;
     void save_whole() const;
+    // The entries become after, the file taking lines at its end.
+    void commit(QList<Entry> after, const QByteArray& lines);
 
     QString file_;
     QList<Entry> entries_;

@@ -1,12 +1,14 @@
 #include "app/sync_cycle.h"
 
 #include <QHash>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <utility>
 
 #include "app/connector_settings.h"
 #include "app/outbox.h"
+#include "app/shop_deliveries.h"
 #include "app/stock_movements.h"
 #include "bridge/shop_exchange.h"
 #include "calc/calculations.h"
@@ -302,7 +304,7 @@ void SyncCycle::send_outbox(CycleReport& report)
     for (const Outbox::Entry& entry : outbox_->entries()) {
         if (entry.kind != Outbox::Kind::ItemFigures)
             continue;
-        write_stock_figures(entry.items);
+        send_stock_figures(write_stock_figures(entry.items));
         outbox_->remove(entry.kind, entry.key);
     }
     const QList<Outbox::Entry> waiting = outbox_->entries();
@@ -380,9 +382,16 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
     if (progress)
         progress(1, report.listed);
 
+    ShopDeliveries deliveries(bridge_, *outbox_, [this](const Outbox::Entry& entry, const PageResult& page) {
+        return answer_of(entry, page);
+    });
+    deliveries_ = &deliveries;
+    const auto forget = qScopeGuard([this] { deliveries_ = nullptr; });
     int position = 1;
     QHash<QString, int> seen;  // order id -> its line on the list
+    bool stopped = false;
     for (const OnlineOrder& listed : list.orders) {
+        deliveries.wait_for_room();
         OnlineOrder order = listed;
         const QString& orderid = order.orderid;
         CycleReport::Order& outcome = report.orders.emplace_back();
@@ -467,9 +476,18 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
             progress(position, report.listed);
         if (position % 10 == 0 && process_events)
             process_events();
-        if (stop_requested && stop_requested())
+        deliveries.look();
+        if (stop_requested && stop_requested()) {
+            stopped = true;
             break;
+        }
     }
+    // What is on its way is waited for, unless the program stops: then it
+    // stays in the outbox for the next run.
+    if (stopped)
+        deliveries.give_up();
+    else
+        deliveries.finish();
 }
 
 QVariant SyncCycle::choose_document_type(const QString& comment)
@@ -814,26 +832,32 @@ void SyncCycle::complete_order(const OnlineOrder& order, const QString& referenc
     report.documents << document + QStringLiteral("  ") + order.orderid;
     if (order_outcome_)
         order_outcome_->document = document;
-    confirm_to_shop(reference);
-    if (items.isEmpty())
-        return;
-    write_stock_figures(items);
-    // Committed and queued: nothing is left to do for them.
-    outbox_->remove(Outbox::Kind::ItemFigures, pvlhseis.as_string(QStringLiteral("Sxetika")));
+    // The shop hears of the order while the next orders are imported: its
+    // confirmation first, then the figures of its items, which wait in the
+    // outbox before they leave.
+    std::optional<Outbox::Entry> confirmation;
+    if (!reference.isEmpty())
+        confirmation = outbox_->find(Outbox::Kind::Confirmation, reference);
+    QList<Outbox::Entry> figures;
+    if (!items.isEmpty()) {
+        figures = write_stock_figures(items);
+        // Committed and queued: nothing is left to do for the items.
+        outbox_->change(figures, {Outbox::Entry{Outbox::Kind::ItemFigures, pvlhseis.as_string(QStringLiteral("Sxetika")), QString()}});
+    }
+    ShopDeliveries::Told told;
+    if (order_outcome_) {
+        const qsizetype at = order_outcome_ - report.orders.data();
+        told = [this, &report, at, reference](Outbox::Answer answer) {
+            report.orders[at].confirmation = answer == Outbox::Answer::Delivered
+                                                 ? QStringLiteral("delivered")
+                                                 : QStringLiteral("waiting in the outbox: ")
+                                                       + outbox_reason(Outbox::Kind::Confirmation, reference);
+        };
+    }
+    deliveries_->add(confirmation, figures, std::move(told));
 }
 
-void SyncCycle::confirm_to_shop(const QString& reference)
-{
-    if (reference.isEmpty())
-        return;
-    const Outbox::Answer answer = outbox_->deliver(Outbox::Kind::Confirmation, reference);
-    if (order_outcome_)
-        order_outcome_->confirmation = answer == Outbox::Answer::Delivered
-                                           ? QStringLiteral("delivered")
-                                           : QStringLiteral("waiting in the outbox: ") + outbox_reason(Outbox::Kind::Confirmation, reference);
-}
-
-void SyncCycle::write_stock_figures(const QList<Outbox::Item>& items)
+QList<Outbox::Entry> SyncCycle::write_stock_figures(const QList<Outbox::Item>& items)
 {
     // The items are analysed and written in one unit of work; the shop hears
     // the new figures after the commit, so that no item row stays locked while
@@ -865,8 +889,7 @@ void SyncCycle::write_stock_figures(const QList<Outbox::Item>& items)
                                      .encoded()});
         }
     }, conflict_retries);
-    // Figures of this order only: one item's figure of a later order must never overtake it.
-    send_stock_figures(figures);
+    return figures;
 }
 
 }  // namespace qb

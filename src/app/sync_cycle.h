@@ -45,6 +45,7 @@ namespace qb {
 
 class DataModule;
 class FileError;
+class ShopDeliveries;
 class ShopExchange;
 struct PageResult;
 class Calculations;
@@ -95,8 +96,8 @@ private:
     void add_old_line_items(const QVariant& document, QList<Outbox::Item>& items);
     void complete_order(const OnlineOrder& order, const QString& reference, const QList<Outbox::Item>& items,
                         CycleReport& report);
-    void confirm_to_shop(const QString& reference);
-    void write_stock_figures(const QList<Outbox::Item>& items);
+    // Analyses the items and writes their figures; the figures for the shop.
+    QList<Outbox::Entry> write_stock_figures(const QList<Outbox::Item>& items);
     void send_outbox(CycleReport& report);
     void outbox_unusable(CycleReport& report, const FileError& e);
     void send_stock_figures(const QList<Outbox::Entry>& figures);
@@ -115,6 +116,7 @@ private:
     QString lines_page_;
     ColumnWidths widths_;
     std::unique_ptr<Outbox> outbox_;
+    ShopDeliveries* deliveries_ = nullptr;  // of the orders of the walk in hand
     History history_;
     QHash<QString, QString> outbox_reasons_;  // why an entry was not taken in this cycle
     CycleReport::Order* order_outcome_ = nullptr;  // of the order in hand

@@ -1,5 +1,6 @@
 #include "bridge/net_page_fetcher.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,6 +9,8 @@
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
+
+#include <utility>
 
 #include <zlib.h>
 
@@ -116,6 +119,7 @@ NetPageFetcher::NetPageFetcher() : manager_(std::make_unique<QNetworkAccessManag
 NetPageFetcher::~NetPageFetcher()
 {
     stop();
+    stop_background();
 }
 
 void NetPageFetcher::start_load(const QString& url)
@@ -234,6 +238,60 @@ std::vector<PageResult> NetPageFetcher::load_together(const QStringList& urls, i
         reply->deleteLater();
     }
     return results;
+}
+
+PageFetcher::BackgroundLoad NetPageFetcher::start_background(const QString& url, int limit_ms)
+{
+    const BackgroundLoad load = ++next_background_;
+    if (is_empty_page(url)) {
+        background_ended_[load].finished = true;
+        return load;
+    }
+    QNetworkReply* reply = get(url);
+    background_running_[load] = reply;
+    auto ended = [this, load, reply](bool in_time) {
+        if (background_running_.erase(load) == 0)
+            return;  // given up already
+        reply->disconnect(manager_.get());
+        PageResult& page = background_ended_[load];
+        if (in_time)
+            read_answer(*reply, page, fallback_charset, max_page_bytes);
+        else
+            reply->abort();  // no answer in time: not finished
+        reply->deleteLater();
+        if (background_loop_)
+            background_loop_->quit();
+    };
+    QObject::connect(reply, &QNetworkReply::finished, manager_.get(), [ended] { ended(true); });
+    auto* limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    QObject::connect(limit, &QTimer::timeout, manager_.get(), [ended] { ended(false); });
+    limit->start(limit_ms);
+    return load;
+}
+
+void NetPageFetcher::idle_background(int ms)
+{
+    if (ms <= 0 || background_running_.empty()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QEventLoop* outer = std::exchange(background_loop_, &loop);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    background_loop_ = outer;
+}
+
+void NetPageFetcher::stop_background()
+{
+    const auto running = std::exchange(background_running_, {});
+    for (const auto& [load, reply] : running) {
+        reply->disconnect(manager_.get());
+        reply->abort();
+        reply->deleteLater();
+        background_ended_[load];  // ended, not finished
+    }
 }
 
 void NetPageFetcher::stop()

@@ -28,6 +28,11 @@ public:
     // connections to one host; the page in view is left as it was.
     std::vector<PageResult> load_together(const QStringList& urls, int rounds, int round_ms,
                                           const std::function<void()>& between_rounds) override;
+    // Background loads run side by side with each other and with the page in
+    // view, as many at a time as the network layer keeps connections to the host.
+    BackgroundLoad start_background(const QString& url, int limit_ms) override;
+    void idle_background(int ms) override;
+    void stop_background() override;
 
 private:
     void finish(QNetworkReply* reply, quint64 generation);
@@ -39,6 +44,8 @@ private:
     PageResult page_;
     quint64 generation_ = 0;  // loads started; a late answer of an older one is dropped
     QEventLoop* idle_loop_ = nullptr;
+    std::map<BackgroundLoad, QNetworkReply*> background_running_;
+    QEventLoop* background_loop_ = nullptr;  // idle_background's wait, ended early when a load ends
     std::unique_ptr<QSslConfiguration> tls_;  // the system's certificates and the extra ones; null: Qt's default
 };
 

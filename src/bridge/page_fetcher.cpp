@@ -1,5 +1,7 @@
 #include "bridge/page_fetcher.h"
 
+#include <algorithm>
+
 namespace qb {
 
 std::vector<PageResult> PageFetcher::load_together(const QStringList& urls, int rounds, int round_ms,
@@ -20,5 +22,27 @@ std::vector<PageResult> PageFetcher::load_together(const QStringList& urls, int 
     }
     return results;
 }
+
+PageFetcher::BackgroundLoad PageFetcher::start_background(const QString& url, int limit_ms)
+{
+    const int round_ms = 100;
+    const BackgroundLoad load = ++next_background_;
+    background_ended_[load] = load_together({url}, std::max(1, limit_ms / round_ms), round_ms, {}).front();
+    return load;
+}
+
+void PageFetcher::idle_background(int) {}
+
+std::optional<PageResult> PageFetcher::take_background(BackgroundLoad load)
+{
+    const auto ended = background_ended_.find(load);
+    if (ended == background_ended_.end())
+        return std::nullopt;
+    PageResult page = std::move(ended->second);
+    background_ended_.erase(ended);
+    return page;
+}
+
+void PageFetcher::stop_background() {}  // every load here has ended already
 
 }  // namespace qb

@@ -5,6 +5,8 @@
 // how it failed travels with it as a value for the log.
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
@@ -48,6 +50,20 @@ public:
     virtual std::vector<PageResult> load_together(const QStringList& urls, int rounds, int round_ms,
                                                   const std::function<void()>& between_rounds);
 
+    // Loads that run beside the caller's work, apart from the page in view: the
+    // pages the shop must hear of committed orders while the next orders are
+    // imported. Each ends by itself within limit_ms (then given up: not finished).
+    // Unless a fetcher does better, a load ends before start_background returns.
+    using BackgroundLoad = quint64;
+    virtual BackgroundLoad start_background(const QString& url, int limit_ms);
+    // Runs pending events for at most ms milliseconds, returning as soon as a
+    // background load ends; 0 runs only what is pending.
+    virtual void idle_background(int ms);
+    // The result of a background load that has ended, taken once; nothing while it runs.
+    virtual std::optional<PageResult> take_background(BackgroundLoad load);
+    // Gives up every background load in hand: their results are not finished.
+    virtual void stop_background();
+
     // Told once when the load started by the last start_load() has ended.
     std::function<void()> on_document_complete;
     // The code page of pages that declare none and are not UTF-8, or whose bytes
@@ -64,6 +80,10 @@ public:
     virtual void set_extra_ca_file(const QString& file) { extra_ca_file = file; }
     QString extra_ca_file;
     QString extra_ca_problem;
+
+protected:
+    BackgroundLoad next_background_ = 0;
+    std::map<BackgroundLoad, PageResult> background_ended_;
 };
 
 }  // namespace qb

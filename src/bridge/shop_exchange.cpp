@@ -152,6 +152,15 @@ std::vector<PageResult> ShopExchange::load_together(const QStringList& urls, con
     return pages;
 }
 
+std::optional<PageResult> ShopExchange::take_background(PageFetcher::BackgroundLoad load, const QString& url,
+                                                       const QString& step)
+{
+    std::optional<PageResult> page = fetcher_->take_background(load);
+    if (page)
+        log_failed_load(*page, url, step);
+    return page;
+}
+
 // A page that times out or fails is an empty page, as always; the log says so.
 void ShopExchange::log_failed_load()
 {

@@ -196,6 +196,17 @@ public:
     // as one load may take; each that fails or times out is logged, step naming
     // the work. The pages come in the order of urls.
     std::vector<PageResult> load_together(const QStringList& urls, const QString& step);
+    // A load (encoded already) that runs while the caller works on, given as long
+    // as a page may take; see PageFetcher. Its result is taken with
+    // take_background(), which logs a failure with step naming the work.
+    PageFetcher::BackgroundLoad start_background(const QString& url) const
+    {
+        return fetcher_->start_background(url, wait_rounds * wait_round_ms_);
+    }
+    std::optional<PageResult> take_background(PageFetcher::BackgroundLoad load, const QString& url, const QString& step);
+    void idle_background(int ms) const { fetcher_->idle_background(ms); }
+    void stop_background() const { fetcher_->stop_background(); }
+    bool giving_up() const { return fetcher_->give_up && fetcher_->give_up(); }
     // The page fetch: caption, the empty page, the URL; returns the page text after
     // the entity replacements (a failed load gives an empty text).
     QString fetch_page(const QString& caption, const QString& url, bool encode);

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -154,7 +155,10 @@ OrderReviewWindow::OrderReviewWindow(ShopExchange& bridge, DataModule& dbs, QWid
     close_timer_ = new QTimer(this);
     close_timer_->setSingleShot(true);
     close_timer_->setInterval(500);
-    connect(close_timer_, &QTimer::timeout, this, [this] { done(QDialog::Rejected); });
+    connect(close_timer_, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            done(QDialog::Rejected);
+    });
     // While another engine call runs (a cycle), no command of this window can start.
     guard_listener_ = bridge_.guard().on_change([this](bool busy) {
         // The window's own calls show their wait panel instead.
@@ -346,10 +350,17 @@ bool OrderReviewWindow::own_engine_call(Work&& work)
 
 void OrderReviewWindow::show_at_startup()
 {
+    // The start-up showing does its work without appearing: an empty window that
+    // flashes for half a second would tell the operator nothing. The engine stays
+    // taken for that half second, as while the window was up.
     own_engine_call([this] {
         const RaisedFlag showing{startup_showing_};
         configured_ = false;
-        exec();
+        QEventLoop wait;
+        connect(close_timer_, &QTimer::timeout, &wait, &QEventLoop::quit);
+        activate();
+        if (close_timer_->isActive())
+            wait.exec();
     });
 }
 

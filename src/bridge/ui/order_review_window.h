@@ -60,8 +60,8 @@ public:
     OrderReviewWindow(ShopExchange& bridge, DataModule& dbs, QWidget* parent = nullptr);
     ~OrderReviewWindow() override;
 
-    // The start-up showing: modal; the engine reads its configuration and the
-    // window closes itself 500 ms later. Holds the engine meanwhile.
+    // The start-up showing, without appearing on screen: the engine reads its
+    // configuration and tables, and the call ends 500 ms later. Holds the engine meanwhile.
     void show_at_startup();
     // The operator's showing: not modal, no closing timer, a download pass so
     // the grid holds the shop's current orders. A window already shown is

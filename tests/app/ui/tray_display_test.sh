@@ -229,8 +229,14 @@ wait_for 200 main_window || fail "the main window did not appear: $(cat "$work/q
 window=$(main_window)
 wait_for 50 is_viewable "$window" || fail "the main window was never shown"
 shoot "$window" "$shots/main-window.png"  # it hides after a second
-# It hides itself about a second after start.
-wait_for 200 is_hidden "$window" || fail "the main window did not hide itself"
+# It hides itself about a second after start; no empty order-review window
+# flashes meanwhile.
+for ((i = 0; i < 200; ++i)); do
+  [[ -z $(orders_window) ]] || fail "an empty order-review window showed at start"
+  is_hidden "$window" && break
+  sleep 0.1
+done
+is_hidden "$window" || fail "the main window did not hide itself"
 
 # The icon sits in the tray: a window of the program inside trayer's.
 tray_window=$(xdotool search --class trayer | head -n 1)
@@ -422,10 +428,6 @@ QT_SCALE_FACTOR=2 "$quillbay" --home "$work/home" >"$work/quillbay5.out" 2>&1 &
 app=$!
 pids+=($app)
 wait_for 200 main_window || fail "no main window at scale 2: $(cat "$work/quillbay5.out")"
-# The start-up showing of the order-review window comes and goes first.
-wait_for 50 orders_window
-wait_for 100 bash -c "[[ -z \$(xdotool search --onlyvisible --name '^Velmoor - Εισαγωγή γραμμών' 2>/dev/null) ]]" ||
-  fail "the start-up showing of the order-review window did not close at scale 2"
 click_main_until $((320 * 2)) $((324 * 2)) 100 orders_window ||  # "Παραγγελίες", at twice the scale
   fail "the orders button did not open the order-review window at scale 2"
 window=$(main_window)

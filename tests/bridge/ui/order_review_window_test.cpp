@@ -755,8 +755,8 @@ void OrderReviewWindowTest::tray_menu_and_main_window_open_the_window()
     QVERIFY(FormOfClassOpen(window.get()));
 }
 
-// At start-up the window is shown modally once and closes itself half a second
-// later. The configuration is read once per run: a change to the file reaches
+// At start-up the window does its showing's work unseen (no empty window
+// flashes) and ends it half a second later. The configuration is read once per run: a change to the file reaches
 // neither this showing nor the next.
 void OrderReviewWindowTest::the_startup_showing_closes_itself_and_the_configuration_is_the_runs()
 {
@@ -766,6 +766,7 @@ void OrderReviewWindowTest::the_startup_showing_closes_itself_and_the_configurat
     QElapsedTimer clock;
     QTimer::singleShot(0, window.get(), [&] {
         timer_seen = window->close_timer_active();
+        QVERIFY(!window->isVisible());
         QVERIFY(bridge->guard().busy());  // nothing else runs on the engine meanwhile
         clock.start();
         IniValue(dbs->cur + "bridge.ini", "Bridge", "orderlist", "http://second", IniMode::write);

@@ -1,0 +1,181 @@
+#include "app/shop_deliveries.h"
+
+#include "bridge/shop_exchange.h"
+#include "bridge/url_encode.h"
+
+namespace qb {
+namespace {
+
+// Entries written by earlier versions hold the plain URL.
+QString url_of(const Outbox::Entry& entry)
+{
+    return entry.encoded ? entry.url : URLEncode(entry.url);
+}
+
+QString step_of(const Outbox::Entry& entry)
+{
+    return entry.kind == Outbox::Kind::Confirmation ? QStringLiteral("confirmation") : QStringLiteral("stock figure");
+}
+
+constexpr int round_ms = 100;
+
+}  // namespace
+
+ShopDeliveries::ShopDeliveries(ShopExchange& bridge, Outbox& outbox, AnswerOf answer_of, int window)
+    : bridge_(bridge), outbox_(outbox), answer_of_(std::move(answer_of)), window_(std::max(window, 1))
+{
+}
+
+ShopDeliveries::~ShopDeliveries()
+{
+    give_up();
+}
+
+void ShopDeliveries::add(const std::optional<Outbox::Entry>& confirmation, const QList<Outbox::Entry>& figures, Told told)
+{
+    Order& order = orders_.emplace_back(Order{confirmation, figures, std::move(told)});
+    if (confirmation && !outbox_.stalled()) {
+        loads_.emplace(bridge_.start_background(url_of(*confirmation)), Load{*confirmation, &order});
+    } else {
+        if (confirmation && order.told)
+            order.told(Outbox::Answer::Deferred);
+        order.confirmation.reset();
+        start_figures(order);
+    }
+    look();
+}
+
+void ShopDeliveries::start_figures(Order& order)
+{
+    order.figures_started = true;
+    for (const Outbox::Entry& figure : order.figures)
+        start_figure(figure, order);
+}
+
+void ShopDeliveries::start_figure(const Outbox::Entry& figure, Order& order)
+{
+    if (outbox_.stalled())
+        return;  // it waits in the outbox
+    const QString& code = figure.key;
+    if (figure_on_its_way_.contains(code)) {
+        // Its turn comes when the item's figure on its way has been answered.
+        if (const auto waiting = figure_waiting_.constFind(code); waiting != figure_waiting_.cend())
+            --waiting->order->open;  // out of date: the newer figure goes instead
+        figure_waiting_.insert(code, Load{figure, &order});
+        ++order.open;
+        return;
+    }
+    const PageFetcher::BackgroundLoad load = bridge_.start_background(url_of(figure));
+    loads_.emplace(load, Load{figure, &order});
+    figure_on_its_way_.insert(code, load);
+    ++order.open;
+}
+
+void ShopDeliveries::ended(const Load& load, Outbox::Answer answer)
+{
+    if (answer == Outbox::Answer::Delivered)
+        answered_ << load.entry;
+    Order& order = *load.order;
+    if (load.entry.kind == Outbox::Kind::Confirmation) {
+        if (order.told)
+            order.told(answer);
+        order.confirmation.reset();
+        start_figures(order);
+        return;
+    }
+    const QString& code = load.entry.key;
+    figure_on_its_way_.remove(code);
+    --order.open;
+    if (!figure_waiting_.contains(code))
+        return;
+    const Load next = figure_waiting_.take(code);
+    --next.order->open;
+    start_figure(next.entry, *next.order);
+}
+
+void ShopDeliveries::look()
+{
+    bridge_.idle_background(0);
+    for (bool took = true; took;) {
+        took = false;
+        for (auto it = loads_.begin(); it != loads_.end();) {
+            const QString url = url_of(it->second.entry);
+            const std::optional<PageResult> page = bridge_.take_background(it->first, url, step_of(it->second.entry));
+            if (!page) {
+                ++it;
+                continue;
+            }
+            const Load load = it->second;
+            it = loads_.erase(it);
+            const Outbox::Answer answer = answer_of_(load.entry, *page);
+            outbox_.count(answer);
+            answering_ = answer != Outbox::Answer::TimedOut;
+            ended(load, answer);
+            took = true;  // what it let start may have ended already
+        }
+    }
+    drop_done_orders();
+    if (!answered_.isEmpty()) {
+        // One write for every page answered since the last look.
+        const QList<Outbox::Entry> answered = std::exchange(answered_, {});
+        outbox_.change({}, answered);
+    }
+}
+
+void ShopDeliveries::drop_done_orders()
+{
+    orders_.remove_if([](const Order& o) { return !o.confirmation && o.figures_started && o.open == 0; });
+}
+
+bool ShopDeliveries::wait_round(int ms)
+{
+    if (bridge_.giving_up())
+        return false;
+    bridge_.idle_background(ms);
+    look();
+    return true;
+}
+
+void ShopDeliveries::wait_for_room()
+{
+    while (static_cast<int>(orders_.size()) >= (answering_ ? window_ : 1))
+        if (!wait_round(round_ms)) {
+            give_up();
+            return;
+        }
+}
+
+void ShopDeliveries::finish()
+{
+    while (!orders_.empty())
+        if (!wait_round(round_ms)) {
+            give_up();
+            return;
+        }
+}
+
+void ShopDeliveries::give_up()
+{
+    if (orders_.empty() && loads_.empty())
+        return;
+    bridge_.stop_background();
+    for (const auto& [load, what] : loads_) {
+        bridge_.take_background(load, url_of(what.entry), step_of(what.entry));
+        if (what.entry.kind == Outbox::Kind::Confirmation && what.order->told)
+            what.order->told(Outbox::Answer::Deferred);
+    }
+    loads_.clear();
+    figure_on_its_way_.clear();
+    figure_waiting_.clear();
+    orders_.clear();
+    // What was answered before leaves the outbox; the rest waits there.
+    if (!answered_.isEmpty()) {
+        try {
+            outbox_.change({}, std::exchange(answered_, {}));
+        } catch (...) {
+            // Sent again by the next cycle: the shop takes a repeat as one.
+        }
+    }
+}
+
+}  // namespace qb
