@@ -13,7 +13,9 @@
 // after each cycle, and its peak: run with fewer orders to see that it follows
 // the order tables only. With --statements the cycle's ten costliest statements
 // are printed too; with --latency MS the shop answers every confirmation and
-// stock figure that much later, as a shop far away does.
+// stock figure that much later, as a shop far away does: the serial floor waits
+// for each order's pages in turn, while the cycle sends them as it imports the
+// next orders, so it is also set beside the database work alone.
 //   bench_cycle [orders] [--statements] [--latency MS]
 
 #include <QCoreApplication>
@@ -373,10 +375,12 @@ Figures scenario(int history_lines, int orders)
 
 void print(const char* history, const Figures& f, int orders)
 {
-    std::printf("%s cycle %.1f orders/s (%.2f s), floor %.1f orders/s (%.2f s: database %.2f s, pages %.2f s), "
-                "ratio %.2f (goal <= 1.5), to the database alone %.2f\n",
-                history, orders / f.cycle_s, f.cycle_s, orders / f.floor_s, f.floor_s, f.floor_s - f.floor_pages_s,
-                f.floor_pages_s, f.cycle_s / f.floor_s, f.cycle_s / (f.floor_s - f.floor_pages_s));
+    const double database_s = f.floor_s - f.floor_pages_s;
+    std::printf("%s cycle %.1f orders/s (%.2f s); serial floor %.1f orders/s (%.2f s: database %.2f s, then pages "
+                "%.2f s), time ratio %.2f (goal <= 1.2); database alone %.1f orders/s, the cycle at %.2f of it "
+                "(goal with a late shop >= 0.6)\n",
+                history, orders / f.cycle_s, f.cycle_s, orders / f.floor_s, f.floor_s, database_s, f.floor_pages_s,
+                f.cycle_s / f.floor_s, orders / database_s, database_s / f.cycle_s);
     std::fflush(stdout);
 }
 

@@ -31,9 +31,10 @@ ShopDeliveries::~ShopDeliveries()
     give_up();
 }
 
-void ShopDeliveries::add(const std::optional<Outbox::Entry>& confirmation, const QList<Outbox::Entry>& figures, Told told)
+void ShopDeliveries::add(const std::optional<Outbox::Entry>& confirmation, const QString& items_key,
+                         const QList<Outbox::Entry>& figures, Told told)
 {
-    Order& order = orders_.emplace_back(Order{confirmation, figures, std::move(told)});
+    Order& order = orders_.emplace_back(Order{confirmation, items_key, figures, std::move(told)});
     if (confirmation && !outbox_.stalled()) {
         loads_.emplace(bridge_.start_background(url_of(*confirmation)), Load{*confirmation, &order});
     } else {
@@ -54,8 +55,10 @@ void ShopDeliveries::start_figures(Order& order)
 
 void ShopDeliveries::start_figure(const Outbox::Entry& figure, Order& order)
 {
-    if (outbox_.stalled())
-        return;  // it waits in the outbox
+    if (outbox_.stalled()) {
+        to_put_ << figure;  // not tried: it waits in the outbox
+        return;
+    }
     const QString& code = figure.key;
     if (figure_on_its_way_.contains(code)) {
         // Its turn comes when the item's figure on its way has been answered.
@@ -73,9 +76,12 @@ void ShopDeliveries::start_figure(const Outbox::Entry& figure, Order& order)
 
 void ShopDeliveries::ended(const Load& load, Outbox::Answer answer)
 {
-    if (answer == Outbox::Answer::Delivered)
-        answered_ << load.entry;
     Order& order = *load.order;
+    const bool superseded = figure_waiting_.contains(load.entry.key) && load.entry.kind != Outbox::Kind::Confirmation;
+    if (answer == Outbox::Answer::Delivered)
+        to_remove_ << Outbox::Entry{load.entry.kind, load.entry.key, QString()};  // with an older one waiting
+    else if (load.entry.kind == Outbox::Kind::StockFigure && !superseded)
+        to_put_ << load.entry;  // before a newer figure of the item can be answered
     if (load.entry.kind == Outbox::Kind::Confirmation) {
         if (order.told)
             order.told(answer);
@@ -115,16 +121,27 @@ void ShopDeliveries::look()
         }
     }
     drop_done_orders();
-    if (!answered_.isEmpty()) {
-        // One write for every page answered since the last look.
-        const QList<Outbox::Entry> answered = std::exchange(answered_, {});
-        outbox_.change({}, answered);
-    }
+    write_outbox();  // once for every page answered since the last look
 }
 
 void ShopDeliveries::drop_done_orders()
 {
-    orders_.remove_if([](const Order& o) { return !o.confirmation && o.figures_started && o.open == 0; });
+    orders_.remove_if([this](const Order& o) {
+        if (o.confirmation || !o.figures_started || o.open > 0)
+            return false;
+        // Its figures are seen to: those not taken wait in the outbox instead of the items' record.
+        if (!o.items_key.isEmpty())
+            to_remove_ << Outbox::Entry{Outbox::Kind::ItemFigures, o.items_key, QString()};
+        return true;
+    });
+}
+
+void ShopDeliveries::write_outbox()
+{
+    if (to_put_.isEmpty() && to_remove_.isEmpty())
+        return;
+    const QList<Outbox::Entry> put = std::exchange(to_put_, {}), removed = std::exchange(to_remove_, {});
+    outbox_.change(put, removed);
 }
 
 bool ShopDeliveries::wait_round(int ms)
@@ -168,13 +185,12 @@ void ShopDeliveries::give_up()
     figure_on_its_way_.clear();
     figure_waiting_.clear();
     orders_.clear();
-    // What was answered before leaves the outbox; the rest waits there.
-    if (!answered_.isEmpty()) {
-        try {
-            outbox_.change({}, std::exchange(answered_, {}));
-        } catch (...) {
-            // Sent again by the next cycle: the shop takes a repeat as one.
-        }
+    // What was answered leaves the outbox; the items' records of the orders
+    // still on their way stay, and the next cycle works their figures out again.
+    try {
+        write_outbox();
+    } catch (...) {
+        // Sent again by the next cycle: the shop takes a repeat as one.
     }
 }
 

@@ -3,10 +3,12 @@
 // imports the next orders: a shop far away answers each page late, and the
 // database need not wait for it.
 //
-// Every page is in the outbox before it leaves, so an order's pages are never
-// lost: whatever has not been answered when the program stops, or when the
-// shop fails it, waits there for the next cycle. Per order, the shop hears the
-// same as when each page was waited for:
+// Nothing is lost on the way: an order's confirmation is in the outbox before
+// it leaves, and so is the record of the items whose figures it changed, which
+// goes only when each figure was answered or, not taken, put in the outbox in
+// its place. A program that stops, or is killed, leaves the next cycle the
+// confirmation to send and the figures to work out again. Per order, the shop
+// hears the same as when each page was waited for:
 // - the confirmation first, then the order's stock figures;
 // - an item's figure leaves only once the item's previous figure was answered
 //   (a newer figure waiting its turn replaces an older one: only the latest
@@ -45,9 +47,11 @@ public:
     ShopDeliveries(const ShopDeliveries&) = delete;
     ShopDeliveries& operator=(const ShopDeliveries&) = delete;
 
-    // An order's pages, already in the outbox: its confirmation (none when
-    // confirmation is null) and its stock figures, sent in that order.
-    void add(const std::optional<Outbox::Entry>& confirmation, const QList<Outbox::Entry>& figures, Told told);
+    // An order's pages: its confirmation, waiting in the outbox (none when
+    // null), then its stock figures; items_key names the outbox's record of its
+    // items (empty: none), taken out once the figures are seen to.
+    void add(const std::optional<Outbox::Entry>& confirmation, const QString& items_key,
+             const QList<Outbox::Entry>& figures, Told told);
     // Takes the loads that have ended, and starts what may start now.
     void look();
     // Waits until fewer than `window` orders are on their way.
@@ -62,6 +66,7 @@ public:
 private:
     struct Order {
         std::optional<Outbox::Entry> confirmation;
+        QString items_key;
         QList<Outbox::Entry> figures;
         Told told;
         bool figures_started = false;
@@ -75,6 +80,7 @@ private:
     void start_figure(const Outbox::Entry& figure, Order& order);
     void ended(const Load& load, Outbox::Answer answer);
     void drop_done_orders();
+    void write_outbox();
     // One round of waiting on the loads, ms at most; false when the program stops.
     bool wait_round(int ms);
 
@@ -87,7 +93,8 @@ private:
     std::map<PageFetcher::BackgroundLoad, Load> loads_;
     QHash<QString, PageFetcher::BackgroundLoad> figure_on_its_way_;  // item code -> its load
     QHash<QString, Load> figure_waiting_;                            // item code -> the next figure
-    QList<Outbox::Entry> answered_;  // delivered, to be taken out of the outbox together
+    // The outbox's changes, written together: what waits, and what goes.
+    QList<Outbox::Entry> to_put_, to_remove_;
 };
 
 }  // namespace qb

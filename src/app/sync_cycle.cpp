@@ -833,16 +833,16 @@ void SyncCycle::complete_order(const OnlineOrder& order, const QString& referenc
     if (order_outcome_)
         order_outcome_->document = document;
     // The shop hears of the order while the next orders are imported: its
-    // confirmation first, then the figures of its items, which wait in the
-    // outbox before they leave.
+    // confirmation first, then the figures of its items. The record of the
+    // items stays in the outbox until every figure is answered or waits there.
     std::optional<Outbox::Entry> confirmation;
     if (!reference.isEmpty())
         confirmation = outbox_->find(Outbox::Kind::Confirmation, reference);
     QList<Outbox::Entry> figures;
+    QString items_key;
     if (!items.isEmpty()) {
         figures = write_stock_figures(items);
-        // Committed and queued: nothing is left to do for the items.
-        outbox_->change(figures, {Outbox::Entry{Outbox::Kind::ItemFigures, pvlhseis.as_string(QStringLiteral("Sxetika")), QString()}});
+        items_key = pvlhseis.as_string(QStringLiteral("Sxetika"));
     }
     ShopDeliveries::Told told;
     if (order_outcome_) {
@@ -854,7 +854,7 @@ void SyncCycle::complete_order(const OnlineOrder& order, const QString& referenc
                                                        + outbox_reason(Outbox::Kind::Confirmation, reference);
         };
     }
-    deliveries_->add(confirmation, figures, std::move(told));
+    deliveries_->add(confirmation, items_key, figures, std::move(told));
 }
 
 QList<Outbox::Entry> SyncCycle::write_stock_figures(const QList<Outbox::Item>& items)

@@ -480,6 +480,48 @@ TEST_F(Cycle, AStalledShopBoundsTheCycleAndTheNextOneSends)
     EXPECT_EQ(requests_since(seen, "/stock.php"), QStringList{"/stock.php?code=EL-001&qty=-3"});
 }
 
+// A shop that answers late does not hold the next orders up: while an order's
+// confirmation is on its way the next orders are imported and confirmed. Each
+// order's figure of the one item leaves after its confirmation, never before an
+// earlier figure of the item was answered, and the last one sent is the latest.
+TEST_F(Cycle, OrdersGoOnWhileTheShopAnswersLate)
+{
+    put_orders({8001, 8002, 8003, 8004});
+    shop.rules({"/confirm.php* delay=1000 confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
+    start();
+    const CycleReport report = run();
+    EXPECT_EQ(report.imported, 4) << report.fatal.toStdString();
+    EXPECT_EQ(report.outbox_waiting, 0);
+    for (const CycleReport::Order& order : report.orders)
+        EXPECT_EQ(order.confirmation, "delivered") << order.orderid.toStdString();
+
+    QStringList pages;
+    for (const QString& request : requests_since(0, "/"))
+        if (request.startsWith("/confirm.php") || request.startsWith("/stock.php"))
+            pages << request;
+    auto at = [&](const QString& part) {
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            if (pages[i].contains(part))
+                return i;
+        return qsizetype(-1);
+    };
+    // The first order goes alone; then 8003 is confirmed while 8002's confirmation is still out.
+    ASSERT_GE(at("order=8003"), 0) << pages.join('\n').toStdString();
+    for (qsizetype i = at("order=8002") + 1; i < at("order=8003"); ++i)
+        EXPECT_FALSE(pages[i].startsWith("/stock.php")) << pages.join('\n').toStdString();
+    // One figure of the item at a time, in the order of the orders, the latest last.
+    int previous = 0;
+    for (const QString& page : pages) {
+        if (!page.startsWith("/stock.php"))
+            continue;
+        const int qty = page.section("qty=", 1).toInt();
+        EXPECT_LT(qty, previous) << pages.join('\n').toStdString();
+        previous = qty;
+    }
+    EXPECT_EQ(previous, -4);
+    EXPECT_EQ(count("select \"Diauesimothta\" from \"apouhkh\" where \"Kvdikos\" = 'EL-001'"), -4);
+}
+
 // Figures left waiting (one an item, the latest) go out side by side at the
 // start of the next cycle, after its confirmations; one the shop refuses again
 // waits on, the rest are gone.
