@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="el_GR">
 <context>
+    <name>QGnomeTheme</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;Εντάξει</translation>
+    </message>
+</context>
+<context>
     <name>QPlatformTheme</name>
     <message>
         <source>OK</source>
@@ -436,7 +443,7 @@
     </message>
     <message>
         <source>Empty shipping address</source>
-        <translation>Κενή διεύθυνση αποστολής</translation>
+        <translation>Κενή διεύθ. αποστολής</translation>
     </message>
     <message>
         <source>Modify old documents</source>

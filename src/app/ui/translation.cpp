@@ -8,11 +8,13 @@ namespace qb {
 namespace {
 
 // Qt's own texts on the buttons of our message boxes. Qt's translations are
-// not shipped with the program; ours carry the few that the windows show.
+// not shipped with the program; ours carry the few that the windows show (a
+// GNOME desktop's theme names "OK" its own way).
 [[maybe_unused]] const char* const toolkit_texts[] = {
     QT_TRANSLATE_NOOP("QPlatformTheme", "OK"),
     QT_TRANSLATE_NOOP("QPlatformTheme", "&Yes"),
     QT_TRANSLATE_NOOP("QPlatformTheme", "&No"),
+    QT_TRANSLATE_NOOP("QGnomeTheme", "&OK"),
 };
 
 // One translation at a time: a second call replaces the first instead of stacking on it.
