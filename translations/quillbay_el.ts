@@ -563,6 +563,13 @@
     </message>
 </context>
 <context>
+    <name>qb::Notifier</name>
+    <message>
+        <source>Σίγουρα;</source>
+        <translation>Σίγουρα;</translation>
+    </message>
+</context>
+<context>
     <name>qb::OrderColumns</name>
     <message>
         <source>Αρ.παραγγελίας</source>

@@ -563,6 +563,13 @@ Log lines (%1):
     </message>
 </context>
 <context>
+    <name>qb::Notifier</name>
+    <message>
+        <source>Σίγουρα;</source>
+        <translation>Are you sure?</translation>
+    </message>
+</context>
+<context>
     <name>qb::OrderColumns</name>
     <message>
         <source>Αρ.παραγγελίας</source>

@@ -112,7 +112,8 @@ std::optional<CommandAnswer> ShopExchange::reset_orders()
 {
     if (config_.deletetmp.isEmpty())
         return std::nullopt;
-    if (!dbs_.notifier().question(QStringLiteral("Σίγουρα;")))
+    // Marked: the windows' notifier shows it in their language.
+    if (!dbs_.notifier().question(QStringLiteral(QT_TRANSLATE_NOOP("qb::Notifier", "Σίγουρα;"))))
         return std::nullopt;
     const PageResult& page =
         load_page(QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "Επαναφορά παραγγελιών")), config_.deletetmp, true);
