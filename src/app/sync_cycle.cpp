@@ -139,17 +139,19 @@ SyncCycle::SyncCycle(DataModule& dbs, ShopExchange& bridge, Calculations& calc, 
                        LogCode::history_not_written);
     }
     outbox_->send = [this](const Outbox::Entry& entry) {
+        // The step names the log line and, marked for translation, the wait caption.
         return answer_of(entry, bridge_.load(entry.encoded ? entry.url : URLEncode(entry.url),
                                              entry.kind == Outbox::Kind::Confirmation
-                                                 ? QStringLiteral("confirmation")
-                                                 : QStringLiteral("stock figure")));
+                                                 ? QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "confirmation"))
+                                                 : QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "stock figure"))));
     };
     outbox_->send_together = [this](const QList<Outbox::Entry>& entries) {
         QStringList urls;
         for (const Outbox::Entry& entry : entries)
             urls << (entry.encoded ? entry.url : URLEncode(entry.url));
         QList<Outbox::Answer> answers;
-        const std::vector<PageResult> pages = bridge_.load_together(urls, QStringLiteral("stock figure"));
+        const std::vector<PageResult> pages =
+            bridge_.load_together(urls, QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "stock figure")));
         for (qsizetype i = 0; i < static_cast<qsizetype>(pages.size()) && i < entries.size(); ++i)
             answers << answer_of(entries[i], pages[static_cast<size_t>(i)]);
         return answers;

@@ -15,7 +15,8 @@
 namespace qb {
 namespace {
 
-const QString wait_caption = QStringLiteral("Παρακαλώ περιμένετε");
+// The wait captions and step names are marked for the windows, which translate them where they show them.
+const QString wait_caption = QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "Παρακαλώ περιμένετε"));
 
 using FieldTexts = QList<QPair<QString, QString>>;
 
@@ -95,7 +96,7 @@ std::vector<CommandAnswer> ShopExchange::complete_orders(const QStringList& orde
         [&](const QString& orderid) {
             return ConfirmationUrl(config_.confirmorder, QString(), doc_type, orderid, config_.urlcharset.toLatin1());
         },
-        QStringLiteral("Ολοκλήρωση παραγγελίας"));
+        QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "Ολοκλήρωση παραγγελίας")));
 }
 
 std::vector<CommandAnswer> ShopExchange::cancel_orders(const QStringList& orderids)
@@ -104,16 +105,18 @@ std::vector<CommandAnswer> ShopExchange::cancel_orders(const QStringList& orderi
         return {};
     return run_order_command(
         orderids, [&](const QString& orderid) { return shop_url().text(config_.cancelorder).value(orderid).encoded(); },
-        QStringLiteral("Ακύρωση παραγγελίας"));
+        QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "Ακύρωση παραγγελίας")));
 }
 
 std::optional<CommandAnswer> ShopExchange::reset_orders()
 {
     if (config_.deletetmp.isEmpty())
         return std::nullopt;
-    if (!dbs_.notifier().question(QStringLiteral("Σίγουρα;")))
+    // Marked: the windows' notifier shows it in their language.
+    if (!dbs_.notifier().question(QStringLiteral(QT_TRANSLATE_NOOP("qb::Notifier", "Σίγουρα;"))))
         return std::nullopt;
-    const PageResult& page = load_page(QStringLiteral("Επαναφορά παραγγελιών"), config_.deletetmp, true);
+    const PageResult& page =
+        load_page(QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "Επαναφορά παραγγελιών")), config_.deletetmp, true);
     CommandAnswer answer{QString(), page.finished && !page.failed(), page.finished ? page.error : page_error()};
     // The items' shop flags go with the shop's own reset only.
     if (!answer.loaded)

@@ -258,10 +258,15 @@ DownloadResult ShopExchange::download_pass()
     last_failure_.clear();  // what the shop said to the outbox before the pass is not the pass's
     // What was stored counts, also when a later step ends the pass early.
     try {
-        run_record_pass(customers_pass_, config_.modifiedcustomers, QStringLiteral("Λήψη πελατών από το διαδίκτυο"),
-                        false, config_.customersconfirm, QStringLiteral("Επιβεβαίωση λήψης πελατών"), result.customers);
-        run_record_pass(products_pass_, config_.modifiedproducts, QStringLiteral("Λήψη ειδών από το διαδίκτυο"), true,
-                        config_.productsconfirm, QStringLiteral("Επιβεβαίωση λήψης ειδών"), result.products);
+        // The captions are marked for the windows, which translate them where they show them.
+        run_record_pass(customers_pass_, config_.modifiedcustomers,
+                        QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "Λήψη πελατών από το διαδίκτυο")), false,
+                        config_.customersconfirm,
+                        QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "Επιβεβαίωση λήψης πελατών")), result.customers);
+        run_record_pass(products_pass_, config_.modifiedproducts,
+                        QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "Λήψη ειδών από το διαδίκτυο")), true,
+                        config_.productsconfirm,
+                        QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "Επιβεβαίωση λήψης ειδών")), result.products);
         if (!config_.orderlist.isEmpty())
             result.orders = load_orders();
     } catch (...) {

@@ -20,8 +20,9 @@
 namespace qb {
 namespace {
 
-const QString orders_caption = QStringLiteral("Λήψη παραγγελιών από το διαδίκτυο");
-const QString order_caption = QStringLiteral("Λήψη παραγγελίας από το διαδίκτυο");
+// Wait captions, marked for the windows, which translate them where they show them.
+const QString orders_caption = QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "Λήψη παραγγελιών από το διαδίκτυο"));
+const QString order_caption = QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "Λήψη παραγγελίας από το διαδίκτυο"));
 
 // The charges an order carries besides its lines, each a line of its own.
 struct Charge {
@@ -470,7 +471,8 @@ QStringList ShopExchange::import_orders(const std::vector<int>& rows)
 
     QString ids;
     if (rows.size() > 1) {
-        view_->show_wait(QStringLiteral("Παρακαλώ περιμένετε"), 0, static_cast<int>(rows.size()));
+        view_->show_wait(QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "Παρακαλώ περιμένετε")), 0,
+                         static_cast<int>(rows.size()));
         int done = 0;
         QStringList opened;
         for (const int row : rows) {

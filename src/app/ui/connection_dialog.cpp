@@ -49,7 +49,7 @@ ConnectionDialog::ConnectionDialog(QString program_folder, const QString& proble
     : QDialog(parent), folder_(std::move(program_folder)), settings_(std::move(settings))
 {
     setObjectName(QStringLiteral("connection_dialog"));
-    setWindowTitle(QStringLiteral("Σύνδεση"));
+    setWindowTitle(tr("Σύνδεση"));
     setFont(window_font());
 
     problem_label = result_label(this, "problem");
@@ -57,17 +57,17 @@ ConnectionDialog::ConnectionDialog(QString program_folder, const QString& proble
     problem_label->setVisible(!problem.isEmpty());
     problem_label->setStyleSheet(QStringLiteral("QLabel { color: #a00000; }"));
 
-    auto* database_box = new QGroupBox(QStringLiteral("Βάση δεδομένων"), this);
+    auto* database_box = new QGroupBox(tr("Βάση δεδομένων"), this);
     auto* database_form = new QFormLayout(database_box);
     location = line_edit(database_box, "db_location");
-    location->setPlaceholderText(QStringLiteral("/srv/erp/main.fdb, διακομιστής:/διαδρομή ή διακομιστής/θύρα:ψευδώνυμο"));
+    location->setPlaceholderText(tr("/srv/erp/main.fdb, διακομιστής:/διαδρομή ή διακομιστής/θύρα:ψευδώνυμο"));
     user = line_edit(database_box, "db_username");
     password = line_edit(database_box, "db_password");
     password->setEchoMode(QLineEdit::Password);
-    database_form->addRow(QStringLiteral("&Θέση:"), location);
-    database_form->addRow(QStringLiteral("&Χρήστης:"), user);
-    database_form->addRow(QStringLiteral("&Κωδικός:"), password);
-    database_test = new QPushButton(QStringLiteral("&Δοκιμή"), database_box);
+    database_form->addRow(tr("&Θέση:"), location);
+    database_form->addRow(tr("&Χρήστης:"), user);
+    database_form->addRow(tr("&Κωδικός:"), password);
+    database_test = new QPushButton(tr("&Δοκιμή"), database_box);
     database_test->setObjectName(QStringLiteral("db_test"));
     database_test->setAutoDefault(false);
     database_result = result_label(database_box, "db_result");
@@ -76,33 +76,33 @@ ConnectionDialog::ConnectionDialog(QString program_folder, const QString& proble
     database_row->addWidget(database_result, 1);
     database_form->addRow(database_row);
 
-    auto* shop_box = new QGroupBox(QStringLiteral("Κατάστημα"), this);
+    auto* shop_box = new QGroupBox(tr("Κατάστημα"), this);
     auto* shop_form = new QFormLayout(shop_box);
     base = line_edit(shop_box, "shop_base");
     base->setPlaceholderText(QStringLiteral("https://www.katastima.gr/quillbay"));
     key = line_edit(shop_box, "shop_key");
     key->setEchoMode(QLineEdit::PasswordEchoOnEdit);
-    fill = new QPushButton(QStringLiteral("Σ&υμπλήρωση σελίδων"), shop_box);
+    fill = new QPushButton(tr("Σ&υμπλήρωση σελίδων"), shop_box);
     fill->setObjectName(QStringLiteral("shop_fill"));
     fill->setAutoDefault(false);
     auto* base_row = new QHBoxLayout;
     base_row->addWidget(base, 1);
     base_row->addWidget(fill);
-    shop_form->addRow(QStringLiteral("Δ&ιεύθυνση:"), base_row);
-    shop_form->addRow(QStringLiteral("Κ&λειδί:"), key);
+    shop_form->addRow(tr("Δ&ιεύθυνση:"), base_row);
+    shop_form->addRow(tr("Κ&λειδί:"), key);
     orderlist = line_edit(shop_box, "orderlist");
     selectedorder = line_edit(shop_box, "selectedorder");
     confirmorder = line_edit(shop_box, "confirmorder");
     productavailability = line_edit(shop_box, "productavailability");
     modifiedcustomers = line_edit(shop_box, "modifiedcustomers");
     modifiedproducts = line_edit(shop_box, "modifiedproducts");
-    shop_form->addRow(QStringLiteral("Λίστα παραγγελιών:"), orderlist);
-    shop_form->addRow(QStringLiteral("Γραμμές παραγγελίας:"), selectedorder);
-    shop_form->addRow(QStringLiteral("Επιβεβαίωση:"), confirmorder);
-    shop_form->addRow(QStringLiteral("Απόθεμα:"), productavailability);
-    shop_form->addRow(QStringLiteral("Πελάτες:"), modifiedcustomers);
-    shop_form->addRow(QStringLiteral("Είδη:"), modifiedproducts);
-    shop_test = new QPushButton(QStringLiteral("Δο&κιμή"), shop_box);
+    shop_form->addRow(tr("Λίστα παραγγελιών:"), orderlist);
+    shop_form->addRow(tr("Γραμμές παραγγελίας:"), selectedorder);
+    shop_form->addRow(tr("Επιβεβαίωση:"), confirmorder);
+    shop_form->addRow(tr("Απόθεμα:"), productavailability);
+    shop_form->addRow(tr("Πελάτες:"), modifiedcustomers);
+    shop_form->addRow(tr("Είδη:"), modifiedproducts);
+    shop_test = new QPushButton(tr("Δο&κιμή"), shop_box);
     shop_test->setObjectName(QStringLiteral("shop_test"));
     shop_test->setAutoDefault(false);
     shop_result = result_label(shop_box, "shop_result");
@@ -112,10 +112,10 @@ ConnectionDialog::ConnectionDialog(QString program_folder, const QString& proble
     shop_form->addRow(shop_row);
 
     auto* buttons = new QDialogButtonBox(this);
-    save_button = buttons->addButton(QStringLiteral("&Αποθήκευση"), QDialogButtonBox::AcceptRole);
+    save_button = buttons->addButton(tr("&Αποθήκευση"), QDialogButtonBox::AcceptRole);
     save_button->setObjectName(QStringLiteral("save"));
     save_button->setDefault(true);
-    buttons->addButton(QStringLiteral("Ά&κυρο"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancel"));
+    buttons->addButton(tr("Ά&κυρο"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancel"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(problem_label);
@@ -175,7 +175,7 @@ void ConnectionDialog::fill_from_base()
     while (root.endsWith(QLatin1Char('/')))
         root.chop(1);
     if (root.isEmpty()) {
-        shop_result->setText(QStringLiteral("Γράψτε πρώτα τη διεύθυνση του καταστήματος."));
+        shop_result->setText(tr("Γράψτε πρώτα τη διεύθυνση του καταστήματος."));
         return;
     }
     if (!root.contains(QLatin1String("://")))
@@ -205,9 +205,9 @@ QString ConnectionDialog::test_database()
                               text(settings_file(), "DB", "port", QStringLiteral("3050")).toInt());
     QString sentence;
     if (location->text().trimmed().isEmpty()) {
-        sentence = QStringLiteral("Γράψτε τη θέση της βάσης δεδομένων.");
+        sentence = tr("Γράψτε τη θέση της βάσης δεδομένων.");
     } else if (!where.error.isEmpty()) {
-        sentence = QStringLiteral("Η θέση δεν είναι σωστή: %1.").arg(where.error);
+        sentence = tr("Η θέση δεν είναι σωστή: %1.").arg(where.error);
     } else {
         fb::ConnectParams params;
         params.host = where.host;
@@ -216,21 +216,21 @@ QString ConnectionDialog::test_database()
         params.user = user->text();
         params.password = password->text();
         database_test->setEnabled(false);
-        database_result->setText(QStringLiteral("Σύνδεση…"));
+        database_result->setText(tr("Σύνδεση…"));
         database_result->repaint();
         try {
             QString reason;
             if (!fb::Client::available(&reason))
                 throw std::runtime_error(reason.toStdString());
             fb::Attachment attachment(params);
-            sentence = QStringLiteral("Η σύνδεση πέτυχε: %1.")
+            sentence = tr("Η σύνδεση πέτυχε: %1.")
                            .arg(where.host.isEmpty() ? params.path : where.host + QStringLiteral(":") + params.path);
         } catch (const fb::Error& e) {
             const std::optional<StartupCause> cause = startup_cause(e, where, params.user, CurrentUserName());
             sentence = cause ? cause->headline + QLatin1Char(' ') + cause->advice
-                             : QStringLiteral("Η σύνδεση απέτυχε: %1").arg(e.message());
+                             : tr("Η σύνδεση απέτυχε: %1").arg(e.message());
         } catch (const std::exception& e) {
-            sentence = QStringLiteral("Η σύνδεση απέτυχε: %1").arg(QString::fromUtf8(e.what()));
+            sentence = tr("Η σύνδεση απέτυχε: %1").arg(QString::fromUtf8(e.what()));
         }
         database_test->setEnabled(true);
     }
@@ -242,12 +242,12 @@ QString ConnectionDialog::test_shop()
 {
     const QString url = orderlist->text().trimmed();
     if (url.isEmpty()) {
-        const QString sentence = QStringLiteral("Γράψτε τη σελίδα της λίστας παραγγελιών (ή τη διεύθυνση και «Συμπλήρωση»).");
+        const QString sentence = tr("Γράψτε τη σελίδα της λίστας παραγγελιών (ή τη διεύθυνση και «Συμπλήρωση»).");
         shop_result->setText(sentence);
         return sentence;
     }
     shop_test->setEnabled(false);
-    shop_result->setText(QStringLiteral("Φόρτωση…"));
+    shop_result->setText(tr("Φόρτωση…"));
     NetPageFetcher fetcher;
     const QString cafile = text(bridge_file(), "Bridge", "cafile").trimmed();
     if (!cafile.isEmpty())
@@ -260,12 +260,12 @@ QString ConnectionDialog::test_shop()
     QString sentence;
     if (!page.finished) {
         fetcher.stop();
-        sentence = QStringLiteral("Το κατάστημα δεν απάντησε σε %1 δευτερόλεπτα (%2).").arg(shop_wait_ms / 1000).arg(MaskUrlForLog(url));
+        sentence = tr("Το κατάστημα δεν απάντησε σε %1 δευτερόλεπτα (%2).").arg(shop_wait_ms / 1000).arg(MaskUrlForLog(url));
     } else if (page.failed()) {
-        sentence = page.http_status > 0 ? QStringLiteral("Το κατάστημα απάντησε με σφάλμα HTTP %1 (%2).")
+        sentence = page.http_status > 0 ? tr("Το κατάστημα απάντησε με σφάλμα HTTP %1 (%2).")
                                               .arg(page.http_status)
                                               .arg(MaskUrlForLog(url))
-                                        : QStringLiteral("Το κατάστημα δεν βρέθηκε: %1 (%2).").arg(page.error, MaskUrlForLog(url));
+                                        : tr("Το κατάστημα δεν βρέθηκε: %1 (%2).").arg(page.error, MaskUrlForLog(url));
     } else {
         const QStringList lines = PayloadLinesOfUtf8(page.text_utf8);
         const bool listing = text(bridge_file(), "Bridge", "dirtype", QStringLiteral("1")).trimmed() == QLatin1String("0");
@@ -274,7 +274,7 @@ QString ConnectionDialog::test_shop()
             orders = OrderFileNames(page.text()).size();
         else if (PageQualifies(lines))
             orders = lines.size() - 1;
-        sentence = QStringLiteral("Η σύνδεση πέτυχε: %1 παραγγελίες στη λίστα.").arg(orders);
+        sentence = tr("Η σύνδεση πέτυχε: %1 παραγγελίες στη λίστα.").arg(orders);
     }
     shop_test->setEnabled(true);
     shop_result->setText(sentence);
@@ -305,7 +305,7 @@ bool ConnectionDialog::save()
             write(bridge_file(), "Bridge", "dirtype", QStringLiteral("1"));
         return true;
     } catch (const std::exception& e) {
-        problem_label->setText(QStringLiteral("Οι ρυθμίσεις δεν αποθηκεύτηκαν: %1").arg(QString::fromUtf8(e.what())));
+        problem_label->setText(tr("Οι ρυθμίσεις δεν αποθηκεύτηκαν: %1").arg(QString::fromUtf8(e.what())));
         problem_label->setVisible(true);
         return false;
     }

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include <QCoreApplication>
 #include <QDialog>
 
 #include "common/ini_file.h"
@@ -25,6 +26,8 @@ class QPushButton;
 namespace qb {
 
 class ConnectionDialog : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(qb::ConnectionDialog)
+
 public:
     // How a key is read or written (IniValue's arguments); the files themselves by
     // default, the data module's settings store (table or files, profiles) once it runs.

@@ -1,6 +1,7 @@
 #include "app/ui/gui_notifier.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
 
@@ -18,6 +19,11 @@ QString GuiNotifier::box_text(const QString& text)
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t;
+}
+
+QString GuiNotifier::shown_text(const QString& text)
+{
+    return box_text(QCoreApplication::translate("qb::Notifier", text.toUtf8().constData()));
 }
 
 // The splash stays on top of every window: a box shown while it is up would lie
@@ -38,14 +44,14 @@ void GuiNotifier::information(const QString& text)
 {
     said << box_text(text);
     if (!quiet)
-        with_splash_aside([&] { return QMessageBox::information(parent_, box_title, box_text(text)); });
+        with_splash_aside([&] { return QMessageBox::information(parent_, box_title, shown_text(text)); });
 }
 
 void GuiNotifier::warning(const QString& text)
 {
     said << box_text(text);
     if (!quiet)
-        with_splash_aside([&] { return QMessageBox::warning(parent_, box_title, box_text(text)); });
+        with_splash_aside([&] { return QMessageBox::warning(parent_, box_title, shown_text(text)); });
 }
 
 bool GuiNotifier::question(const QString& text)
@@ -54,7 +60,7 @@ bool GuiNotifier::question(const QString& text)
     if (scripted_answer != 0)
         return scripted_answer > 0;
     return with_splash_aside([&] {
-               return QMessageBox::question(parent_, box_title, box_text(text), QMessageBox::Yes | QMessageBox::No,
+               return QMessageBox::question(parent_, box_title, shown_text(text), QMessageBox::Yes | QMessageBox::No,
                                             QMessageBox::No);
            })
            == QMessageBox::Yes;

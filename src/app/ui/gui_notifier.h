@@ -43,6 +43,9 @@ public:
 
 private:
     static QString box_text(const QString& text);
+    // What a box shows: a text the core marked for translation (context
+    // "qb::Notifier") in the windows' language, any other as it came.
+    static QString shown_text(const QString& text);
     template <typename Box> auto with_splash_aside(Box box);
     Splash* splash_ = nullptr;
     QWidget* parent_ = nullptr;

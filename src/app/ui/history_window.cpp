@@ -33,15 +33,15 @@ constexpr int key_role = Qt::UserRole + 2;      // the order id or record key th
 QString result_text(const QString& result)
 {
     if (result == QLatin1String(CycleReport::imported_result))
-        return QStringLiteral("Καταχωρήθηκε");
+        return HistoryWindow::tr("Καταχωρήθηκε");
     if (result == QLatin1String(CycleReport::reimported_result))
-        return QStringLiteral("Καταχωρήθηκε ξανά");
+        return HistoryWindow::tr("Καταχωρήθηκε ξανά");
     if (result == QLatin1String(CycleReport::skipped_result))
-        return QStringLiteral("Παραλείφθηκε");
+        return HistoryWindow::tr("Παραλείφθηκε");
     if (result == QLatin1String(CycleReport::waiting_result))
-        return QStringLiteral("Σε αναμονή");
+        return HistoryWindow::tr("Σε αναμονή");
     if (result == QLatin1String(CycleReport::failed_result))
-        return QStringLiteral("Απέτυχε");
+        return HistoryWindow::tr("Απέτυχε");
     return result;
 }
 
@@ -49,20 +49,31 @@ QString result_text(const QString& result)
 QString confirmation_text(const QString& fate)
 {
     if (fate == QLatin1String("delivered"))
-        return QStringLiteral("Παραδόθηκε");
+        return HistoryWindow::tr("Παραδόθηκε");
     const QString waiting = QStringLiteral("waiting in the outbox: ");
     if (fate.startsWith(waiting))
-        return QStringLiteral("Σε αναμονή: ") + fate.mid(waiting.size());
+        return HistoryWindow::tr("Σε αναμονή: %1").arg(fate.mid(waiting.size()));
     return fate;
+}
+
+// What waits in the outbox, as the history names it ("confirmation", "stock figure").
+QString kind_text(const QString& kind)
+{
+    static const char* const kinds[] = {QT_TRANSLATE_NOOP("qb::HistoryWindow", "confirmation"),
+                                        QT_TRANSLATE_NOOP("qb::HistoryWindow", "stock figure")};
+    for (const char* known : kinds)
+        if (kind == QLatin1String(known))
+            return HistoryWindow::tr(known);
+    return kind;
 }
 
 QString mode_text(const QString& mode)
 {
     if (mode == QLatin1String("once"))
-        return QStringLiteral("μία φορά (--once)");
+        return HistoryWindow::tr("μία φορά (--once)");
     if (mode == QLatin1String("headless"))
-        return QStringLiteral("υπηρεσία (--headless)");
-    return QStringLiteral("πρόγραμμα");
+        return HistoryWindow::tr("υπηρεσία (--headless)");
+    return HistoryWindow::tr("πρόγραμμα");
 }
 
 }  // namespace
@@ -71,28 +82,28 @@ HistoryWindow::HistoryWindow(QString history_file, QString log_folder)
     : history_file_(std::move(history_file)), log_folder_(std::move(log_folder))
 {
     setObjectName(QStringLiteral("history_window"));
-    setWindowTitle(QStringLiteral("Ιστορικό"));
+    setWindowTitle(tr("Ιστορικό"));
     setWindowFlags(Qt::Window);
     setFont(window_font());
     resize(900, 520);
 
     filter_edit = new QLineEdit(this);
     filter_edit->setObjectName(QStringLiteral("history_filter"));
-    filter_edit->setPlaceholderText(QStringLiteral("Αναζήτηση: αριθμός παραγγελίας ή κείμενο"));
+    filter_edit->setPlaceholderText(tr("Αναζήτηση: αριθμός παραγγελίας ή κείμενο"));
     filter_edit->setClearButtonEnabled(true);
     connect(filter_edit, &QLineEdit::textChanged, this, [this](const QString& text) { apply_filter(text); });
-    log_folder_button = new QPushButton(QStringLiteral("Φάκελος &καταγραφής"), this);
+    log_folder_button = new QPushButton(tr("Φάκελος &καταγραφής"), this);
     log_folder_button->setObjectName(QStringLiteral("log_folder_button"));
     log_folder_button->setToolTip(log_folder_);
     connect(log_folder_button, &QPushButton::clicked, this, [this] { open_log_folder(); });
-    auto* reload_button = new QPushButton(QStringLiteral("&Ανανέωση"), this);
+    auto* reload_button = new QPushButton(tr("&Ανανέωση"), this);
     reload_button->setObjectName(QStringLiteral("reload_button"));
     connect(reload_button, &QPushButton::clicked, this, [this] { reload(); });
 
     tree = new QTreeWidget(this);
     tree->setObjectName(QStringLiteral("history_tree"));
-    tree->setHeaderLabels({QStringLiteral("Πότε"), QStringLiteral("Τι"), QStringLiteral("Αποτέλεσμα"),
-                           QStringLiteral("Παραστατικό"), QStringLiteral("Αιτία"), QStringLiteral("Επιβεβαίωση")});
+    tree->setHeaderLabels({tr("Πότε"), tr("Τι"), tr("Αποτέλεσμα"),
+                           tr("Παραστατικό"), tr("Αιτία"), tr("Επιβεβαίωση")});
     tree->setUniformRowHeights(true);
     tree->setAlternatingRowColors(true);
     tree->header()->setStretchLastSection(false);
@@ -120,10 +131,10 @@ void HistoryWindow::reload()
 {
     try {
         cycles_ = History(history_file_).read();
-        status_label->setText(QStringLiteral("%1 κύκλοι στο %2").arg(cycles_.size()).arg(QDir::toNativeSeparators(history_file_)));
+        status_label->setText(tr("%1 κύκλοι στο %2").arg(cycles_.size()).arg(QDir::toNativeSeparators(history_file_)));
     } catch (const std::exception& e) {
         cycles_.clear();
-        status_label->setText(QStringLiteral("Το ιστορικό δεν διαβάζεται: %1").arg(QString::fromUtf8(e.what())));
+        status_label->setText(tr("Το ιστορικό δεν διαβάζεται: %1").arg(QString::fromUtf8(e.what())));
     }
     const QIcon failed_icon = style()->standardIcon(QStyle::SP_MessageBoxCritical);
     const QIcon waiting_icon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
@@ -133,7 +144,7 @@ void HistoryWindow::reload()
         auto* item = new QTreeWidgetItem(tree);
         item->setText(when_column, cycle.started.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
         item->setText(what_column, mode_text(cycle.mode));
-        item->setText(result_column, QStringLiteral("%1 καταχωρήθηκαν, %2 σε αναμονή, %3 απέτυχαν")
+        item->setText(result_column, tr("%1 καταχωρήθηκαν, %2 σε αναμονή, %3 απέτυχαν")
                                          .arg(cycle.imported + cycle.reimported)
                                          .arg(cycle.waiting)
                                          .arg(cycle.failed.size()));
@@ -155,21 +166,21 @@ void HistoryWindow::reload()
             return row;
         };
         for (const CycleReport::Order& order : cycle.orders) {
-            auto* row = child(QStringLiteral("Παραγγελία ") + order.orderid, result_text(order.result), order.orderid);
+            auto* row = child(tr("Παραγγελία %1").arg(order.orderid), result_text(order.result), order.orderid);
             row->setText(document_column, order.document);
             QString reason = order.reason;
             if (!order.field.isEmpty())
-                reason += QStringLiteral(" (πεδίο %1: '%2')").arg(order.field, order.value);
+                reason += tr(" (πεδίο %1: '%2')").arg(order.field, order.value);
             row->setText(reason_column, reason);
             row->setText(confirmation_column, confirmation_text(order.confirmation));
             row->setData(0, details_role,
-                         QStringLiteral("Παραγγελία %1: %2\n%3%4%5")
+                         tr("Παραγγελία %1: %2\n%3%4%5")
                              .arg(order.orderid, result_text(order.result),
-                                  order.document.isEmpty() ? QString() : QStringLiteral("Παραστατικό: %1\n").arg(order.document),
-                                  reason.isEmpty() ? QString() : QStringLiteral("Αιτία: %1\n").arg(reason),
+                                  order.document.isEmpty() ? QString() : tr("Παραστατικό: %1\n").arg(order.document),
+                                  reason.isEmpty() ? QString() : tr("Αιτία: %1\n").arg(reason),
                                   order.confirmation.isEmpty()
                                       ? QString()
-                                      : QStringLiteral("Επιβεβαίωση: %1\n").arg(confirmation_text(order.confirmation))));
+                                      : tr("Επιβεβαίωση: %1\n").arg(confirmation_text(order.confirmation))));
             if (order.result == QLatin1String(CycleReport::failed_result))
                 row->setIcon(0, failed_icon);
             else if (order.result == QLatin1String(CycleReport::waiting_result)
@@ -177,18 +188,17 @@ void HistoryWindow::reload()
                 row->setIcon(0, waiting_icon);
         }
         for (const RecordProblem& p : cycle.customers_refused + cycle.products_refused) {
-            const QString what = (p.kind == QLatin1String("customer") ? QStringLiteral("Πελάτης ") : QStringLiteral("Είδος "))
-                                 + p.key;
-            auto* row = child(what, QStringLiteral("Απορρίφθηκε"), p.key);
+            const QString what =
+                (p.kind == QLatin1String("customer") ? tr("Πελάτης %1") : tr("Είδος %1")).arg(p.key);
+            auto* row = child(what, tr("Απορρίφθηκε"), p.key);
             row->setText(reason_column, p.reason);
-            row->setData(0, details_role, QStringLiteral("%1: απορρίφθηκε\n%2").arg(what, p.text()));
+            row->setData(0, details_role, tr("%1: απορρίφθηκε\n%2").arg(what, p.text()));
             row->setIcon(0, failed_icon);
         }
         for (const CycleReport::Waiting& w : cycle.outbox) {
-            auto* row = child(QStringLiteral("Προς το κατάστημα: ") + w.kind + ' ' + w.key,
-                              QStringLiteral("Σε αναμονή"), w.key);
+            auto* row = child(tr("Προς το κατάστημα: %1 %2").arg(kind_text(w.kind), w.key), tr("Σε αναμονή"), w.key);
             row->setText(reason_column, w.reason);
-            row->setData(0, details_role, QStringLiteral("%1 %2 περιμένει να σταλεί\nΑιτία: %3").arg(w.kind, w.key, w.reason));
+            row->setData(0, details_role, tr("%1 %2 περιμένει να σταλεί\nΑιτία: %3").arg(kind_text(w.kind), w.key, w.reason));
             row->setIcon(0, waiting_icon);
         }
     }
@@ -262,15 +272,15 @@ QString HistoryWindow::details_of(const QTreeWidgetItem* item) const
     const int c = item->data(0, cycle_role).toInt();
     if (!key.isEmpty() && c >= 0 && c < cycles_.size()) {
         const QStringList lines = log_lines_naming(key, cycles_[c].started.addSecs(-60));
-        text += QStringLiteral("\nΓραμμές της καταγραφής (%1):\n").arg(QDir::toNativeSeparators(log_folder_));
-        text += lines.isEmpty() ? QStringLiteral("καμία") : lines.join('\n');
+        text += tr("\nΓραμμές της καταγραφής (%1):\n").arg(QDir::toNativeSeparators(log_folder_));
+        text += lines.isEmpty() ? tr("καμία") : lines.join('\n');
     }
     return text;
 }
 
 void HistoryWindow::show_details(QTreeWidgetItem* item)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Ιστορικό"), details_of(item), QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Information, tr("Ιστορικό"), details_of(item), QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("history_details"));
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.exec();

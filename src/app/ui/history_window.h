@@ -7,6 +7,7 @@
 // lines of the disk log that name it. The window reads files only: it never
 // waits for the engine, nor does a cycle wait for it.
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -22,6 +23,8 @@ class QTreeWidgetItem;
 namespace qb {
 
 class HistoryWindow : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(qb::HistoryWindow)
+
 public:
     // history_file: the history to show; log_folder: the disk log's folder.
     HistoryWindow(QString history_file, QString log_folder);

@@ -33,7 +33,11 @@ namespace qb {
 namespace {
 
 const QString hint = QStringLiteral("Velmoor - quillbay");
-const QString no_shop_trouble = QStringLiteral("Δεν έχει οριστεί σελίδα του καταστήματος");
+// The trouble of a program without a shop page; compared with what is shown.
+QString no_shop_trouble()
+{
+    return MainWindow::tr("Δεν έχει οριστεί σελίδα του καταστήματος");
+}
 
 // Geometry of the settings rows: a right-aligned label column, then the edits.
 constexpr int label_left = 8, label_width = 144;
@@ -118,69 +122,69 @@ void MainWindow::build_controls()
         id = edit(id_name, id_left, top, id_width);
     };
 
-    label(QStringLiteral("Customers type ID"), 16);
+    label(tr("Customers type ID"), 16);
     customers_id = edit(QStringLiteral("customers_id"), edit_left, 16, id_left + id_width - edit_left);
     save_button = new QPushButton(this);
     save_button->setObjectName(QStringLiteral("BitBtn3"));
     save_button->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    save_button->setToolTip(QStringLiteral("Αποθήκευση"));
+    save_button->setToolTip(tr("Αποθήκευση"));
     save_button->setGeometry(width() - 8 - 27, 14, 27, 25);
     connect(save_button, &QPushButton::clicked, this, [this] { save_settings(); });
 
     for (int i = 0; i < 4; ++i) {
         const int top = 40 + 24 * i;
-        label(QStringLiteral("Payment text / ID"), top);
+        label(tr("Payment text / ID"), top);
         pair(QStringLiteral("payment_text%1").arg(i + 1), QStringLiteral("payment_id%1").arg(i + 1), top, payment_text[i],
              payment_id[i]);
     }
-    label(QStringLiteral("Document / ID"), 136);
+    label(tr("Document / ID"), 136);
     pair(QStringLiteral("document_text1"), QStringLiteral("document_id1"), 136, document_text1, document_id1);
-    label(QStringLiteral("Document / ID"), 160);
+    label(tr("Document / ID"), 160);
     pair(QStringLiteral("document_text2"), QStringLiteral("document_id2"), 160, document_text2, document_id2);
-    label(QStringLiteral("Shipping / ID"), 184);
+    label(tr("Shipping / ID"), 184);
     pair(QStringLiteral("shipping_text1"), QStringLiteral("shipping_id1"), 184, shipping_text1, shipping_id1);
-    label(QStringLiteral("Shipping / ID"), 208);
+    label(tr("Shipping / ID"), 208);
     pair(QStringLiteral("shipping_text2"), QStringLiteral("shipping_id2"), 208, shipping_text2, shipping_id2);
 
-    label(QStringLiteral("Sync every"), 232);
+    label(tr("Sync every"), 232);
     docs_time = new SpinEdit(this);
     docs_time->setObjectName(QStringLiteral("docs_time"));
-    docs_time->setToolTip(QStringLiteral("Seconds (30 to 1800); Ανενεργό: no automatic synchronisation"));
+    docs_time->setToolTip(tr("Seconds (30 to 1800); Ανενεργό: no automatic synchronisation"));
     docs_time->setGeometry(edit_left, 232, 84, row_height);
     docs_time->on_change = [this] { interval_changed(); };
-    auto* seconds = new QLabel(QStringLiteral("seconds"), this);
+    auto* seconds = new QLabel(tr("seconds"), this);
     seconds->setGeometry(edit_left + 90, 232, 80, row_height);
 
-    label(QStringLiteral("Empty shipping address"), 260);
+    label(tr("Empty shipping address"), 260);
     empty_shipping = new QCheckBox(this);
     empty_shipping->setObjectName(QStringLiteral("empty_shipping"));
     empty_shipping->setGeometry(edit_left, 260, 20, row_height);
-    label(QStringLiteral("Modify old documents"), 284);
+    label(tr("Modify old documents"), 284);
     modify_old = new QCheckBox(this);
     modify_old->setObjectName(QStringLiteral("modify_old"));
     modify_old->setGeometry(edit_left, 284, 20, row_height);
 
-    sync_button = new QPushButton(QStringLiteral("&Sync now"), this);
+    sync_button = new QPushButton(tr("&Sync now"), this);
     sync_button->setObjectName(QStringLiteral("BitBtn1"));
     sync_button->setGeometry(edit_left, 312, 100, 25);
     connect(sync_button, &QPushButton::clicked, this, [this] { sync_now(); });
-    orders_button = new QPushButton(QStringLiteral("&Παραγγελίες"), this);
+    orders_button = new QPushButton(tr("&Παραγγελίες"), this);
     orders_button->setObjectName(QStringLiteral("orders_button"));
-    orders_button->setToolTip(QStringLiteral("Παραγγελίες e-shop"));
+    orders_button->setToolTip(tr("Παραγγελίες e-shop"));
     orders_button->setGeometry(264, 312, 112, 25);
     connect(orders_button, &QPushButton::clicked, this, [this] { open_orders_window(); });
-    history_button = new QPushButton(QStringLiteral("&Ιστορικό"), this);
+    history_button = new QPushButton(tr("&Ιστορικό"), this);
     history_button->setObjectName(QStringLiteral("history_button"));
-    history_button->setToolTip(QStringLiteral("Τι έκανε κάθε συγχρονισμός"));
+    history_button->setToolTip(tr("Τι έκανε κάθε συγχρονισμός"));
     history_button->setGeometry(label_left, 312, 104, 25);
     connect(history_button, &QPushButton::clicked, this, [this] { open_history_window(); });
 
     status_line = new QLabel(this);
     status_line->setObjectName(QStringLiteral("status_line"));
     status_line->setGeometry(label_left, 344, width() - 2 * label_left, row_height);
-    connection_button = new QPushButton(QStringLiteral("Σύ&νδεση"), this);
+    connection_button = new QPushButton(tr("Σύ&νδεση"), this);
     connection_button->setObjectName(QStringLiteral("connection_button"));
-    connection_button->setToolTip(QStringLiteral("Η βάση δεδομένων και το κατάστημα"));
+    connection_button->setToolTip(tr("Η βάση δεδομένων και το κατάστημα"));
     connection_button->setGeometry(264, 270, 112, 25);  // beside the switches, below the bands
     connect(connection_button, &QPushButton::clicked, this, [this] { open_connection_dialog(); });
 
@@ -223,15 +227,15 @@ void MainWindow::build_tray()
 {
     tray_menu = new QMenu(this);
     tray_menu->setObjectName(QStringLiteral("PopupMenu1"));
-    orders_action = tray_menu->addAction(QStringLiteral("&Παραγγελίες e-shop"), this, [this] { open_orders_window(); });
+    orders_action = tray_menu->addAction(tr("&Παραγγελίες e-shop"), this, [this] { open_orders_window(); });
     orders_action->setObjectName(QStringLiteral("N6"));
-    maximize_action = tray_menu->addAction(QStringLiteral("&Maximize"), this, [this] { show_window(); });
+    maximize_action = tray_menu->addAction(tr("&Maximize"), this, [this] { show_window(); });
     maximize_action->setObjectName(QStringLiteral("N5"));
-    history_action = tray_menu->addAction(QStringLiteral("&Ιστορικό"), this, [this] { open_history_window(); });
+    history_action = tray_menu->addAction(tr("&Ιστορικό"), this, [this] { open_history_window(); });
     history_action->setObjectName(QStringLiteral("history_action"));
-    connection_action = tray_menu->addAction(QStringLiteral("&Σύνδεση…"), this, [this] { open_connection_dialog(); });
+    connection_action = tray_menu->addAction(tr("&Σύνδεση…"), this, [this] { open_connection_dialog(); });
     connection_action->setObjectName(QStringLiteral("connection_action"));
-    exit_action = tray_menu->addAction(QStringLiteral("E&xit"), this, [this] { exit_program(); });
+    exit_action = tray_menu->addAction(tr("E&xit"), this, [this] { exit_program(); });
     exit_action->setObjectName(QStringLiteral("N4"));
     // No shortcut shown: Alt+F4 on the window only puts it away, as its close button does.
 
@@ -357,9 +361,9 @@ void MainWindow::first_activation()
             show_bridge_once();
     });
     if (connector_ && !connector_->shop_configured()) {
-        tell_trouble(no_shop_trouble);
-        open_connection_dialog(QStringLiteral("Δεν έχει οριστεί καμία σελίδα του καταστήματος (bridge.ini): γράψτε τη "
-                                              "διεύθυνσή του και πατήστε «Συμπλήρωση σελίδων», ή τις σελίδες μία μία."));
+        tell_trouble(no_shop_trouble());
+        open_connection_dialog(tr("Δεν έχει οριστεί καμία σελίδα του καταστήματος (bridge.ini): γράψτε τη "
+                                  "διεύθυνσή του και πατήστε «Συμπλήρωση σελίδων», ή τις σελίδες μία μία."));
     }
 }
 
@@ -387,11 +391,11 @@ void MainWindow::open_connection_dialog(const QString& problem)
     connect(connection_dialog_.get(), &QDialog::accepted, this, [this] {
         // The shop's pages count from now on; the database from the next start.
         guarded(QStringLiteral("connection"), [this] { connector_->read_exchange_configuration(); });
-        if (connector_->shop_configured() && trouble_ == no_shop_trouble)
+        if (connector_->shop_configured() && trouble_ == no_shop_trouble())
             tell_trouble(QString());
         if (connection_dialog_->database_changed() && notifier_)
-            notifier_->information(QStringLiteral("Η νέα θέση της βάσης δεδομένων ισχύει από την επόμενη εκκίνηση του "
-                                                  "προγράμματος."));
+            notifier_->information(tr("Η νέα θέση της βάσης δεδομένων ισχύει από την επόμενη εκκίνηση του "
+                                      "προγράμματος."));
     });
     fit_on_screen(*connection_dialog_);
     connection_dialog_->show();
@@ -473,8 +477,8 @@ void MainWindow::open_orders_window()
         }
         if (connector_ && !connector_->shop_configured()) {
             // Nothing to list: say so, and where to set it.
-            tell_trouble(no_shop_trouble);
-            open_connection_dialog(QStringLiteral("Δεν έχει οριστεί η σελίδα της λίστας παραγγελιών του καταστήματος."));
+            tell_trouble(no_shop_trouble());
+            open_connection_dialog(tr("Δεν έχει οριστεί η σελίδα της λίστας παραγγελιών του καταστήματος."));
             return;
         }
         if (show_orders_window)
@@ -585,7 +589,7 @@ void MainWindow::ask_to_save_edits()
 {
     if (!unsaved_edits() || !notifier_)
         return;
-    if (notifier_->question(QStringLiteral("Οι αλλαγές στις ρυθμίσεις δεν έχουν αποθηκευτεί.\rΝα αποθηκευτούν;"))) {
+    if (notifier_->question(tr("Οι αλλαγές στις ρυθμίσεις δεν έχουν αποθηκευτεί.\rΝα αποθηκευτούν;"))) {
         save_settings();
         return;
     }
@@ -663,16 +667,16 @@ QString MainWindow::tray_tooltip() const
     if (!last_cycle_.isValid())
         return trouble_.isEmpty() ? hint : hint + QStringLiteral("\n") + trouble_;
     const CycleReport& r = last_report_;
-    QString text = hint + QStringLiteral("\nLast sync %1: %2 imported").arg(last_cycle_.toString(QStringLiteral("HH:mm")))
-                              .arg(r.imported + r.reimported);
+    QString text = hint + QStringLiteral("\n")
+                   + tr("Last sync %1: %2 imported").arg(last_cycle_.toString(QStringLiteral("HH:mm"))).arg(r.imported + r.reimported);
     if (!r.failed.isEmpty())
-        text += QStringLiteral(", %1 failed").arg(r.failed.size());
+        text += tr(", %1 failed").arg(r.failed.size());
     if (r.waiting > 0)
-        text += QStringLiteral(", %1 waiting for their lines").arg(r.waiting);
+        text += tr(", %1 waiting for their lines").arg(r.waiting);
     if (r.shop_unreachable)
-        text += QStringLiteral(", shop not reached");
+        text += tr(", shop not reached");
     if (!r.fatal.isEmpty())
-        text += QStringLiteral(", ended early");
+        text += tr(", ended early");
     if (!trouble_.isEmpty())
         text += QStringLiteral("\n") + trouble_;
     return text;
@@ -708,17 +712,17 @@ void MainWindow::after_cycle(const CycleReport& report)
     // and, once, a tray message; one that did says what it did.
     QString trouble;
     if (connector_ && !connector_->shop_configured())
-        trouble = no_shop_trouble;
+        trouble = no_shop_trouble();
     else if (report.connection_lost)
-        trouble = QStringLiteral("Χάθηκε η σύνδεση με τη βάση δεδομένων");
+        trouble = tr("Χάθηκε η σύνδεση με τη βάση δεδομένων");
     else if (!report.outbox_unusable.isEmpty())
-        trouble = QStringLiteral("Οι παραγγελίες περιμένουν: ") + report.outbox_unusable;
+        trouble = tr("Οι παραγγελίες περιμένουν: %1").arg(report.outbox_unusable);
     else if (report.shop_unreachable || !report.shop_error.isEmpty())
-        trouble = QStringLiteral("Το κατάστημα δεν απάντησε") +
-                  (report.shop_error.isEmpty() ? QString() : QStringLiteral(": ") + report.shop_error);
+        trouble = report.shop_error.isEmpty() ? tr("Το κατάστημα δεν απάντησε")
+                                              : tr("Το κατάστημα δεν απάντησε: %1").arg(report.shop_error);
     tell_trouble(trouble);
     if (trouble.isEmpty())
-        show_status(QStringLiteral("Συγχρονισμός %1: καταχωρήθηκαν %2, αναμονή %3, απέτυχαν %4")
+        show_status(tr("Συγχρονισμός %1: καταχωρήθηκαν %2, αναμονή %3, απέτυχαν %4")
                         .arg(last_cycle_.toString(QStringLiteral("HH:mm")))
                         .arg(report.imported + report.reimported)
                         .arg(report.waiting)
@@ -734,10 +738,10 @@ void MainWindow::after_cycle(const CycleReport& report)
     for (const CycleReport::Failure& f : report.failed)
         orders << f.orderid;
     QString text = !report.failed.isEmpty()
-                       ? QStringLiteral("Not imported: order %1 (%2)").arg(orders.join(QStringLiteral(", ")),
+                       ? tr("Not imported: order %1 (%2)").arg(orders.join(QStringLiteral(", ")),
                                                                          report.failed.first().error)
-                   : !report.fatal.isEmpty() ? QStringLiteral("The synchronisation ended early: %1").arg(report.fatal)
-                                             : QStringLiteral("The shop could not be reached; see the log.");
+                   : !report.fatal.isEmpty() ? tr("The synchronisation ended early: %1").arg(report.fatal)
+                                             : tr("The shop could not be reached; see the log.");
     if (tray_available_)
         tray_icon_->showMessage(hint, text, QSystemTrayIcon::Warning);
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QWidget>
 
@@ -35,6 +36,8 @@ class HistoryWindow;
 class SpinEdit;
 
 class MainWindow : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(qb::MainWindow)
+
 public:
     // Creation arms the single-instance guard: already_running() tells whether
     // another copy holds it. tray_available is false on desktops without a tray.

@@ -18,7 +18,10 @@ SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent)
     });
 }
 
-const QString SpinEdit::off_text = QStringLiteral("Ανενεργό");
+QString SpinEdit::off_text()
+{
+    return tr("Ανενεργό");
+}
 
 int SpinEdit::value() const
 {
@@ -29,14 +32,14 @@ int SpinEdit::value() const
 
 QString SpinEdit::setting_text() const
 {
-    return text().trimmed() == off_text ? QStringLiteral("0") : text();
+    return text().trimmed() == off_text() ? QStringLiteral("0") : text();
 }
 
 void SpinEdit::setText(const QString& text)
 {
     bool number = false;
     const int seconds = text.trimmed().toInt(&number);
-    lineEdit()->setText(number && seconds == 0 ? off_text : text);
+    lineEdit()->setText(number && seconds == 0 ? off_text() : text);
 }
 
 void SpinEdit::stepBy(int steps)

@@ -6,11 +6,14 @@
 // the focus leaves. Nothing else changes what it holds.
 
 #include <QAbstractSpinBox>
+#include <QCoreApplication>
 #include <functional>
 
 namespace qb {
 
 class SpinEdit : public QAbstractSpinBox {
+    Q_DECLARE_TR_FUNCTIONS(qb::SpinEdit)
+
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
     // The text as an integer; 0 when off, 30 when it is no number.
@@ -18,7 +21,8 @@ public:
     // As the settings file holds it: "0" when off.
     QString setting_text() const;
     void setText(const QString& text);
-    static const QString off_text;
+    // What the control shows for 0, in the windows' language.
+    static QString off_text();
     // Called with the new text on every change, typed or set.
     std::function<void()> on_change;
 

@@ -42,8 +42,8 @@ Splash::Splash()
         l->setGeometry((400 - 393) / 2, top, 393, 16);
         return l;
     };
-    location_label = label("Label3", QStringLiteral("Παρακαλώ περιμένετε"), 236);
-    step_label = label("Label2", QStringLiteral("Αναμονή για άνοιγμα βάσης δεδομένων"), 252);
+    location_label = label("Label3", tr("Παρακαλώ περιμένετε"), 236);
+    step_label = label("Label2", tr("Αναμονή για άνοιγμα βάσης δεδομένων"), 252);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());

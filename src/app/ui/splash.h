@@ -3,6 +3,7 @@
 // centred, a busy cursor, our picture, and two status lines that the data
 // module's start-up writes (the database location and the step in hand).
 
+#include <QCoreApplication>
 #include <QWidget>
 
 class QLabel;
@@ -10,6 +11,8 @@ class QLabel;
 namespace qb {
 
 class Splash : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(qb::Splash)
+
 public:
     Splash();
     // Shows the splash and returns once it is on the screen, drawn: the start-up

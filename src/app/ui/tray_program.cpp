@@ -13,6 +13,7 @@
 #include "app/ui/gui_notifier.h"
 #include "app/ui/main_window.h"
 #include "app/ui/splash.h"
+#include "app/ui/translation.h"
 #include "bridge/shop_exchange.h"
 #include "bridge/ui/order_review_window.h"
 #include "bridge/ui/window_routines.h"
@@ -53,6 +54,8 @@ void catch_tray_stop_signals()
 int run_tray_program(StartOptions options)
 {
     load_icons();
+    // Windows take their texts when they are made: the language comes first.
+    install_translation();
     QApplication::setQuitOnLastWindowClosed(false);  // the program lives on in the tray
 
     auto splash = std::make_unique<Splash>();

@@ -49,7 +49,7 @@ QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return QString::fromUtf8(columns_.at(section).title);
+        return shown_title(columns_.at(section));
     return QVariant();
 }
 

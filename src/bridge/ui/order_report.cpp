@@ -152,7 +152,7 @@ OrdersPrintPreview::OrdersPrintPreview(QTextDocument& document, QWidget* parent)
     }
     if (auto* bar = findChild<QToolBar*>()) {
         bar->addSeparator();
-        export_action_ = bar->addAction(QStringLiteral("Export PDF"), this, [this] { export_to_pdf(); });
+        export_action_ = bar->addAction(tr("Export PDF"), this, [this] { export_to_pdf(); });
         export_action_->setObjectName(QStringLiteral("export_pdf"));
     }
     resize(820, 700);
@@ -160,14 +160,14 @@ OrdersPrintPreview::OrdersPrintPreview(QTextDocument& document, QWidget* parent)
 
 QString OrdersPrintPreview::export_to_pdf()
 {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export PDF"), QString(),
+    QString path = QFileDialog::getSaveFileName(this, tr("Export PDF"), QString(),
                                                 QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return QString();
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     if (!export_pdf(document_, path)) {
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("Το αρχείο δεν γράφτηκε: ") + path);
+        QMessageBox::warning(this, windowTitle(), tr("Το αρχείο δεν γράφτηκε: %1").arg(path));
         return QString();
     }
     return path;

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include <QCoreApplication>
 #include <QPrintPreviewDialog>
 #include <QString>
 
@@ -36,6 +37,8 @@ bool export_pdf(QTextDocument& document, const QString& path);
 
 // The preview: print, zoom and page navigation, at 100 %, plus "Export PDF".
 class OrdersPrintPreview : public QPrintPreviewDialog {
+    Q_DECLARE_TR_FUNCTIONS(qb::OrdersPrintPreview)
+
 public:
     OrdersPrintPreview(QTextDocument& document, QWidget* parent);
     QAction* export_action() const { return export_action_; }

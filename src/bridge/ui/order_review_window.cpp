@@ -49,7 +49,8 @@ struct RaisedFlag {
     RaisedFlag& operator=(const RaisedFlag&) = delete;
 };
 
-const QString caption = QStringLiteral("Velmoor - Εισαγωγή γραμμών ειδών από το διαδίκτυο");
+const char* const caption =
+    QT_TRANSLATE_NOOP("qb::OrderReviewWindow", "Velmoor - Εισαγωγή γραμμών ειδών από το διαδίκτυο");
 const QString report_template = QStringLiteral("sales_eshop_orders_list.html");
 
 constexpr int panel_height = 32, button_top = 4, button_height = 25, command_width = 109;
@@ -68,7 +69,7 @@ QString refused_orders_text(const QString& command, const std::vector<CommandAns
     for (const CommandAnswer& a : answers) {
         if (a.loaded)
             continue;
-        const QString reason = a.error.isEmpty() ? QStringLiteral("χωρίς απάντηση") : a.error;
+        const QString reason = a.error.isEmpty() ? OrderReviewWindow::tr("χωρίς απάντηση") : a.error;
         auto it = std::find_if(by_reason.begin(), by_reason.end(), [&](const auto& r) { return r.first == reason; });
         if (it == by_reason.end())
             by_reason.push_back({reason, {a.orderid}});
@@ -77,7 +78,7 @@ QString refused_orders_text(const QString& command, const std::vector<CommandAns
     }
     if (by_reason.empty())
         return QString();
-    QStringList lines{QStringLiteral("Το κατάστημα δεν δέχτηκε την εντολή «%1»:").arg(command)};
+    QStringList lines{OrderReviewWindow::tr("Το κατάστημα δεν δέχτηκε την εντολή «%1»:").arg(command)};
     for (const auto& [reason, orders] : by_reason) {
         const QString ids = orders.join(QStringLiteral(", "));  // empty for the reset
         lines << (ids.isEmpty() ? reason : ids + QStringLiteral(": ") + reason);
@@ -111,15 +112,15 @@ void OrderGrid::keyReleaseEvent(QKeyEvent* event)
 FindDialog::FindDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FindDialog1"));
-    setWindowTitle(QStringLiteral("Αναζήτηση"));
-    auto* label = new QLabel(QStringLiteral("Εύρεση:"), this);
+    setWindowTitle(tr("Αναζήτηση"));
+    auto* label = new QLabel(tr("Εύρεση:"), this);
     find_text = new QLineEdit(this);
     find_text->setObjectName(QStringLiteral("find_text"));
     label->setBuddy(find_text);
-    find_button = new QPushButton(QStringLiteral("Εύρεση επόμενου"), this);
+    find_button = new QPushButton(tr("Εύρεση επόμενου"), this);
     find_button->setObjectName(QStringLiteral("find_button"));
     find_button->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Κλείσιμο"), this);
+    auto* cancel = new QPushButton(tr("Κλείσιμο"), this);
     auto* row = new QHBoxLayout;
     row->addWidget(label);
     row->addWidget(find_text, 1);
@@ -144,7 +145,7 @@ OrderReviewWindow::OrderReviewWindow(ShopExchange& bridge, DataModule& dbs, QWid
     : QDialog(parent), bridge_(bridge), dbs_(dbs)
 {
     setObjectName(QStringLiteral("bridge_eidwn"));
-    setWindowTitle(caption);
+    setWindowTitle(tr(caption));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
@@ -191,15 +192,15 @@ void OrderReviewWindow::build()
         b->setGeometry(4, button_top, command_width, button_height);
         return b;
     };
-    reset_button = command("BitBtn4", QStringLiteral("Επαναφορά"));
-    cancel_button = command("BitBtn3", QStringLiteral("Ακύρωση"));
-    complete_button = command("BitBtn1", QStringLiteral("Ολοκλήρωση"));
-    import_button = command("BitBtn2", QStringLiteral("Εισαγωγή"));
+    reset_button = command("BitBtn4", tr("Επαναφορά"));
+    cancel_button = command("BitBtn3", tr("Ακύρωση"));
+    complete_button = command("BitBtn1", tr("Ολοκλήρωση"));
+    import_button = command("BitBtn2", tr("Εισαγωγή"));
     import_button->setEnabled(false);
     print_button = new QPushButton(button_panel);
     print_button->setObjectName(QStringLiteral("print_button"));
     print_button->setIcon(QIcon(QStringLiteral(":/icons/print.png")));
-    print_button->setToolTip(QStringLiteral("Εκτύπωση"));
+    print_button->setToolTip(tr("Εκτύπωση"));
     connect(complete_button, &QPushButton::clicked, this, [this] { complete_selected(); });
     connect(cancel_button, &QPushButton::clicked, this, [this] { cancel_selected(); });
     connect(reset_button, &QPushButton::clicked, this, [this] { reset_orders(); });
@@ -254,7 +255,7 @@ void OrderReviewWindow::build()
 
     wait_panel = new WaitPanel(this);
     wait_panel->setObjectName(QStringLiteral("pw"));
-    wait_panel->setCaption(QStringLiteral("Παρακαλώ περιμένετε"));
+    wait_panel->setCaption(tr("Παρακαλώ περιμένετε"));
     wait_panel->hide();
     progress_bar = new QProgressBar(wait_panel);
     progress_bar->setObjectName(QStringLiteral("pb"));
@@ -266,7 +267,7 @@ void OrderReviewWindow::build()
 
     find_dialog = new FindDialog(this);
     find_dialog->on_find = [this](const QString& text) { find_next(text); };
-    find_action = new QAction(QStringLiteral("Αναζήτηση στις γραμμές"), this);
+    find_action = new QAction(tr("Αναζήτηση στις γραμμές"), this);
     find_action->setObjectName(QStringLiteral("Action1"));
     find_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(find_action, &QAction::triggered, this, [this] { open_find_dialog(); });
@@ -520,7 +521,9 @@ void OrderReviewWindow::show_wait(const QString& text, int position, int maximum
             bar_position = waits_[i].position;
             bar_maximum = waits_[i].maximum;
         }
-    wait_panel->setCaption(text.isEmpty() ? QStringLiteral("Παρακαλώ περιμένετε") : text);
+    // The engine's captions are marked for translation where it makes them.
+    wait_panel->setCaption(text.isEmpty() ? tr("Παρακαλώ περιμένετε")
+                                          : QCoreApplication::translate("qb::ExchangeView", text.toUtf8().constData()));
     button_panel->setEnabled(false);
     splitter->setEnabled(false);
     BusyPanel(wait_panel, this, progress_bar, true, bar_position, bar_maximum, 0);
@@ -692,20 +695,20 @@ void OrderReviewWindow::run_on_selected(const QString& activity, const QString& 
             reload();
     });
     if (!refused.isEmpty())
-        dbs_.notifier().warning(refused + QStringLiteral("\nΟι παραγγελίες αυτές μένουν στη λίστα."));
+        dbs_.notifier().warning(tr("%1\nΟι παραγγελίες αυτές μένουν στη λίστα.").arg(refused));
     else if (ran && rows.size() > 1)
         done(QDialog::Rejected);
 }
 
 void OrderReviewWindow::complete_selected()
 {
-    run_on_selected(QStringLiteral("confirmorder"), QStringLiteral("Ολοκλήρωση"), bridge_.config().confirmorder,
+    run_on_selected(QStringLiteral("confirmorder"), tr("Ολοκλήρωση"), bridge_.config().confirmorder,
                     &ShopExchange::complete_orders);
 }
 
 void OrderReviewWindow::cancel_selected()
 {
-    run_on_selected(QStringLiteral("cancelorder"), QStringLiteral("Ακύρωση"), bridge_.config().cancelorder,
+    run_on_selected(QStringLiteral("cancelorder"), tr("Ακύρωση"), bridge_.config().cancelorder,
                     &ShopExchange::cancel_orders);
 }
 
@@ -714,7 +717,7 @@ void OrderReviewWindow::reset_orders()
     QString refused;
     engine_call(QStringLiteral("deletetmp"), [&] {
         if (const std::optional<CommandAnswer> answer = bridge_.reset_orders()) {
-            refused = refused_orders_text(QStringLiteral("Επαναφορά"), {*answer});
+            refused = refused_orders_text(tr("Επαναφορά"), {*answer});
             reload();
         }
     });
@@ -736,7 +739,7 @@ void OrderReviewWindow::import_selected()
     if (!imported)
         return;
     done(QDialog::Accepted);
-    dbs_.notifier().information(QStringLiteral("Η εισαγωγή ολοκληρώθηκε.\n") + summary.join(QLatin1Char('\n')));
+    dbs_.notifier().information(tr("Η εισαγωγή ολοκληρώθηκε.\n%1").arg(summary.join(QLatin1Char('\n'))));
 }
 
 void OrderReviewWindow::open_find_dialog()
@@ -755,9 +758,9 @@ void OrderReviewWindow::find_next(const QString& text)
     engine_call(QStringLiteral("search"), [&] {
         const int row = bridge_.find_order(text, find_position_);
         if (row < 0) {
-            const QString message = (found_word_ ? QStringLiteral("Δεν υπάρχουν άλλα αντίγραφα της λέξης")
-                                                 : QStringLiteral("Δεν βρέθηκε η λέξη"))
-                                    + QStringLiteral(" \"") + text + QLatin1Char('"');
+            const QString message = (found_word_ ? tr("Δεν υπάρχουν άλλα αντίγραφα της λέξης \"%1\"")
+                                                 : tr("Δεν βρέθηκε η λέξη \"%1\""))
+                                        .arg(text);
             // The next press starts from the first row again.
             find_position_ = 0;
             found_word_ = false;

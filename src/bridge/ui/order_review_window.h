@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QSet>
 #include <QTableView>
@@ -48,6 +49,8 @@ protected:
 
 // "Αναζήτηση στις γραμμές": searches downwards only.
 class FindDialog : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(qb::FindDialog)
+
 public:
     explicit FindDialog(QWidget* parent);
     QLineEdit* find_text = nullptr;
@@ -56,6 +59,8 @@ public:
 };
 
 class OrderReviewWindow : public QDialog, public ExchangeView {
+    Q_DECLARE_TR_FUNCTIONS(qb::OrderReviewWindow)
+
 public:
     OrderReviewWindow(ShopExchange& bridge, DataModule& dbs, QWidget* parent = nullptr);
     ~OrderReviewWindow() override;

@@ -30,6 +30,7 @@
 #include "app/ui/history_window.h"
 #include "app/ui/main_window.h"
 #include "app/ui/spin_edit.h"
+#include "app/ui/translation.h"
 #include "bridge/shop_exchange.h"
 #include "common/ini_file.h"
 #include "data/fb/fb.h"
@@ -120,6 +121,7 @@ private slots:
     }
     void cleanup()
     {
+        remove_translation();
         window.reset();
         connector.reset();
         shop.reset();
@@ -325,9 +327,22 @@ private slots:
     }
 
     // Alt and a letter reach every button and menu entry, each letter once in
-    // its window or menu; the menu shows no shortcut that does not work.
+    // its window or menu; the menu shows no shortcut that does not work. So in
+    // the code's texts and in each language the windows speak.
+    void everyButtonAndMenuEntryHasItsOwnAltKey_data()
+    {
+        QTest::addColumn<bool>("translated");
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("as the code has them") << false << QLocale();
+        QTest::newRow("Greek desktop") << true << QLocale(QLocale::Greek, QLocale::Greece);
+        QTest::newRow("English desktop") << true << QLocale(QLocale::English, QLocale::UnitedStates);
+    }
     void everyButtonAndMenuEntryHasItsOwnAltKey()
     {
+        QFETCH(bool, translated);
+        QFETCH(QLocale, locale);
+        if (translated)
+            QVERIFY(install_translation(locale));
         start();
         auto letter = [](const QString& text) {
             const qsizetype at = text.indexOf(QLatin1Char('&'));

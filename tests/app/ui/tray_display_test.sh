@@ -60,6 +60,10 @@ start_display() {
 start_display 91 140 1024x768 main
 display=$DISPLAY
 export QT_QPA_PLATFORM=xcb   # the test suite runs offscreen; this test wants the real display
+# The windows speak the desktop's language and the titles looked for below are
+# the Greek ones: the program runs under a Greek locale (env execs it, so $! is
+# still its PID), the X tools under theirs.
+greek_desktop=(env LANG=el_GR.UTF-8 LC_ALL=el_GR.UTF-8)
 
 start_tray() {
   local attempt
@@ -197,7 +201,7 @@ click_in_window() {  # window, x, y (client coordinates)
 # ---- run 1: with a tray -----------------------------------------------------------
 start_tray
 prepare 0
-"$quillbay" --home "$work/home" >"$work/quillbay.out" 2>&1 &
+"${greek_desktop[@]}" "$quillbay" --home "$work/home" >"$work/quillbay.out" 2>&1 &
 app=$!
 pids+=($app)
 
@@ -324,7 +328,7 @@ wait "$tray_pid" 2>/dev/null
 # The tray and its window gone from the display before the program asks for one.
 wait_for 50 bash -c "! xdotool search --class trayer >/dev/null 2>&1" || fail "trayer's window stayed"
 prepare 2
-"$quillbay" --home "$work/home" >"$work/quillbay2.out" 2>&1 &
+"${greek_desktop[@]}" "$quillbay" --home "$work/home" >"$work/quillbay2.out" 2>&1 &
 app=$!
 pids+=($app)
 wait_for 200 main_window || fail "no main window without a tray"
@@ -356,7 +360,7 @@ wait "$app" 2>/dev/null
 # and port), in view above the splash; cancelled, the program ends with status 2.
 prepare 0
 printf '\xEF\xBB\xBF[General]\r\nfileini=1\r\nLogs=1\r\n[DB]\r\npath=127.0.0.1/1:/nowhere/main.fdb\r\n' >"$work/home/settings.ini"
-"$quillbay" --home "$work/home" >"$work/quillbay3.out" 2>&1 &
+"${greek_desktop[@]}" "$quillbay" --home "$work/home" >"$work/quillbay3.out" 2>&1 &
 app=$!
 pids+=($app)
 connection_dialog() {
@@ -382,7 +386,7 @@ rm -rf "$work/home"
 mkdir -p "$work/home"
 shop=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/shop.out" | head -n 1)
 mkdir -p "$work/data" && "$initdb" "$work/data/demo.fdb" --demo >/dev/null || fail "quillbay-initdb failed"
-"$quillbay" --home "$work/home" >"$work/quillbay4.out" 2>&1 &
+"${greek_desktop[@]}" "$quillbay" --home "$work/home" >"$work/quillbay4.out" 2>&1 &
 app=$!
 pids+=($app)
 wait_for 200 connection_dialog || fail "no connection dialog on an empty program folder: $(kill -0 $app 2>&1 && echo running; cat "$work/quillbay4.out"; ls -la "$work/home"; grep -rh "" "$APPDATA" | tail -n 4)"
@@ -424,7 +428,7 @@ within_screen() {  # window id, screen width, screen height
 }
 start_display 141 190 1600x1000 scale
 prepare 0
-QT_SCALE_FACTOR=2 "$quillbay" --home "$work/home" >"$work/quillbay5.out" 2>&1 &
+QT_SCALE_FACTOR=2 "${greek_desktop[@]}" "$quillbay" --home "$work/home" >"$work/quillbay5.out" 2>&1 &
 app=$!
 pids+=($app)
 wait_for 200 main_window || fail "no main window at scale 2: $(cat "$work/quillbay5.out")"

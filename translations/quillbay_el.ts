@@ -1,0 +1,763 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="el_GR">
+<context>
+    <name>QGnomeTheme</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;Εντάξει</translation>
+    </message>
+</context>
+<context>
+    <name>QPlatformTheme</name>
+    <message>
+        <source>OK</source>
+        <translation>Εντάξει</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Ναι</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Όχι</translation>
+    </message>
+</context>
+<context>
+    <name>qb::ConnectionDialog</name>
+    <message>
+        <source>Σύνδεση</source>
+        <translation>Σύνδεση</translation>
+    </message>
+    <message>
+        <source>Βάση δεδομένων</source>
+        <translation>Βάση δεδομένων</translation>
+    </message>
+    <message>
+        <source>/srv/erp/main.fdb, διακομιστής:/διαδρομή ή διακομιστής/θύρα:ψευδώνυμο</source>
+        <translation>/srv/erp/main.fdb, διακομιστής:/διαδρομή ή διακομιστής/θύρα:ψευδώνυμο</translation>
+    </message>
+    <message>
+        <source>&amp;Θέση:</source>
+        <translation>&amp;Θέση:</translation>
+    </message>
+    <message>
+        <source>&amp;Χρήστης:</source>
+        <translation>&amp;Χρήστης:</translation>
+    </message>
+    <message>
+        <source>&amp;Κωδικός:</source>
+        <translation>&amp;Κωδικός:</translation>
+    </message>
+    <message>
+        <source>&amp;Δοκιμή</source>
+        <translation>&amp;Δοκιμή</translation>
+    </message>
+    <message>
+        <source>Κατάστημα</source>
+        <translation>Κατάστημα</translation>
+    </message>
+    <message>
+        <source>Σ&amp;υμπλήρωση σελίδων</source>
+        <translation>Σ&amp;υμπλήρωση σελίδων</translation>
+    </message>
+    <message>
+        <source>Δ&amp;ιεύθυνση:</source>
+        <translation>Δ&amp;ιεύθυνση:</translation>
+    </message>
+    <message>
+        <source>Κ&amp;λειδί:</source>
+        <translation>Κ&amp;λειδί:</translation>
+    </message>
+    <message>
+        <source>Λίστα παραγγελιών:</source>
+        <translation>Λίστα παραγγελιών:</translation>
+    </message>
+    <message>
+        <source>Γραμμές παραγγελίας:</source>
+        <translation>Γραμμές παραγγελίας:</translation>
+    </message>
+    <message>
+        <source>Επιβεβαίωση:</source>
+        <translation>Επιβεβαίωση:</translation>
+    </message>
+    <message>
+        <source>Απόθεμα:</source>
+        <translation>Απόθεμα:</translation>
+    </message>
+    <message>
+        <source>Πελάτες:</source>
+        <translation>Πελάτες:</translation>
+    </message>
+    <message>
+        <source>Είδη:</source>
+        <translation>Είδη:</translation>
+    </message>
+    <message>
+        <source>Δο&amp;κιμή</source>
+        <translation>Δο&amp;κιμή</translation>
+    </message>
+    <message>
+        <source>&amp;Αποθήκευση</source>
+        <translation>&amp;Αποθήκευση</translation>
+    </message>
+    <message>
+        <source>Ά&amp;κυρο</source>
+        <translation>Ά&amp;κυρο</translation>
+    </message>
+    <message>
+        <source>Γράψτε πρώτα τη διεύθυνση του καταστήματος.</source>
+        <translation>Γράψτε πρώτα τη διεύθυνση του καταστήματος.</translation>
+    </message>
+    <message>
+        <source>Γράψτε τη θέση της βάσης δεδομένων.</source>
+        <translation>Γράψτε τη θέση της βάσης δεδομένων.</translation>
+    </message>
+    <message>
+        <source>Η θέση δεν είναι σωστή: %1.</source>
+        <translation>Η θέση δεν είναι σωστή: %1.</translation>
+    </message>
+    <message>
+        <source>Σύνδεση…</source>
+        <translation>Σύνδεση…</translation>
+    </message>
+    <message>
+        <source>Η σύνδεση πέτυχε: %1.</source>
+        <translation>Η σύνδεση πέτυχε: %1.</translation>
+    </message>
+    <message>
+        <source>Η σύνδεση απέτυχε: %1</source>
+        <translation>Η σύνδεση απέτυχε: %1</translation>
+    </message>
+    <message>
+        <source>Γράψτε τη σελίδα της λίστας παραγγελιών (ή τη διεύθυνση και «Συμπλήρωση»).</source>
+        <translation>Γράψτε τη σελίδα της λίστας παραγγελιών (ή τη διεύθυνση και «Συμπλήρωση»).</translation>
+    </message>
+    <message>
+        <source>Φόρτωση…</source>
+        <translation>Φόρτωση…</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα δεν απάντησε σε %1 δευτερόλεπτα (%2).</source>
+        <translation>Το κατάστημα δεν απάντησε σε %1 δευτερόλεπτα (%2).</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα απάντησε με σφάλμα HTTP %1 (%2).</source>
+        <translation>Το κατάστημα απάντησε με σφάλμα HTTP %1 (%2).</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα δεν βρέθηκε: %1 (%2).</source>
+        <translation>Το κατάστημα δεν βρέθηκε: %1 (%2).</translation>
+    </message>
+    <message>
+        <source>Η σύνδεση πέτυχε: %1 παραγγελίες στη λίστα.</source>
+        <translation>Η σύνδεση πέτυχε: %1 παραγγελίες στη λίστα.</translation>
+    </message>
+    <message>
+        <source>Οι ρυθμίσεις δεν αποθηκεύτηκαν: %1</source>
+        <translation>Οι ρυθμίσεις δεν αποθηκεύτηκαν: %1</translation>
+    </message>
+</context>
+<context>
+    <name>qb::ExchangeView</name>
+    <message>
+        <source>confirmation</source>
+        <translation>Επιβεβαίωση παραγγελίας</translation>
+    </message>
+    <message>
+        <source>stock figure</source>
+        <translation>Ενημέρωση αποθέματος</translation>
+    </message>
+    <message>
+        <source>Παρακαλώ περιμένετε</source>
+        <translation>Παρακαλώ περιμένετε</translation>
+    </message>
+    <message>
+        <source>Ολοκλήρωση παραγγελίας</source>
+        <translation>Ολοκλήρωση παραγγελίας</translation>
+    </message>
+    <message>
+        <source>Ακύρωση παραγγελίας</source>
+        <translation>Ακύρωση παραγγελίας</translation>
+    </message>
+    <message>
+        <source>Επαναφορά παραγγελιών</source>
+        <translation>Επαναφορά παραγγελιών</translation>
+    </message>
+    <message>
+        <source>Λήψη πελατών από το διαδίκτυο</source>
+        <translation>Λήψη πελατών από το διαδίκτυο</translation>
+    </message>
+    <message>
+        <source>Επιβεβαίωση λήψης πελατών</source>
+        <translation>Επιβεβαίωση λήψης πελατών</translation>
+    </message>
+    <message>
+        <source>Λήψη ειδών από το διαδίκτυο</source>
+        <translation>Λήψη ειδών από το διαδίκτυο</translation>
+    </message>
+    <message>
+        <source>Επιβεβαίωση λήψης ειδών</source>
+        <translation>Επιβεβαίωση λήψης ειδών</translation>
+    </message>
+    <message>
+        <source>Λήψη παραγγελιών από το διαδίκτυο</source>
+        <translation>Λήψη παραγγελιών από το διαδίκτυο</translation>
+    </message>
+    <message>
+        <source>Λήψη παραγγελίας από το διαδίκτυο</source>
+        <translation>Λήψη παραγγελίας από το διαδίκτυο</translation>
+    </message>
+</context>
+<context>
+    <name>qb::FindDialog</name>
+    <message>
+        <source>Αναζήτηση</source>
+        <translation>Αναζήτηση</translation>
+    </message>
+    <message>
+        <source>Εύρεση:</source>
+        <translation>Εύρεση:</translation>
+    </message>
+    <message>
+        <source>Εύρεση επόμενου</source>
+        <translation>Εύρεση επόμενου</translation>
+    </message>
+    <message>
+        <source>Κλείσιμο</source>
+        <translation>Κλείσιμο</translation>
+    </message>
+</context>
+<context>
+    <name>qb::HistoryWindow</name>
+    <message>
+        <source>Καταχωρήθηκε</source>
+        <translation>Καταχωρήθηκε</translation>
+    </message>
+    <message>
+        <source>Καταχωρήθηκε ξανά</source>
+        <translation>Καταχωρήθηκε ξανά</translation>
+    </message>
+    <message>
+        <source>Παραλείφθηκε</source>
+        <translation>Παραλείφθηκε</translation>
+    </message>
+    <message>
+        <source>Σε αναμονή</source>
+        <translation>Σε αναμονή</translation>
+    </message>
+    <message>
+        <source>Απέτυχε</source>
+        <translation>Απέτυχε</translation>
+    </message>
+    <message>
+        <source>Παραδόθηκε</source>
+        <translation>Παραδόθηκε</translation>
+    </message>
+    <message>
+        <source>Σε αναμονή: %1</source>
+        <translation>Σε αναμονή: %1</translation>
+    </message>
+    <message>
+        <source>confirmation</source>
+        <translation>επιβεβαίωση</translation>
+    </message>
+    <message>
+        <source>stock figure</source>
+        <translation>απόθεμα</translation>
+    </message>
+    <message>
+        <source>μία φορά (--once)</source>
+        <translation>μία φορά (--once)</translation>
+    </message>
+    <message>
+        <source>υπηρεσία (--headless)</source>
+        <translation>υπηρεσία (--headless)</translation>
+    </message>
+    <message>
+        <source>πρόγραμμα</source>
+        <translation>πρόγραμμα</translation>
+    </message>
+    <message>
+        <source>Ιστορικό</source>
+        <translation>Ιστορικό</translation>
+    </message>
+    <message>
+        <source>Αναζήτηση: αριθμός παραγγελίας ή κείμενο</source>
+        <translation>Αναζήτηση: αριθμός παραγγελίας ή κείμενο</translation>
+    </message>
+    <message>
+        <source>Φάκελος &amp;καταγραφής</source>
+        <translation>Φάκελος &amp;καταγραφής</translation>
+    </message>
+    <message>
+        <source>&amp;Ανανέωση</source>
+        <translation>&amp;Ανανέωση</translation>
+    </message>
+    <message>
+        <source>Πότε</source>
+        <translation>Πότε</translation>
+    </message>
+    <message>
+        <source>Τι</source>
+        <translation>Τι</translation>
+    </message>
+    <message>
+        <source>Αποτέλεσμα</source>
+        <translation>Αποτέλεσμα</translation>
+    </message>
+    <message>
+        <source>Παραστατικό</source>
+        <translation>Παραστατικό</translation>
+    </message>
+    <message>
+        <source>Αιτία</source>
+        <translation>Αιτία</translation>
+    </message>
+    <message>
+        <source>Επιβεβαίωση</source>
+        <translation>Επιβεβαίωση</translation>
+    </message>
+    <message>
+        <source>%1 κύκλοι στο %2</source>
+        <translation>%1 κύκλοι στο %2</translation>
+    </message>
+    <message>
+        <source>Το ιστορικό δεν διαβάζεται: %1</source>
+        <translation>Το ιστορικό δεν διαβάζεται: %1</translation>
+    </message>
+    <message>
+        <source>%1 καταχωρήθηκαν, %2 σε αναμονή, %3 απέτυχαν</source>
+        <translation>%1 καταχωρήθηκαν, %2 σε αναμονή, %3 απέτυχαν</translation>
+    </message>
+    <message>
+        <source>Παραγγελία %1</source>
+        <translation>Παραγγελία %1</translation>
+    </message>
+    <message>
+        <source> (πεδίο %1: &apos;%2&apos;)</source>
+        <translation> (πεδίο %1: &apos;%2&apos;)</translation>
+    </message>
+    <message>
+        <source>Παραγγελία %1: %2
+%3%4%5</source>
+        <translation>Παραγγελία %1: %2
+%3%4%5</translation>
+    </message>
+    <message>
+        <source>Παραστατικό: %1
+</source>
+        <translation>Παραστατικό: %1
+</translation>
+    </message>
+    <message>
+        <source>Αιτία: %1
+</source>
+        <translation>Αιτία: %1
+</translation>
+    </message>
+    <message>
+        <source>Επιβεβαίωση: %1
+</source>
+        <translation>Επιβεβαίωση: %1
+</translation>
+    </message>
+    <message>
+        <source>Πελάτης %1</source>
+        <translation>Πελάτης %1</translation>
+    </message>
+    <message>
+        <source>Είδος %1</source>
+        <translation>Είδος %1</translation>
+    </message>
+    <message>
+        <source>Απορρίφθηκε</source>
+        <translation>Απορρίφθηκε</translation>
+    </message>
+    <message>
+        <source>%1: απορρίφθηκε
+%2</source>
+        <translation>%1: απορρίφθηκε
+%2</translation>
+    </message>
+    <message>
+        <source>Προς το κατάστημα: %1 %2</source>
+        <translation>Προς το κατάστημα: %1 %2</translation>
+    </message>
+    <message>
+        <source>%1 %2 περιμένει να σταλεί
+Αιτία: %3</source>
+        <translation>%1 %2 περιμένει να σταλεί
+Αιτία: %3</translation>
+    </message>
+    <message>
+        <source>
+Γραμμές της καταγραφής (%1):
+</source>
+        <translation>
+Γραμμές της καταγραφής (%1):
+</translation>
+    </message>
+    <message>
+        <source>καμία</source>
+        <translation>καμία</translation>
+    </message>
+</context>
+<context>
+    <name>qb::MainWindow</name>
+    <message>
+        <source>Δεν έχει οριστεί σελίδα του καταστήματος</source>
+        <translation>Δεν έχει οριστεί σελίδα του καταστήματος</translation>
+    </message>
+    <message>
+        <source>Customers type ID</source>
+        <translation>Κωδ. τύπου πελατών</translation>
+    </message>
+    <message>
+        <source>Αποθήκευση</source>
+        <translation>Αποθήκευση</translation>
+    </message>
+    <message>
+        <source>Payment text / ID</source>
+        <translation>Τρόπος πληρωμής / Κωδ.</translation>
+    </message>
+    <message>
+        <source>Document / ID</source>
+        <translation>Παραστατικό / Κωδ.</translation>
+    </message>
+    <message>
+        <source>Shipping / ID</source>
+        <translation>Τρόπος αποστολής / Κωδ.</translation>
+    </message>
+    <message>
+        <source>Sync every</source>
+        <translation>Συγχρονισμός κάθε</translation>
+    </message>
+    <message>
+        <source>Seconds (30 to 1800); Ανενεργό: no automatic synchronisation</source>
+        <translation>Δευτερόλεπτα (30 έως 1800)· Ανενεργό: χωρίς αυτόματο συγχρονισμό</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>δευτερόλεπτα</translation>
+    </message>
+    <message>
+        <source>Empty shipping address</source>
+        <translation>Κενή διεύθ. αποστολής</translation>
+    </message>
+    <message>
+        <source>Modify old documents</source>
+        <translation>Αλλαγή παλιών παραστ.</translation>
+    </message>
+    <message>
+        <source>&amp;Sync now</source>
+        <translation>&amp;Συγχρονισμός</translation>
+    </message>
+    <message>
+        <source>&amp;Παραγγελίες</source>
+        <translation>&amp;Παραγγελίες</translation>
+    </message>
+    <message>
+        <source>Παραγγελίες e-shop</source>
+        <translation>Παραγγελίες e-shop</translation>
+    </message>
+    <message>
+        <source>&amp;Ιστορικό</source>
+        <translation>&amp;Ιστορικό</translation>
+    </message>
+    <message>
+        <source>Τι έκανε κάθε συγχρονισμός</source>
+        <translation>Τι έκανε κάθε συγχρονισμός</translation>
+    </message>
+    <message>
+        <source>Σύ&amp;νδεση</source>
+        <translation>Σύ&amp;νδεση</translation>
+    </message>
+    <message>
+        <source>Η βάση δεδομένων και το κατάστημα</source>
+        <translation>Η βάση δεδομένων και το κατάστημα</translation>
+    </message>
+    <message>
+        <source>&amp;Παραγγελίες e-shop</source>
+        <translation>&amp;Παραγγελίες e-shop</translation>
+    </message>
+    <message>
+        <source>&amp;Maximize</source>
+        <translation>&amp;Μεγιστοποίηση</translation>
+    </message>
+    <message>
+        <source>&amp;Σύνδεση…</source>
+        <translation>&amp;Σύνδεση…</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>Έ&amp;ξοδος</translation>
+    </message>
+    <message>
+        <source>Δεν έχει οριστεί καμία σελίδα του καταστήματος (bridge.ini): γράψτε τη διεύθυνσή του και πατήστε «Συμπλήρωση σελίδων», ή τις σελίδες μία μία.</source>
+        <translation>Δεν έχει οριστεί καμία σελίδα του καταστήματος (bridge.ini): γράψτε τη διεύθυνσή του και πατήστε «Συμπλήρωση σελίδων», ή τις σελίδες μία μία.</translation>
+    </message>
+    <message>
+        <source>Η νέα θέση της βάσης δεδομένων ισχύει από την επόμενη εκκίνηση του προγράμματος.</source>
+        <translation>Η νέα θέση της βάσης δεδομένων ισχύει από την επόμενη εκκίνηση του προγράμματος.</translation>
+    </message>
+    <message>
+        <source>Δεν έχει οριστεί η σελίδα της λίστας παραγγελιών του καταστήματος.</source>
+        <translation>Δεν έχει οριστεί η σελίδα της λίστας παραγγελιών του καταστήματος.</translation>
+    </message>
+    <message>
+        <source>Οι αλλαγές στις ρυθμίσεις δεν έχουν αποθηκευτεί.<byte value="xd"/>Να αποθηκευτούν;</source>
+        <translation>Οι αλλαγές στις ρυθμίσεις δεν έχουν αποθηκευτεί.<byte value="xd"/>Να αποθηκευτούν;</translation>
+    </message>
+    <message>
+        <source>Last sync %1: %2 imported</source>
+        <translation>Τελευταίος συγχρονισμός %1: καταχωρήθηκαν %2</translation>
+    </message>
+    <message>
+        <source>, %1 failed</source>
+        <translation>, απέτυχαν %1</translation>
+    </message>
+    <message>
+        <source>, %1 waiting for their lines</source>
+        <translation>, %1 περιμένουν τις γραμμές τους</translation>
+    </message>
+    <message>
+        <source>, shop not reached</source>
+        <translation>, το κατάστημα δεν απάντησε</translation>
+    </message>
+    <message>
+        <source>, ended early</source>
+        <translation>, τερματίστηκε πρόωρα</translation>
+    </message>
+    <message>
+        <source>Χάθηκε η σύνδεση με τη βάση δεδομένων</source>
+        <translation>Χάθηκε η σύνδεση με τη βάση δεδομένων</translation>
+    </message>
+    <message>
+        <source>Οι παραγγελίες περιμένουν: %1</source>
+        <translation>Οι παραγγελίες περιμένουν: %1</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα δεν απάντησε</source>
+        <translation>Το κατάστημα δεν απάντησε</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα δεν απάντησε: %1</source>
+        <translation>Το κατάστημα δεν απάντησε: %1</translation>
+    </message>
+    <message>
+        <source>Συγχρονισμός %1: καταχωρήθηκαν %2, αναμονή %3, απέτυχαν %4</source>
+        <translation>Συγχρονισμός %1: καταχωρήθηκαν %2, αναμονή %3, απέτυχαν %4</translation>
+    </message>
+    <message>
+        <source>Not imported: order %1 (%2)</source>
+        <translation>Δεν καταχωρήθηκε: παραγγελία %1 (%2)</translation>
+    </message>
+    <message>
+        <source>The synchronisation ended early: %1</source>
+        <translation>Ο συγχρονισμός τερματίστηκε πρόωρα: %1</translation>
+    </message>
+    <message>
+        <source>The shop could not be reached; see the log.</source>
+        <translation>Το κατάστημα δεν απάντησε· δείτε την καταγραφή.</translation>
+    </message>
+</context>
+<context>
+    <name>qb::Notifier</name>
+    <message>
+        <source>Σίγουρα;</source>
+        <translation>Σίγουρα;</translation>
+    </message>
+</context>
+<context>
+    <name>qb::OrderColumns</name>
+    <message>
+        <source>Αρ.παραγγελίας</source>
+        <translation>Αρ.παραγγελίας</translation>
+    </message>
+    <message>
+        <source>Ημερομηνία</source>
+        <translation>Ημερομηνία</translation>
+    </message>
+    <message>
+        <source>Επωνυμία πελάτη</source>
+        <translation>Επωνυμία πελάτη</translation>
+    </message>
+    <message>
+        <source>Κωδ.πελάτη</source>
+        <translation>Κωδ.πελάτη</translation>
+    </message>
+    <message>
+        <source>Έκπτωση</source>
+        <translation>Έκπτωση</translation>
+    </message>
+    <message>
+        <source>Μεταφορικά</source>
+        <translation>Μεταφορικά</translation>
+    </message>
+    <message>
+        <source>Κόστος τρόπου πληρωμής</source>
+        <translation>Κόστος τρόπου πληρωμής</translation>
+    </message>
+    <message>
+        <source>Σχόλιο</source>
+        <translation>Σχόλιο</translation>
+    </message>
+    <message>
+        <source>Χρήστης</source>
+        <translation>Χρήστης</translation>
+    </message>
+    <message>
+        <source>Voucher</source>
+        <translation>Κουπόνι</translation>
+    </message>
+    <message>
+        <source>Κατάσταση</source>
+        <translation>Κατάσταση</translation>
+    </message>
+    <message>
+        <source>Επωνυμία πελάτη αποστολής</source>
+        <translation>Επωνυμία πελάτη αποστολής</translation>
+    </message>
+    <message>
+        <source>Κωδ.πελάτη αποστολής</source>
+        <translation>Κωδ.πελάτη αποστολής</translation>
+    </message>
+    <message>
+        <source>Κωδικός</source>
+        <translation>Κωδικός</translation>
+    </message>
+    <message>
+        <source>Περιγραφή 1</source>
+        <translation>Περιγραφή 1</translation>
+    </message>
+    <message>
+        <source>Περιγραφή 2</source>
+        <translation>Περιγραφή 2</translation>
+    </message>
+    <message>
+        <source>Περιγραφή 3</source>
+        <translation>Περιγραφή 3</translation>
+    </message>
+    <message>
+        <source>Ποσότητα</source>
+        <translation>Ποσότητα</translation>
+    </message>
+    <message>
+        <source>Μονάδα μέτρησης</source>
+        <translation>Μονάδα μέτρησης</translation>
+    </message>
+    <message>
+        <source>Τιμή</source>
+        <translation>Τιμή</translation>
+    </message>
+    <message>
+        <source>ΦΠΑ</source>
+        <translation>ΦΠΑ</translation>
+    </message>
+    <message>
+        <source>Έναρξη</source>
+        <translation>Έναρξη</translation>
+    </message>
+    <message>
+        <source>Λήξη</source>
+        <translation>Λήξη</translation>
+    </message>
+    <message>
+        <source>Θέση</source>
+        <translation>Θέση</translation>
+    </message>
+</context>
+<context>
+    <name>qb::OrderReviewWindow</name>
+    <message>
+        <source>Velmoor - Εισαγωγή γραμμών ειδών από το διαδίκτυο</source>
+        <translation>Velmoor - Εισαγωγή γραμμών ειδών από το διαδίκτυο</translation>
+    </message>
+    <message>
+        <source>χωρίς απάντηση</source>
+        <translation>χωρίς απάντηση</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα δεν δέχτηκε την εντολή «%1»:</source>
+        <translation>Το κατάστημα δεν δέχτηκε την εντολή «%1»:</translation>
+    </message>
+    <message>
+        <source>Επαναφορά</source>
+        <translation>Επαναφορά</translation>
+    </message>
+    <message>
+        <source>Ακύρωση</source>
+        <translation>Ακύρωση</translation>
+    </message>
+    <message>
+        <source>Ολοκλήρωση</source>
+        <translation>Ολοκλήρωση</translation>
+    </message>
+    <message>
+        <source>Εισαγωγή</source>
+        <translation>Εισαγωγή</translation>
+    </message>
+    <message>
+        <source>Εκτύπωση</source>
+        <translation>Εκτύπωση</translation>
+    </message>
+    <message>
+        <source>Παρακαλώ περιμένετε</source>
+        <translation>Παρακαλώ περιμένετε</translation>
+    </message>
+    <message>
+        <source>Αναζήτηση στις γραμμές</source>
+        <translation>Αναζήτηση στις γραμμές</translation>
+    </message>
+    <message>
+        <source>%1
+Οι παραγγελίες αυτές μένουν στη λίστα.</source>
+        <translation>%1
+Οι παραγγελίες αυτές μένουν στη λίστα.</translation>
+    </message>
+    <message>
+        <source>Η εισαγωγή ολοκληρώθηκε.
+%1</source>
+        <translation>Η εισαγωγή ολοκληρώθηκε.
+%1</translation>
+    </message>
+    <message>
+        <source>Δεν υπάρχουν άλλα αντίγραφα της λέξης &quot;%1&quot;</source>
+        <translation>Δεν υπάρχουν άλλα αντίγραφα της λέξης &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Δεν βρέθηκε η λέξη &quot;%1&quot;</source>
+        <translation>Δεν βρέθηκε η λέξη &quot;%1&quot;</translation>
+    </message>
+</context>
+<context>
+    <name>qb::OrdersPrintPreview</name>
+    <message>
+        <source>Export PDF</source>
+        <translation>Εξαγωγή PDF</translation>
+    </message>
+    <message>
+        <source>Το αρχείο δεν γράφτηκε: %1</source>
+        <translation>Το αρχείο δεν γράφτηκε: %1</translation>
+    </message>
+</context>
+<context>
+    <name>qb::SpinEdit</name>
+    <message>
+        <source>Ανενεργό</source>
+        <translation>Ανενεργό</translation>
+    </message>
+</context>
+<context>
+    <name>qb::Splash</name>
+    <message>
+        <source>Παρακαλώ περιμένετε</source>
+        <translation>Παρακαλώ περιμένετε</translation>
+    </message>
+    <message>
+        <source>Αναμονή για άνοιγμα βάσης δεδομένων</source>
+        <translation>Αναμονή για άνοιγμα βάσης δεδομένων</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,763 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>QGnomeTheme</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+</context>
+<context>
+    <name>QPlatformTheme</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;No</translation>
+    </message>
+</context>
+<context>
+    <name>qb::ConnectionDialog</name>
+    <message>
+        <source>Σύνδεση</source>
+        <translation>Connection</translation>
+    </message>
+    <message>
+        <source>Βάση δεδομένων</source>
+        <translation>Database</translation>
+    </message>
+    <message>
+        <source>/srv/erp/main.fdb, διακομιστής:/διαδρομή ή διακομιστής/θύρα:ψευδώνυμο</source>
+        <translation>/srv/erp/main.fdb, server:/path or server/port:alias</translation>
+    </message>
+    <message>
+        <source>&amp;Θέση:</source>
+        <translation>&amp;Location:</translation>
+    </message>
+    <message>
+        <source>&amp;Χρήστης:</source>
+        <translation>&amp;User:</translation>
+    </message>
+    <message>
+        <source>&amp;Κωδικός:</source>
+        <translation>&amp;Password:</translation>
+    </message>
+    <message>
+        <source>&amp;Δοκιμή</source>
+        <translation>&amp;Test</translation>
+    </message>
+    <message>
+        <source>Κατάστημα</source>
+        <translation>Shop</translation>
+    </message>
+    <message>
+        <source>Σ&amp;υμπλήρωση σελίδων</source>
+        <translation>&amp;Fill in pages</translation>
+    </message>
+    <message>
+        <source>Δ&amp;ιεύθυνση:</source>
+        <translation>&amp;Address:</translation>
+    </message>
+    <message>
+        <source>Κ&amp;λειδί:</source>
+        <translation>&amp;Key:</translation>
+    </message>
+    <message>
+        <source>Λίστα παραγγελιών:</source>
+        <translation>Order list:</translation>
+    </message>
+    <message>
+        <source>Γραμμές παραγγελίας:</source>
+        <translation>Order lines:</translation>
+    </message>
+    <message>
+        <source>Επιβεβαίωση:</source>
+        <translation>Confirmation:</translation>
+    </message>
+    <message>
+        <source>Απόθεμα:</source>
+        <translation>Stock:</translation>
+    </message>
+    <message>
+        <source>Πελάτες:</source>
+        <translation>Customers:</translation>
+    </message>
+    <message>
+        <source>Είδη:</source>
+        <translation>Products:</translation>
+    </message>
+    <message>
+        <source>Δο&amp;κιμή</source>
+        <translation>T&amp;est</translation>
+    </message>
+    <message>
+        <source>&amp;Αποθήκευση</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>Ά&amp;κυρο</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>Γράψτε πρώτα τη διεύθυνση του καταστήματος.</source>
+        <translation>Enter the shop&apos;s address first.</translation>
+    </message>
+    <message>
+        <source>Γράψτε τη θέση της βάσης δεδομένων.</source>
+        <translation>Enter the database location.</translation>
+    </message>
+    <message>
+        <source>Η θέση δεν είναι σωστή: %1.</source>
+        <translation>The location is not valid: %1.</translation>
+    </message>
+    <message>
+        <source>Σύνδεση…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>Η σύνδεση πέτυχε: %1.</source>
+        <translation>Connected: %1.</translation>
+    </message>
+    <message>
+        <source>Η σύνδεση απέτυχε: %1</source>
+        <translation>The connection failed: %1</translation>
+    </message>
+    <message>
+        <source>Γράψτε τη σελίδα της λίστας παραγγελιών (ή τη διεύθυνση και «Συμπλήρωση»).</source>
+        <translation>Enter the order list page (or the address and “Fill in pages”).</translation>
+    </message>
+    <message>
+        <source>Φόρτωση…</source>
+        <translation>Loading…</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα δεν απάντησε σε %1 δευτερόλεπτα (%2).</source>
+        <translation>The shop did not answer within %1 seconds (%2).</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα απάντησε με σφάλμα HTTP %1 (%2).</source>
+        <translation>The shop answered with HTTP error %1 (%2).</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα δεν βρέθηκε: %1 (%2).</source>
+        <translation>The shop was not found: %1 (%2).</translation>
+    </message>
+    <message>
+        <source>Η σύνδεση πέτυχε: %1 παραγγελίες στη λίστα.</source>
+        <translation>Connected: %1 orders in the list.</translation>
+    </message>
+    <message>
+        <source>Οι ρυθμίσεις δεν αποθηκεύτηκαν: %1</source>
+        <translation>The settings were not saved: %1</translation>
+    </message>
+</context>
+<context>
+    <name>qb::ExchangeView</name>
+    <message>
+        <source>confirmation</source>
+        <translation>confirmation</translation>
+    </message>
+    <message>
+        <source>stock figure</source>
+        <translation>stock figure</translation>
+    </message>
+    <message>
+        <source>Παρακαλώ περιμένετε</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <source>Ολοκλήρωση παραγγελίας</source>
+        <translation>Completing the order</translation>
+    </message>
+    <message>
+        <source>Ακύρωση παραγγελίας</source>
+        <translation>Cancelling the order</translation>
+    </message>
+    <message>
+        <source>Επαναφορά παραγγελιών</source>
+        <translation>Resetting the orders</translation>
+    </message>
+    <message>
+        <source>Λήψη πελατών από το διαδίκτυο</source>
+        <translation>Downloading customers from the internet</translation>
+    </message>
+    <message>
+        <source>Επιβεβαίωση λήψης πελατών</source>
+        <translation>Confirming the customers received</translation>
+    </message>
+    <message>
+        <source>Λήψη ειδών από το διαδίκτυο</source>
+        <translation>Downloading products from the internet</translation>
+    </message>
+    <message>
+        <source>Επιβεβαίωση λήψης ειδών</source>
+        <translation>Confirming the products received</translation>
+    </message>
+    <message>
+        <source>Λήψη παραγγελιών από το διαδίκτυο</source>
+        <translation>Downloading orders from the internet</translation>
+    </message>
+    <message>
+        <source>Λήψη παραγγελίας από το διαδίκτυο</source>
+        <translation>Downloading the order from the internet</translation>
+    </message>
+</context>
+<context>
+    <name>qb::FindDialog</name>
+    <message>
+        <source>Αναζήτηση</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Εύρεση:</source>
+        <translation>Find:</translation>
+    </message>
+    <message>
+        <source>Εύρεση επόμενου</source>
+        <translation>Find next</translation>
+    </message>
+    <message>
+        <source>Κλείσιμο</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>qb::HistoryWindow</name>
+    <message>
+        <source>Καταχωρήθηκε</source>
+        <translation>Imported</translation>
+    </message>
+    <message>
+        <source>Καταχωρήθηκε ξανά</source>
+        <translation>Imported again</translation>
+    </message>
+    <message>
+        <source>Παραλείφθηκε</source>
+        <translation>Skipped</translation>
+    </message>
+    <message>
+        <source>Σε αναμονή</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>Απέτυχε</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Παραδόθηκε</source>
+        <translation>Delivered</translation>
+    </message>
+    <message>
+        <source>Σε αναμονή: %1</source>
+        <translation>Waiting: %1</translation>
+    </message>
+    <message>
+        <source>confirmation</source>
+        <translation>confirmation</translation>
+    </message>
+    <message>
+        <source>stock figure</source>
+        <translation>stock figure</translation>
+    </message>
+    <message>
+        <source>μία φορά (--once)</source>
+        <translation>once (--once)</translation>
+    </message>
+    <message>
+        <source>υπηρεσία (--headless)</source>
+        <translation>service (--headless)</translation>
+    </message>
+    <message>
+        <source>πρόγραμμα</source>
+        <translation>program</translation>
+    </message>
+    <message>
+        <source>Ιστορικό</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Αναζήτηση: αριθμός παραγγελίας ή κείμενο</source>
+        <translation>Search: order number or text</translation>
+    </message>
+    <message>
+        <source>Φάκελος &amp;καταγραφής</source>
+        <translation>&amp;Log folder</translation>
+    </message>
+    <message>
+        <source>&amp;Ανανέωση</source>
+        <translation>&amp;Reload</translation>
+    </message>
+    <message>
+        <source>Πότε</source>
+        <translation>When</translation>
+    </message>
+    <message>
+        <source>Τι</source>
+        <translation>What</translation>
+    </message>
+    <message>
+        <source>Αποτέλεσμα</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Παραστατικό</source>
+        <translation>Document</translation>
+    </message>
+    <message>
+        <source>Αιτία</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>Επιβεβαίωση</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>%1 κύκλοι στο %2</source>
+        <translation>%1 cycles in %2</translation>
+    </message>
+    <message>
+        <source>Το ιστορικό δεν διαβάζεται: %1</source>
+        <translation>The history cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>%1 καταχωρήθηκαν, %2 σε αναμονή, %3 απέτυχαν</source>
+        <translation>%1 imported, %2 waiting, %3 failed</translation>
+    </message>
+    <message>
+        <source>Παραγγελία %1</source>
+        <translation>Order %1</translation>
+    </message>
+    <message>
+        <source> (πεδίο %1: &apos;%2&apos;)</source>
+        <translation> (field %1: &apos;%2&apos;)</translation>
+    </message>
+    <message>
+        <source>Παραγγελία %1: %2
+%3%4%5</source>
+        <translation>Order %1: %2
+%3%4%5</translation>
+    </message>
+    <message>
+        <source>Παραστατικό: %1
+</source>
+        <translation>Document: %1
+</translation>
+    </message>
+    <message>
+        <source>Αιτία: %1
+</source>
+        <translation>Reason: %1
+</translation>
+    </message>
+    <message>
+        <source>Επιβεβαίωση: %1
+</source>
+        <translation>Confirmation: %1
+</translation>
+    </message>
+    <message>
+        <source>Πελάτης %1</source>
+        <translation>Customer %1</translation>
+    </message>
+    <message>
+        <source>Είδος %1</source>
+        <translation>Product %1</translation>
+    </message>
+    <message>
+        <source>Απορρίφθηκε</source>
+        <translation>Refused</translation>
+    </message>
+    <message>
+        <source>%1: απορρίφθηκε
+%2</source>
+        <translation>%1: refused
+%2</translation>
+    </message>
+    <message>
+        <source>Προς το κατάστημα: %1 %2</source>
+        <translation>To the shop: %1 %2</translation>
+    </message>
+    <message>
+        <source>%1 %2 περιμένει να σταλεί
+Αιτία: %3</source>
+        <translation>%1 %2 waits to be sent
+Reason: %3</translation>
+    </message>
+    <message>
+        <source>
+Γραμμές της καταγραφής (%1):
+</source>
+        <translation>
+Log lines (%1):
+</translation>
+    </message>
+    <message>
+        <source>καμία</source>
+        <translation>none</translation>
+    </message>
+</context>
+<context>
+    <name>qb::MainWindow</name>
+    <message>
+        <source>Δεν έχει οριστεί σελίδα του καταστήματος</source>
+        <translation>No shop page has been set</translation>
+    </message>
+    <message>
+        <source>Customers type ID</source>
+        <translation>Customers type ID</translation>
+    </message>
+    <message>
+        <source>Αποθήκευση</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Payment text / ID</source>
+        <translation>Payment text / ID</translation>
+    </message>
+    <message>
+        <source>Document / ID</source>
+        <translation>Document / ID</translation>
+    </message>
+    <message>
+        <source>Shipping / ID</source>
+        <translation>Shipping / ID</translation>
+    </message>
+    <message>
+        <source>Sync every</source>
+        <translation>Sync every</translation>
+    </message>
+    <message>
+        <source>Seconds (30 to 1800); Ανενεργό: no automatic synchronisation</source>
+        <translation>Seconds (30 to 1800); Off: no automatic synchronisation</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>seconds</translation>
+    </message>
+    <message>
+        <source>Empty shipping address</source>
+        <translation>Empty shipping address</translation>
+    </message>
+    <message>
+        <source>Modify old documents</source>
+        <translation>Modify old documents</translation>
+    </message>
+    <message>
+        <source>&amp;Sync now</source>
+        <translation>&amp;Sync now</translation>
+    </message>
+    <message>
+        <source>&amp;Παραγγελίες</source>
+        <translation>&amp;Orders</translation>
+    </message>
+    <message>
+        <source>Παραγγελίες e-shop</source>
+        <translation>E-shop orders</translation>
+    </message>
+    <message>
+        <source>&amp;Ιστορικό</source>
+        <translation>&amp;History</translation>
+    </message>
+    <message>
+        <source>Τι έκανε κάθε συγχρονισμός</source>
+        <translation>What each synchronisation did</translation>
+    </message>
+    <message>
+        <source>Σύ&amp;νδεση</source>
+        <translation>Co&amp;nnection</translation>
+    </message>
+    <message>
+        <source>Η βάση δεδομένων και το κατάστημα</source>
+        <translation>The database and the shop</translation>
+    </message>
+    <message>
+        <source>&amp;Παραγγελίες e-shop</source>
+        <translation>&amp;E-shop orders</translation>
+    </message>
+    <message>
+        <source>&amp;Maximize</source>
+        <translation>&amp;Maximize</translation>
+    </message>
+    <message>
+        <source>&amp;Σύνδεση…</source>
+        <translation>&amp;Connection…</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>Δεν έχει οριστεί καμία σελίδα του καταστήματος (bridge.ini): γράψτε τη διεύθυνσή του και πατήστε «Συμπλήρωση σελίδων», ή τις σελίδες μία μία.</source>
+        <translation>No shop page has been set (bridge.ini): enter the shop&apos;s address and press “Fill in pages”, or enter the pages one by one.</translation>
+    </message>
+    <message>
+        <source>Η νέα θέση της βάσης δεδομένων ισχύει από την επόμενη εκκίνηση του προγράμματος.</source>
+        <translation>The new database location takes effect the next time the program starts.</translation>
+    </message>
+    <message>
+        <source>Δεν έχει οριστεί η σελίδα της λίστας παραγγελιών του καταστήματος.</source>
+        <translation>The shop&apos;s order list page has not been set.</translation>
+    </message>
+    <message>
+        <source>Οι αλλαγές στις ρυθμίσεις δεν έχουν αποθηκευτεί.<byte value="xd"/>Να αποθηκευτούν;</source>
+        <translation>The changes to the settings have not been saved.<byte value="xd"/>Save them?</translation>
+    </message>
+    <message>
+        <source>Last sync %1: %2 imported</source>
+        <translation>Last sync %1: %2 imported</translation>
+    </message>
+    <message>
+        <source>, %1 failed</source>
+        <translation>, %1 failed</translation>
+    </message>
+    <message>
+        <source>, %1 waiting for their lines</source>
+        <translation>, %1 waiting for their lines</translation>
+    </message>
+    <message>
+        <source>, shop not reached</source>
+        <translation>, shop not reached</translation>
+    </message>
+    <message>
+        <source>, ended early</source>
+        <translation>, ended early</translation>
+    </message>
+    <message>
+        <source>Χάθηκε η σύνδεση με τη βάση δεδομένων</source>
+        <translation>The connection to the database was lost</translation>
+    </message>
+    <message>
+        <source>Οι παραγγελίες περιμένουν: %1</source>
+        <translation>Orders are waiting: %1</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα δεν απάντησε</source>
+        <translation>The shop did not answer</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα δεν απάντησε: %1</source>
+        <translation>The shop did not answer: %1</translation>
+    </message>
+    <message>
+        <source>Συγχρονισμός %1: καταχωρήθηκαν %2, αναμονή %3, απέτυχαν %4</source>
+        <translation>Sync %1: %2 imported, %3 waiting, %4 failed</translation>
+    </message>
+    <message>
+        <source>Not imported: order %1 (%2)</source>
+        <translation>Not imported: order %1 (%2)</translation>
+    </message>
+    <message>
+        <source>The synchronisation ended early: %1</source>
+        <translation>The synchronisation ended early: %1</translation>
+    </message>
+    <message>
+        <source>The shop could not be reached; see the log.</source>
+        <translation>The shop could not be reached; see the log.</translation>
+    </message>
+</context>
+<context>
+    <name>qb::Notifier</name>
+    <message>
+        <source>Σίγουρα;</source>
+        <translation>Are you sure?</translation>
+    </message>
+</context>
+<context>
+    <name>qb::OrderColumns</name>
+    <message>
+        <source>Αρ.παραγγελίας</source>
+        <translation>Order no.</translation>
+    </message>
+    <message>
+        <source>Ημερομηνία</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Επωνυμία πελάτη</source>
+        <translation>Customer name</translation>
+    </message>
+    <message>
+        <source>Κωδ.πελάτη</source>
+        <translation>Customer code</translation>
+    </message>
+    <message>
+        <source>Έκπτωση</source>
+        <translation>Discount</translation>
+    </message>
+    <message>
+        <source>Μεταφορικά</source>
+        <translation>Shipping</translation>
+    </message>
+    <message>
+        <source>Κόστος τρόπου πληρωμής</source>
+        <translation>Payment method cost</translation>
+    </message>
+    <message>
+        <source>Σχόλιο</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>Χρήστης</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Voucher</source>
+        <translation>Voucher</translation>
+    </message>
+    <message>
+        <source>Κατάσταση</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Επωνυμία πελάτη αποστολής</source>
+        <translation>Shipping customer name</translation>
+    </message>
+    <message>
+        <source>Κωδ.πελάτη αποστολής</source>
+        <translation>Shipping customer code</translation>
+    </message>
+    <message>
+        <source>Κωδικός</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Περιγραφή 1</source>
+        <translation>Description 1</translation>
+    </message>
+    <message>
+        <source>Περιγραφή 2</source>
+        <translation>Description 2</translation>
+    </message>
+    <message>
+        <source>Περιγραφή 3</source>
+        <translation>Description 3</translation>
+    </message>
+    <message>
+        <source>Ποσότητα</source>
+        <translation>Quantity</translation>
+    </message>
+    <message>
+        <source>Μονάδα μέτρησης</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>Τιμή</source>
+        <translation>Price</translation>
+    </message>
+    <message>
+        <source>ΦΠΑ</source>
+        <translation>VAT</translation>
+    </message>
+    <message>
+        <source>Έναρξη</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Λήξη</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>Θέση</source>
+        <translation>Position</translation>
+    </message>
+</context>
+<context>
+    <name>qb::OrderReviewWindow</name>
+    <message>
+        <source>Velmoor - Εισαγωγή γραμμών ειδών από το διαδίκτυο</source>
+        <translation>Velmoor - Import item lines from the internet</translation>
+    </message>
+    <message>
+        <source>χωρίς απάντηση</source>
+        <translation>no answer</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα δεν δέχτηκε την εντολή «%1»:</source>
+        <translation>The shop did not accept the command “%1”:</translation>
+    </message>
+    <message>
+        <source>Επαναφορά</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Ακύρωση</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ολοκλήρωση</source>
+        <translation>Complete</translation>
+    </message>
+    <message>
+        <source>Εισαγωγή</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>Εκτύπωση</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>Παρακαλώ περιμένετε</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <source>Αναζήτηση στις γραμμές</source>
+        <translation>Search the lines</translation>
+    </message>
+    <message>
+        <source>%1
+Οι παραγγελίες αυτές μένουν στη λίστα.</source>
+        <translation>%1
+These orders stay in the list.</translation>
+    </message>
+    <message>
+        <source>Η εισαγωγή ολοκληρώθηκε.
+%1</source>
+        <translation>The import is complete.
+%1</translation>
+    </message>
+    <message>
+        <source>Δεν υπάρχουν άλλα αντίγραφα της λέξης &quot;%1&quot;</source>
+        <translation>No more occurrences of the word &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Δεν βρέθηκε η λέξη &quot;%1&quot;</source>
+        <translation>The word &quot;%1&quot; was not found</translation>
+    </message>
+</context>
+<context>
+    <name>qb::OrdersPrintPreview</name>
+    <message>
+        <source>Export PDF</source>
+        <translation>Export PDF</translation>
+    </message>
+    <message>
+        <source>Το αρχείο δεν γράφτηκε: %1</source>
+        <translation>The file was not written: %1</translation>
+    </message>
+</context>
+<context>
+    <name>qb::SpinEdit</name>
+    <message>
+        <source>Ανενεργό</source>
+        <translation>Off</translation>
+    </message>
+</context>
+<context>
+    <name>qb::Splash</name>
+    <message>
+        <source>Παρακαλώ περιμένετε</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <source>Αναμονή για άνοιγμα βάσης δεδομένων</source>
+        <translation>Waiting to open the database</translation>
+    </message>
+</context>
+</TS>
