@@ -334,7 +334,7 @@ pids+=($app)
 wait_for 200 main_window || fail "no main window without a tray"
 # Looked up again while waiting: the first window of that name seen so early
 # can be gone by the time the window manager has taken the real one.
-wait_for 200 main_window_iconic || fail "without a tray the window was not minimised: $(xprop -id "$(main_window)" WM_STATE; xwininfo -id "$(main_window)" | grep State; grep -rh tray "$APPDATA")"
+wait_for 200 main_window_iconic || fail "without a tray the window was not minimised: $(xprop -id "$(main_window)" WM_STATE; xwininfo -id "$(main_window)" | grep State; grep -rh tray "$APPDATA"; echo "window managers: $(pgrep -c openbox)"; tail -n 3 "$work"/openbox-*.log)"
 window=$(main_window_iconic)
 kill -0 "$app" 2>/dev/null || fail "the program ended without a tray"
 # Its close button minimises it too: the program stays reachable.
@@ -432,17 +432,40 @@ QT_SCALE_FACTOR=2 "${greek_desktop[@]}" "$quillbay" --home "$work/home" >"$work/
 app=$!
 pids+=($app)
 wait_for 200 main_window || fail "no main window at scale 2: $(cat "$work/quillbay5.out")"
+window=$(main_window)
+wait_for 50 is_viewable "$window" && shoot "$window" "$shots/main-window-scale-2.png"  # before it hides
 click_main_until $((320 * 2)) $((324 * 2)) 100 orders_window ||  # "Παραγγελίες", at twice the scale
   fail "the orders button did not open the order-review window at scale 2"
 window=$(main_window)
 wait_for 50 within_screen "$window" 1600 1000 || fail "at scale 2 the main window is not within the screen: $(xwininfo -id "$window" | grep -E 'Absolute|Width|Height')"
-shoot "$window" "$shots/main-window-scale-2.png"
 orders=$(orders_window)
 [[ -n "$orders" ]] && wait_for 50 is_viewable "$orders" || fail "the order-review window was never shown at scale 2"
 wait_for 50 within_screen "$orders" 1600 1000 || fail "at scale 2 the order-review window is not within the screen: $(xwininfo -id "$orders" | grep -E 'Absolute|Width|Height')"
 shoot "$orders" "$shots/orders-window-scale-2.png"
 kill "$app"
 wait_for 300 bash -c "! kill -0 $app" || fail "the program did not end on SIGTERM at scale 2"
+wait "$app" 2>/dev/null
+
+# ---- run 6: an English desktop ------------------------------------------------------------
+# The same windows speak English on a desktop that is not Greek.
+start_display 191 240 1024x768 english
+prepare 0
+env LANG=C.UTF-8 LC_ALL=C.UTF-8 "$quillbay" --home "$work/home" >"$work/quillbay6.out" 2>&1 &
+app=$!
+pids+=($app)
+wait_for 200 main_window || fail "no main window on an English desktop: $(cat "$work/quillbay6.out")"
+window=$(main_window)
+wait_for 50 is_viewable "$window" || fail "the English main window was never shown"
+shoot "$window" "$shots/main-window-en.png"  # it hides after a second
+orders_window_en() {
+  xdotool search --onlyvisible --name '^Velmoor - Import item lines from the internet$' 2>/dev/null | head -n 1 | grep .
+}
+click_main_until 320 324 100 orders_window_en || fail "the orders button did not open the order-review window in English"
+orders=$(orders_window_en)
+wait_for 50 is_viewable "$orders" || fail "the English order-review window was never shown"
+shoot "$orders" "$shots/orders-window-en.png"
+kill "$app"
+wait_for 300 bash -c "! kill -0 $app" || fail "the program did not end on SIGTERM on an English desktop"
 wait "$app" 2>/dev/null
 
 echo "tray program on $display: all checks passed"
