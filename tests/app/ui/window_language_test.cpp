@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <memory>
 
 #include "app/connector.h"
@@ -25,6 +26,7 @@
 #include "app/ui/spin_edit.h"
 #include "app/ui/translation.h"
 #include "bridge/ui/dataset_model.h"
+#include "bridge/ui/order_report.h"
 #include "bridge/ui/order_review_window.h"
 #include "bridge/ui/window_routines.h"
 #include "support/program_folder.h"
@@ -65,7 +67,7 @@ QStringList shown_texts(const QWidget& window)
 QStringList language_words(QString text)
 {
     static const QRegularExpression data(
-        QStringLiteral("^(Velmoor|quillbay|[eE]-shop|--\\w+|.*/.*|\\w+\\.(ini|fdb))$"));
+        QStringLiteral("^(Velmoor|quillbay|PDF|[eE]-shop|--\\w+|.*/.*|\\w+\\.(ini|fdb))$"));
     text.remove(QLatin1Char('&'));
     QStringList words;
     for (QString word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
@@ -204,6 +206,11 @@ private slots:
         orders.show_wait(QStringLiteral("Λήψη παραγγελιών από το διαδίκτυο"), 0, 0);
         QCOMPARE(foreign_words(QStringList{orders.wait_panel->caption()}, greek), QString());
         orders.hide_wait();
+
+        // The print preview, Qt's own toolbar included.
+        QTextDocument document;
+        OrdersPrintPreview preview(document, nullptr);
+        QCOMPARE(foreign_words(shown_texts(preview), greek), QString());
 
         QTemporaryDir dir;
         ConnectionDialog dialog(dir.path() + "/", QString());
