@@ -2,6 +2,171 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="el_GR">
 <context>
+    <name>DataModule</name>
+    <message>
+        <source>Η εφαρμογή θα κλείσει.</source>
+        <translation>Η εφαρμογή θα κλείσει.</translation>
+    </message>
+    <message>
+        <source>Ο φάκελος του προγράμματος %1 χρησιμοποιείται ήδη από τη διεργασία %2.<byte value="xd"/>Κάθε φάκελος εξυπηρετείται από ένα αντίγραφο του προγράμματος.</source>
+        <translation>Ο φάκελος του προγράμματος %1 χρησιμοποιείται ήδη από τη διεργασία %2.<byte value="xd"/>Κάθε φάκελος εξυπηρετείται από ένα αντίγραφο του προγράμματος.</translation>
+    </message>
+    <message>
+        <source>Ο προσωπικός φάκελος %1 δεν είναι ασφαλής: %2.<byte value="xd"/>Κάντε τον δικό σας και μόνο (chmod 700) ή διαγράψτε τον, και ξεκινήστε πάλι.</source>
+        <translation>Ο προσωπικός φάκελος %1 δεν είναι ασφαλής: %2.<byte value="xd"/>Κάντε τον δικό σας και μόνο (chmod 700) ή διαγράψτε τον, και ξεκινήστε πάλι.</translation>
+    </message>
+    <message>
+        <source>Η επιλεγμένη χρήση/εταιρία δεν υπάρχει.<byte value="xd"/>Θα ανοίξει η κεντρική βάση.</source>
+        <translation>Η επιλεγμένη χρήση/εταιρία δεν υπάρχει.<byte value="xd"/>Θα ανοίξει η κεντρική βάση.</translation>
+    </message>
+    <message>
+        <source>Δεν βρέθηκε το αρχείο της βάσης δεδομένων:<byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>Ορίστε τη θέση του στο settings.ini, [DB] path.</source>
+        <translation>Δεν βρέθηκε το αρχείο της βάσης δεδομένων:<byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>Ορίστε τη θέση του στο settings.ini, [DB] path.</translation>
+    </message>
+    <message>
+        <source>Η θέση της βάσης δεδομένων %1 δεν είναι σωστή: %2.<byte value="xd"/><byte value="xd"/>Διορθώστε τη στο settings.ini, [DB] path.</source>
+        <translation>Η θέση της βάσης δεδομένων %1 δεν είναι σωστή: %2.<byte value="xd"/><byte value="xd"/>Διορθώστε τη στο settings.ini, [DB] path.</translation>
+    </message>
+    <message>
+        <source>Οι ρυθμίσεις που άλλαξαν δεν αποθηκεύτηκαν στη βάση δεδομένων.
+</source>
+        <translation>Οι ρυθμίσεις που άλλαξαν δεν αποθηκεύτηκαν στη βάση δεδομένων.
+</translation>
+    </message>
+    <message>
+        <source>Μήνυμα συστήματος: </source>
+        <translation>Μήνυμα συστήματος: </translation>
+    </message>
+    <message>
+        <source>Μήνυμα συστήματος</source>
+        <translation>Μήνυμα συστήματος</translation>
+    </message>
+    <message>
+        <source>Η βάση δεδομένων δεν ανοίγει: η μηχανή της δεν μπορεί να γράψει στον φάκελο κλειδωμάτων.<byte value="xd"/>Ορίστε στη μεταβλητή FIREBIRD_LOCK έναν φάκελο όπου γράφει ο χρήστης %1, ή προσθέστε τον χρήστη στην ομάδα firebird.<byte value="xd"/><byte value="xd"/></source>
+        <translation>Η βάση δεδομένων δεν ανοίγει: η μηχανή της δεν μπορεί να γράψει στον φάκελο κλειδωμάτων.<byte value="xd"/>Ορίστε στη μεταβλητή FIREBIRD_LOCK έναν φάκελο όπου γράφει ο χρήστης %1, ή προσθέστε τον χρήστη στην ομάδα firebird.<byte value="xd"/><byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>Χάθηκε η σύνδεση με τη βάση δεδομένων!<byte value="xd"/><byte value="xd"/></source>
+        <translation>Χάθηκε η σύνδεση με τη βάση δεδομένων!<byte value="xd"/><byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>Ο χρήστης ή και ο κωδικός της βάσης δεδομένων δεν έχουν συμπληρωθεί ή είναι λάθος.<byte value="xd"/><byte value="xd"/></source>
+        <translation>Ο χρήστης ή και ο κωδικός της βάσης δεδομένων δεν έχουν συμπληρωθεί ή είναι λάθος.<byte value="xd"/><byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>Προσοχή! Πρέπει να γίνει αναβάθμιση στη βάση δεδομένων στις ρυθμίσεις.<byte value="xd"/><byte value="xd"/></source>
+        <translation>Προσοχή! Πρέπει να γίνει αναβάθμιση στη βάση δεδομένων στις ρυθμίσεις.<byte value="xd"/><byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>Προσοχή! Το πεδίο δέχεται μοναδικές τιμές. Ξαναπροσπάθησε.<byte value="xd"/><byte value="xd"/></source>
+        <translation>Προσοχή! Το πεδίο δέχεται μοναδικές τιμές. Ξαναπροσπάθησε.<byte value="xd"/><byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>Χάθηκε η σύνδεση με τη βάση δεδομένων!<byte value="xd"/><byte value="xd"/>Μήνυμα συστήματος: </source>
+        <translation>Χάθηκε η σύνδεση με τη βάση δεδομένων!<byte value="xd"/><byte value="xd"/>Μήνυμα συστήματος: </translation>
+    </message>
+    <message>
+        <source>Η κρυπτογράφηση της σύνδεσης δεν ταιριάζει με του διακομιστή %1.</source>
+        <translation>Η κρυπτογράφηση της σύνδεσης δεν ταιριάζει με του διακομιστή %1.</translation>
+    </message>
+    <message>
+        <source>Ορίστε την ίδια τιμή WireCrypt (Enabled) στο firebird.conf του διακομιστή και αυτού του υπολογιστή, και ξεκινήστε πάλι τον διακομιστή.</source>
+        <translation>Ορίστε την ίδια τιμή WireCrypt (Enabled) στο firebird.conf του διακομιστή και αυτού του υπολογιστή, και ξεκινήστε πάλι τον διακομιστή.</translation>
+    </message>
+    <message>
+        <source>Η βάση δεδομένων δεν δέχτηκε τον χρήστη %1 ή τον κωδικό του.</source>
+        <translation>Η βάση δεδομένων δεν δέχτηκε τον χρήστη %1 ή τον κωδικό του.</translation>
+    </message>
+    <message>
+        <source>Διορθώστε τα username και password στο settings.ini, [DB].</source>
+        <translation>Διορθώστε τα username και password στο settings.ini, [DB].</translation>
+    </message>
+    <message>
+        <source>Δεν βρέθηκε υπολογιστής με το όνομα %1.</source>
+        <translation>Δεν βρέθηκε υπολογιστής με το όνομα %1.</translation>
+    </message>
+    <message>
+        <source>Διορθώστε το όνομα του διακομιστή στο settings.ini, [DB] path ή host.</source>
+        <translation>Διορθώστε το όνομα του διακομιστή στο settings.ini, [DB] path ή host.</translation>
+    </message>
+    <message>
+        <source>Ο διακομιστής %1 δεν απαντά στη θύρα %2.</source>
+        <translation>Ο διακομιστής %1 δεν απαντά στη θύρα %2.</translation>
+    </message>
+    <message>
+        <source>Ελέγξτε ότι ο Firebird τρέχει εκεί, ότι η θύρα είναι σωστή ([DB] port ή /θύρα στη θέση) και ότι το τείχος προστασίας την αφήνει ανοιχτή.</source>
+        <translation>Ελέγξτε ότι ο Firebird τρέχει εκεί, ότι η θύρα είναι σωστή ([DB] port ή /θύρα στη θέση) και ότι το τείχος προστασίας την αφήνει ανοιχτή.</translation>
+    </message>
+    <message>
+        <source>Ο διακομιστής δεν επιτρέπει το άνοιγμα του %1.</source>
+        <translation>Ο διακομιστής δεν επιτρέπει το άνοιγμα του %1.</translation>
+    </message>
+    <message>
+        <source>Προσθέστε τον φάκελό του στο DatabaseAccess του firebird.conf ή ορίστε ψευδώνυμο στο databases.conf.</source>
+        <translation>Προσθέστε τον φάκελό του στο DatabaseAccess του firebird.conf ή ορίστε ψευδώνυμο στο databases.conf.</translation>
+    </message>
+    <message>
+        <source>Η βάση δεδομένων %1 είναι κλειστή (shutdown).</source>
+        <translation>Η βάση δεδομένων %1 είναι κλειστή (shutdown).</translation>
+    </message>
+    <message>
+        <source>Ανοίξτε τη ξανά (gfix -online) και ξεκινήστε πάλι το πρόγραμμα.</source>
+        <translation>Ανοίξτε τη ξανά (gfix -online) και ξεκινήστε πάλι το πρόγραμμα.</translation>
+    </message>
+    <message>
+        <source>Η βάση δεδομένων %1 είναι άλλης έκδοσης του Firebird.</source>
+        <translation>Η βάση δεδομένων %1 είναι άλλης έκδοσης του Firebird.</translation>
+    </message>
+    <message>
+        <source>Το αρχείο %1 δεν είναι βάση δεδομένων Firebird.</source>
+        <translation>Το αρχείο %1 δεν είναι βάση δεδομένων Firebird.</translation>
+    </message>
+    <message>
+        <source>Ελέγξτε τη θέση στο settings.ini, [DB] path, ή μετατρέψτε τη βάση (gbak) για αυτή την έκδοση.</source>
+        <translation>Ελέγξτε τη θέση στο settings.ini, [DB] path, ή μετατρέψτε τη βάση (gbak) για αυτή την έκδοση.</translation>
+    </message>
+    <message>
+        <source>Το αρχείο της βάσης δεδομένων %1 δεν μπορεί να γραφτεί.</source>
+        <translation>Το αρχείο της βάσης δεδομένων %1 δεν μπορεί να γραφτεί.</translation>
+    </message>
+    <message>
+        <source>Δώστε δικαίωμα ανάγνωσης και εγγραφής στο αρχείο και τον φάκελό του στον χρήστη %1.</source>
+        <translation>Δώστε δικαίωμα ανάγνωσης και εγγραφής στο αρχείο και τον φάκελό του στον χρήστη %1.</translation>
+    </message>
+    <message>
+        <source>Δώστε δικαίωμα ανάγνωσης και εγγραφής στο αρχείο στον χρήστη του διακομιστή (firebird).</source>
+        <translation>Δώστε δικαίωμα ανάγνωσης και εγγραφής στο αρχείο στον χρήστη του διακομιστή (firebird).</translation>
+    </message>
+    <message>
+        <source>Δεν υπάρχει βάση δεδομένων με το ψευδώνυμο %1.</source>
+        <translation>Δεν υπάρχει βάση δεδομένων με το ψευδώνυμο %1.</translation>
+    </message>
+    <message>
+        <source>Ο διακομιστής %1 δεν γνωρίζει βάση με το ψευδώνυμο %2.</source>
+        <translation>Ο διακομιστής %1 δεν γνωρίζει βάση με το ψευδώνυμο %2.</translation>
+    </message>
+    <message>
+        <source>Ορίστε το ψευδώνυμο στο databases.conf του %1, ή γράψτε ολόκληρη τη διαδρομή του αρχείου στο settings.ini, [DB] path.</source>
+        <translation>Ορίστε το ψευδώνυμο στο databases.conf του %1, ή γράψτε ολόκληρη τη διαδρομή του αρχείου στο settings.ini, [DB] path.</translation>
+    </message>
+    <message>
+        <source>διακομιστή</source>
+        <translation>διακομιστή</translation>
+    </message>
+    <message>
+        <source>Δεν βρέθηκε το αρχείο της βάσης δεδομένων %1%2.</source>
+        <translation>Δεν βρέθηκε το αρχείο της βάσης δεδομένων %1%2.</translation>
+    </message>
+    <message>
+        <source> στον διακομιστή </source>
+        <translation> στον διακομιστή </translation>
+    </message>
+    <message>
+        <source>Ορίστε τη θέση του στο settings.ini, [DB] path.</source>
+        <translation>Ορίστε τη θέση του στο settings.ini, [DB] path.</translation>
+    </message>
+</context>
+<context>
     <name>QGnomeTheme</name>
     <message>
         <source>&amp;OK</source>

@@ -2,6 +2,171 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>DataModule</name>
+    <message>
+        <source>Η εφαρμογή θα κλείσει.</source>
+        <translation>The program will close.</translation>
+    </message>
+    <message>
+        <source>Ο φάκελος του προγράμματος %1 χρησιμοποιείται ήδη από τη διεργασία %2.<byte value="xd"/>Κάθε φάκελος εξυπηρετείται από ένα αντίγραφο του προγράμματος.</source>
+        <translation>The program folder %1 is already in use by process %2.<byte value="xd"/>Each folder is served by one copy of the program.</translation>
+    </message>
+    <message>
+        <source>Ο προσωπικός φάκελος %1 δεν είναι ασφαλής: %2.<byte value="xd"/>Κάντε τον δικό σας και μόνο (chmod 700) ή διαγράψτε τον, και ξεκινήστε πάλι.</source>
+        <translation>The personal folder %1 is not safe: %2.<byte value="xd"/>Make it yours alone (chmod 700) or delete it, and start again.</translation>
+    </message>
+    <message>
+        <source>Η επιλεγμένη χρήση/εταιρία δεν υπάρχει.<byte value="xd"/>Θα ανοίξει η κεντρική βάση.</source>
+        <translation>The selected year/company does not exist.<byte value="xd"/>The central database will open.</translation>
+    </message>
+    <message>
+        <source>Δεν βρέθηκε το αρχείο της βάσης δεδομένων:<byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>Ορίστε τη θέση του στο settings.ini, [DB] path.</source>
+        <translation>The database file was not found:<byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>Set its location in settings.ini, [DB] path.</translation>
+    </message>
+    <message>
+        <source>Η θέση της βάσης δεδομένων %1 δεν είναι σωστή: %2.<byte value="xd"/><byte value="xd"/>Διορθώστε τη στο settings.ini, [DB] path.</source>
+        <translation>The database location %1 is not right: %2.<byte value="xd"/><byte value="xd"/>Correct it in settings.ini, [DB] path.</translation>
+    </message>
+    <message>
+        <source>Οι ρυθμίσεις που άλλαξαν δεν αποθηκεύτηκαν στη βάση δεδομένων.
+</source>
+        <translation>The settings that changed were not stored in the database.
+</translation>
+    </message>
+    <message>
+        <source>Μήνυμα συστήματος: </source>
+        <translation>System message: </translation>
+    </message>
+    <message>
+        <source>Μήνυμα συστήματος</source>
+        <translation>System message</translation>
+    </message>
+    <message>
+        <source>Η βάση δεδομένων δεν ανοίγει: η μηχανή της δεν μπορεί να γράψει στον φάκελο κλειδωμάτων.<byte value="xd"/>Ορίστε στη μεταβλητή FIREBIRD_LOCK έναν φάκελο όπου γράφει ο χρήστης %1, ή προσθέστε τον χρήστη στην ομάδα firebird.<byte value="xd"/><byte value="xd"/></source>
+        <translation>The database does not open: its engine cannot write in the lock folder.<byte value="xd"/>Set FIREBIRD_LOCK to a folder that user %1 can write in, or add the user to the firebird group.<byte value="xd"/><byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>Χάθηκε η σύνδεση με τη βάση δεδομένων!<byte value="xd"/><byte value="xd"/></source>
+        <translation>The connection to the database was lost!<byte value="xd"/><byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>Ο χρήστης ή και ο κωδικός της βάσης δεδομένων δεν έχουν συμπληρωθεί ή είναι λάθος.<byte value="xd"/><byte value="xd"/></source>
+        <translation>The database user or password is missing or wrong.<byte value="xd"/><byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>Προσοχή! Πρέπει να γίνει αναβάθμιση στη βάση δεδομένων στις ρυθμίσεις.<byte value="xd"/><byte value="xd"/></source>
+        <translation>Attention! The database must be upgraded in the settings.<byte value="xd"/><byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>Προσοχή! Το πεδίο δέχεται μοναδικές τιμές. Ξαναπροσπάθησε.<byte value="xd"/><byte value="xd"/></source>
+        <translation>Attention! The field takes unique values. Try again.<byte value="xd"/><byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>Χάθηκε η σύνδεση με τη βάση δεδομένων!<byte value="xd"/><byte value="xd"/>Μήνυμα συστήματος: </source>
+        <translation>The connection to the database was lost!<byte value="xd"/><byte value="xd"/>System message: </translation>
+    </message>
+    <message>
+        <source>Η κρυπτογράφηση της σύνδεσης δεν ταιριάζει με του διακομιστή %1.</source>
+        <translation>The connection&apos;s encryption does not match that of the server %1.</translation>
+    </message>
+    <message>
+        <source>Ορίστε την ίδια τιμή WireCrypt (Enabled) στο firebird.conf του διακομιστή και αυτού του υπολογιστή, και ξεκινήστε πάλι τον διακομιστή.</source>
+        <translation>Set the same WireCrypt value (Enabled) in firebird.conf on the server and on this computer, and restart the server.</translation>
+    </message>
+    <message>
+        <source>Η βάση δεδομένων δεν δέχτηκε τον χρήστη %1 ή τον κωδικό του.</source>
+        <translation>The database refused the user %1 or the password.</translation>
+    </message>
+    <message>
+        <source>Διορθώστε τα username και password στο settings.ini, [DB].</source>
+        <translation>Correct username and password in settings.ini, [DB].</translation>
+    </message>
+    <message>
+        <source>Δεν βρέθηκε υπολογιστής με το όνομα %1.</source>
+        <translation>No computer named %1 was found.</translation>
+    </message>
+    <message>
+        <source>Διορθώστε το όνομα του διακομιστή στο settings.ini, [DB] path ή host.</source>
+        <translation>Correct the server&apos;s name in settings.ini, [DB] path or host.</translation>
+    </message>
+    <message>
+        <source>Ο διακομιστής %1 δεν απαντά στη θύρα %2.</source>
+        <translation>The server %1 does not answer on port %2.</translation>
+    </message>
+    <message>
+        <source>Ελέγξτε ότι ο Firebird τρέχει εκεί, ότι η θύρα είναι σωστή ([DB] port ή /θύρα στη θέση) και ότι το τείχος προστασίας την αφήνει ανοιχτή.</source>
+        <translation>Check that Firebird runs there, that the port is right ([DB] port or /port in the location) and that the firewall leaves it open.</translation>
+    </message>
+    <message>
+        <source>Ο διακομιστής δεν επιτρέπει το άνοιγμα του %1.</source>
+        <translation>The server does not allow opening %1.</translation>
+    </message>
+    <message>
+        <source>Προσθέστε τον φάκελό του στο DatabaseAccess του firebird.conf ή ορίστε ψευδώνυμο στο databases.conf.</source>
+        <translation>Add its folder to DatabaseAccess in firebird.conf, or set an alias in databases.conf.</translation>
+    </message>
+    <message>
+        <source>Η βάση δεδομένων %1 είναι κλειστή (shutdown).</source>
+        <translation>The database %1 is shut down.</translation>
+    </message>
+    <message>
+        <source>Ανοίξτε τη ξανά (gfix -online) και ξεκινήστε πάλι το πρόγραμμα.</source>
+        <translation>Bring it online again (gfix -online) and start the program again.</translation>
+    </message>
+    <message>
+        <source>Η βάση δεδομένων %1 είναι άλλης έκδοσης του Firebird.</source>
+        <translation>The database %1 is of another Firebird version.</translation>
+    </message>
+    <message>
+        <source>Το αρχείο %1 δεν είναι βάση δεδομένων Firebird.</source>
+        <translation>The file %1 is not a Firebird database.</translation>
+    </message>
+    <message>
+        <source>Ελέγξτε τη θέση στο settings.ini, [DB] path, ή μετατρέψτε τη βάση (gbak) για αυτή την έκδοση.</source>
+        <translation>Check the location in settings.ini, [DB] path, or convert the database (gbak) for this version.</translation>
+    </message>
+    <message>
+        <source>Το αρχείο της βάσης δεδομένων %1 δεν μπορεί να γραφτεί.</source>
+        <translation>The database file %1 cannot be written.</translation>
+    </message>
+    <message>
+        <source>Δώστε δικαίωμα ανάγνωσης και εγγραφής στο αρχείο και τον φάκελό του στον χρήστη %1.</source>
+        <translation>Give the user %1 the right to read and write the file and its folder.</translation>
+    </message>
+    <message>
+        <source>Δώστε δικαίωμα ανάγνωσης και εγγραφής στο αρχείο στον χρήστη του διακομιστή (firebird).</source>
+        <translation>Give the server&apos;s user (firebird) the right to read and write the file.</translation>
+    </message>
+    <message>
+        <source>Δεν υπάρχει βάση δεδομένων με το ψευδώνυμο %1.</source>
+        <translation>There is no database with the alias %1.</translation>
+    </message>
+    <message>
+        <source>Ο διακομιστής %1 δεν γνωρίζει βάση με το ψευδώνυμο %2.</source>
+        <translation>The server %1 knows no database with the alias %2.</translation>
+    </message>
+    <message>
+        <source>Ορίστε το ψευδώνυμο στο databases.conf του %1, ή γράψτε ολόκληρη τη διαδρομή του αρχείου στο settings.ini, [DB] path.</source>
+        <translation>Set the alias in databases.conf of %1, or write the file&apos;s whole path in settings.ini, [DB] path.</translation>
+    </message>
+    <message>
+        <source>διακομιστή</source>
+        <translation>the server</translation>
+    </message>
+    <message>
+        <source>Δεν βρέθηκε το αρχείο της βάσης δεδομένων %1%2.</source>
+        <translation>The database file %1%2 was not found.</translation>
+    </message>
+    <message>
+        <source> στον διακομιστή </source>
+        <translation> on the server </translation>
+    </message>
+    <message>
+        <source>Ορίστε τη θέση του στο settings.ini, [DB] path.</source>
+        <translation>Set its location in settings.ini, [DB] path.</translation>
+    </message>
+</context>
+<context>
     <name>QGnomeTheme</name>
     <message>
         <source>&amp;OK</source>

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -356,7 +357,7 @@ void DataModule::prepare_connection()
             const QString why = QStringLiteral("the program folder %1 is in use by %2 (%3); one copy of quillbay "
                                                "works on a folder at a time")
                                     .arg(cur, holder, lock->path());
-            notifier_->warning(QStringLiteral("Ο φάκελος του προγράμματος %1 χρησιμοποιείται ήδη από τη διεργασία %2.\r"
+            notifier_->warning(QCoreApplication::translate("DataModule", "Ο φάκελος του προγράμματος %1 χρησιμοποιείται ήδη από τη διεργασία %2.\r"
                                               "Κάθε φάκελος εξυπηρετείται από ένα αντίγραφο του προγράμματος.")
                                    .arg(cur, pid));
             request_end(exit_startup_failed);
@@ -407,7 +408,7 @@ void DataModule::prepare_personal_folder()
     if (problem.isEmpty())
         return;
     const QString folder = QDir::toNativeSeparators(QDir::cleanPath(tempcur));
-    notifier_->warning(QStringLiteral("Ο προσωπικός φάκελος %1 δεν είναι ασφαλής: %2.\r"
+    notifier_->warning(QCoreApplication::translate("DataModule", "Ο προσωπικός φάκελος %1 δεν είναι ασφαλής: %2.\r"
                                       "Κάντε τον δικό σας και μόνο (chmod 700) ή διαγράψτε τον, και ξεκινήστε πάλι.")
                            .arg(folder, problem));
     request_end(exit_startup_failed);
@@ -553,7 +554,7 @@ void DataModule::read_connection_settings()
         // The central database is not a company of its own: when it is the one
         // missing, that is said below, once.
         if (!IsBlank(where) && where != central)
-            notifier_->warning(QStringLiteral("Η επιλεγμένη χρήση/εταιρία δεν υπάρχει.\rΘα ανοίξει η κεντρική βάση."));
+            notifier_->warning(QCoreApplication::translate("DataModule", "Η επιλεγμένη χρήση/εταιρία δεν υπάρχει.\rΘα ανοίξει η κεντρική βάση."));
         where = central;
         if (IsBlank(db_user))
             db_user = QLatin1String(key::db_username.key.fallback);
@@ -564,9 +565,10 @@ void DataModule::read_connection_settings()
             database_not_opened_ = true;
             start_up_cause_ = why + QStringLiteral("; set [DB] path in settings.ini");
             log_event(QStringLiteral("start-up"), why, LogCode::start_up_failed);
-            notifier_->warning(QStringLiteral("Δεν βρέθηκε το αρχείο της βάσης δεδομένων:\r%1\r\r"
-                                              "Ορίστε τη θέση του στο settings.ini, [DB] path.\r\rΗ εφαρμογή θα κλείσει.")
-                                   .arg(central));
+            notifier_->warning(QCoreApplication::translate("DataModule", "Δεν βρέθηκε το αρχείο της βάσης δεδομένων:\r%1\r\r"
+                                              "Ορίστε τη θέση του στο settings.ini, [DB] path.")
+                                   .arg(central)
+                               + QStringLiteral("\r\r") + QCoreApplication::translate("DataModule", "Η εφαρμογή θα κλείσει."));
             request_end(exit_startup_failed);
             throw std::runtime_error(why.toStdString());
         }
@@ -588,7 +590,7 @@ void DataModule::read_connection_settings()
         const QString why = QStringLiteral("the database location %1: %2").arg(where, location.error);
         database_not_opened_ = true;
         log_event(QStringLiteral("start-up"), why, LogCode::start_up_failed);
-        notifier_->warning(QStringLiteral("Η θέση της βάσης δεδομένων %1 δεν είναι σωστή: %2.\r\r"
+        notifier_->warning(QCoreApplication::translate("DataModule", "Η θέση της βάσης δεδομένων %1 δεν είναι σωστή: %2.\r\r"
                                           "Διορθώστε τη στο settings.ini, [DB] path.")
                                .arg(where, location.error));
         request_end(exit_startup_failed);
@@ -759,8 +761,8 @@ void DataModule::shut_down()
             apply_settings();
         } catch (const std::exception& e) {
             log_failure(e, LogCode::settings_not_stored, QStringLiteral("the settings changed in this run could not be stored: "));
-            notifier().warning(QStringLiteral("Οι ρυθμίσεις που άλλαξαν δεν αποθηκεύτηκαν στη βάση δεδομένων.\n")
-                               + QStringLiteral("Μήνυμα συστήματος: ") + QString::fromUtf8(e.what()));
+            notifier().warning(QCoreApplication::translate("DataModule", "Οι ρυθμίσεις που άλλαξαν δεν αποθηκεύτηκαν στη βάση δεδομένων.\n")
+                               + QCoreApplication::translate("DataModule", "Μήνυμα συστήματος: ") + QString::fromUtf8(e.what()));
         }
     }
     if (log_active_) {
@@ -792,11 +794,11 @@ void DataModule::database_error(const fb::Error& error, const QString& component
     // Decided by the error's Firebird codes and SQLSTATE, never by words of its text.
     // A lock conflict is not here: the unit of work waits for the other
     // transaction and runs again.
-    const QString system_message = QStringLiteral("Μήνυμα συστήματος") + QStringLiteral(": ") + message;
-    const QString closing = QStringLiteral("\r\rΗ εφαρμογή θα κλείσει.");
+    const QString system_message = QCoreApplication::translate("DataModule", "Μήνυμα συστήματος") + QStringLiteral(": ") + message;
+    const QString closing = QStringLiteral("\r\r") + QCoreApplication::translate("DataModule", "Η εφαρμογή θα κλείσει.");
     if (error.lock_folder_refused() && !started_) {
         notifier_->information(
-            QStringLiteral("Η βάση δεδομένων δεν ανοίγει: η μηχανή της δεν μπορεί να γράψει στον φάκελο κλειδωμάτων.\r"
+            QCoreApplication::translate("DataModule", "Η βάση δεδομένων δεν ανοίγει: η μηχανή της δεν μπορεί να γράψει στον φάκελο κλειδωμάτων.\r"
                            "Ορίστε στη μεταβλητή FIREBIRD_LOCK έναν φάκελο όπου γράφει ο χρήστης %1, "
                            "ή προσθέστε τον χρήστη στην ομάδα firebird.\r\r")
                 .arg(user_name_)
@@ -827,24 +829,24 @@ void DataModule::database_error(const fb::Error& error, const QString& component
     }
     if (error.unreachable()) {
         const int code = started_ ? exit_connection_lost : exit_startup_failed;
-        notifier_->information(QStringLiteral("Χάθηκε η σύνδεση με τη βάση δεδομένων!\r\r") + system_message + closing);
+        notifier_->information(QCoreApplication::translate("DataModule", "Χάθηκε η σύνδεση με τη βάση δεδομένων!\r\r") + system_message + closing);
         request_end(code);
         return;
     }
     if (error.login_refused()) {
         notifier_->information(
-            QStringLiteral("Ο χρήστης ή και ο κωδικός της βάσης δεδομένων δεν έχουν συμπληρωθεί ή είναι λάθος.\r\r")
+            QCoreApplication::translate("DataModule", "Ο χρήστης ή και ο κωδικός της βάσης δεδομένων δεν έχουν συμπληρωθεί ή είναι λάθος.\r\r")
             + system_message + closing);
         request_end(exit_startup_failed);
         return;
     }
     if (error.unknown_object() && first_argument() != QLatin1String("u")) {
-        notifier_->warning(QStringLiteral("Προσοχή! Πρέπει να γίνει αναβάθμιση στη βάση δεδομένων στις ρυθμίσεις.\r\r") + l);
+        notifier_->warning(QCoreApplication::translate("DataModule", "Προσοχή! Πρέπει να γίνει αναβάθμιση στη βάση δεδομένων στις ρυθμίσεις.\r\r") + l);
         request_end(started_ ? exit_failed : exit_startup_failed);
         return;
     }
     if (error.unique_violation())
-        notifier_->information(QStringLiteral("Προσοχή! Το πεδίο δέχεται μοναδικές τιμές. Ξαναπροσπάθησε.\r\r") + system_message);
+        notifier_->information(QCoreApplication::translate("DataModule", "Προσοχή! Το πεδίο δέχεται μοναδικές τιμές. Ξαναπροσπάθησε.\r\r") + system_message);
     // The error travels on to the caller; after an end request the caller's work stops there.
 }
 
@@ -860,17 +862,17 @@ void DataModule::report_failure(const QString& classname_, const QString& messag
     const QString l = message_.toLower();
     log_event(classname_, message_, LogCode::unexpected_error);
     if (l.contains(QLatin1String("not found")) || l.contains(QLatin1String("closed dataset"))) {
-        notifier_->warning(QStringLiteral("Προσοχή! Πρέπει να γίνει αναβάθμιση στη βάση δεδομένων στις ρυθμίσεις.\r\r") + message_);
+        notifier_->warning(QCoreApplication::translate("DataModule", "Προσοχή! Πρέπει να γίνει αναβάθμιση στη βάση δεδομένων στις ρυθμίσεις.\r\r") + message_);
         request_end(started_ ? exit_failed : exit_startup_failed);
         return;
     }
     if (l.contains(QLatin1String("failed"))) {
-        notifier_->warning(QStringLiteral("Χάθηκε η σύνδεση με τη βάση δεδομένων!\r\rΜήνυμα συστήματος: ") + message_
-                           + QStringLiteral("\r\rΗ εφαρμογή θα κλείσει."));
+        notifier_->warning(QCoreApplication::translate("DataModule", "Χάθηκε η σύνδεση με τη βάση δεδομένων!\r\rΜήνυμα συστήματος: ") + message_
+                           + QStringLiteral("\r\r") + QCoreApplication::translate("DataModule", "Η εφαρμογή θα κλείσει."));
         request_end(started_ ? exit_connection_lost : exit_startup_failed);
         return;
     }
-    notifier_->information(QStringLiteral("Μήνυμα συστήματος: ") + message_);
+    notifier_->information(QCoreApplication::translate("DataModule", "Μήνυμα συστήματος: ") + message_);
 }
 
 }  // namespace qb

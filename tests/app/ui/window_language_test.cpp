@@ -220,6 +220,33 @@ private slots:
         QCOMPARE(dialog.findChild<QPushButton*>("cancel")->text(), connection[2]);
     }
 
+    // What the start-up says in a message box, though made below the windows,
+    // is in the desktop's language too; the log keeps its own text.
+    void startUpMessagesFollow_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("Greek desktop") << QLocale(QLocale::Greek, QLocale::Greece)
+                                       << QStringList{"Δεν βρέθηκε το αρχείο της βάσης δεδομένων", "Η εφαρμογή θα κλείσει."};
+        QTest::newRow("English desktop") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                         << QStringList{"The database file was not found", "The program will close."};
+    }
+    void startUpMessagesFollow()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QStringList, expected);
+        QVERIFY(install_translation(locale));
+        test::ProgramFolder missing;
+        QVERIFY(QFile::remove(missing.database()));
+        GuiNotifier told;
+        told.quiet = true;
+        Connector start(missing.options(told));
+        QVERIFY_THROWS_EXCEPTION(std::exception, start.open());
+        const QString said = told.said.join('\n');
+        for (const QString& text : expected)
+            QVERIFY2(said.contains(text), qPrintable(said));
+    }
+
     // A translated label or button that does not fit is cut on the screen.
     void theMainWindowsTextsFitTheirPlaces_data()
     {
