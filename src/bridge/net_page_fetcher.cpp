@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslCertificate>
@@ -111,9 +112,19 @@ void read_answer(QNetworkReply& reply, PageResult& page, const QByteArray& fallb
 
 }  // namespace
 
-NetPageFetcher::NetPageFetcher() : manager_(std::make_unique<QNetworkAccessManager>())
+NetPageFetcher::NetPageFetcher()
+    : cookies_(std::make_unique<QNetworkCookieJar>()), manager_(std::make_unique<QNetworkAccessManager>())
 {
-    manager_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    auto prepare = [this](QNetworkAccessManager& manager) {
+        manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        manager.setCookieJar(cookies_.get());
+        cookies_->setParent(nullptr);  // shared: the fetcher keeps it
+    };
+    prepare(*manager_);
+    for (auto& background : background_) {
+        background = std::make_unique<QNetworkAccessManager>();
+        prepare(*background);
+    }
 }
 
 NetPageFetcher::~NetPageFetcher()
@@ -136,13 +147,13 @@ void NetPageFetcher::start_load(const QString& url)
         });
         return;
     }
-    reply_ = get(url);
+    reply_ = get(url, *manager_);
     QNetworkReply* reply = reply_;
     QObject::connect(reply, &QNetworkReply::finished, manager_.get(),
                      [this, reply, generation] { finish(reply, generation); });
 }
 
-QNetworkReply* NetPageFetcher::get(const QString& url)
+QNetworkReply* NetPageFetcher::get(const QString& url, QNetworkAccessManager& via)
 {
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -155,7 +166,7 @@ QNetworkReply* NetPageFetcher::get(const QString& url)
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("quillbay"));
     if (tls_)
         request.setSslConfiguration(*tls_);
-    QNetworkReply* reply = manager_->get(request);
+    QNetworkReply* reply = via.get(request);
     // Memory stays within the bound: a page that outgrows it is given up at once.
     const qint64 bound = max_page_bytes;
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, bound](qint64 received, qint64) {
@@ -211,7 +222,7 @@ std::vector<PageResult> NetPageFetcher::load_together(const QStringList& urls, i
             replies.push_back(nullptr);
             continue;
         }
-        QNetworkReply* reply = get(urls[i]);
+        QNetworkReply* reply = get(urls[i], *manager_);
         replies.push_back(reply);
         ++running;
         QObject::connect(reply, &QNetworkReply::finished, manager_.get(), [&, reply, i] {
@@ -247,7 +258,7 @@ PageFetcher::BackgroundLoad NetPageFetcher::start_background(const QString& url,
         background_ended_[load].finished = true;
         return load;
     }
-    QNetworkReply* reply = get(url);
+    QNetworkReply* reply = get(url, *background_[load % 2]);
     background_running_[load] = reply;
     auto ended = [this, load, reply](bool in_time) {
         if (background_running_.erase(load) == 0)

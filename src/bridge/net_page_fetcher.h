@@ -9,6 +9,7 @@
 
 class QEventLoop;
 class QNetworkAccessManager;
+class QNetworkCookieJar;
 class QNetworkReply;
 class QSslConfiguration;
 
@@ -37,9 +38,13 @@ public:
 private:
     void finish(QNetworkReply* reply, quint64 generation);
     void complete();
-    QNetworkReply* get(const QString& url);
+    QNetworkReply* get(const QString& url, QNetworkAccessManager& via);
 
+    std::unique_ptr<QNetworkCookieJar> cookies_;  // one for every load, as a browser keeps them
     std::unique_ptr<QNetworkAccessManager> manager_;
+    // Background loads take turns on these, each with the connections the network
+    // layer keeps to a host (six): twelve side by side, apart from the page in view.
+    std::unique_ptr<QNetworkAccessManager> background_[2];
     QNetworkReply* reply_ = nullptr;
     PageResult page_;
     quint64 generation_ = 0;  // loads started; a late answer of an older one is dropped

@@ -260,6 +260,54 @@ void expect_page(const PageResult& page, const char* error, const QByteArray& te
     }
 }
 
+// Loads that run beside the work see the cookies the shop set on the page in
+// view (a shop that keeps a session in one), are taken once, and a load given
+// up ends unfinished.
+TEST(BackgroundLoads, ShareTheCookiesAndEndUnfinishedWhenGivenUp)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QStringList heard;  // each request's head
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&heard, socket] {
+                const QByteArray head = socket->readAll();
+                heard << QString::fromLatin1(head);
+                if (head.startsWith("GET /hang"))
+                    return;  // never answered
+                socket->write("HTTP/1.1 200 OK\r\nSet-Cookie: session=abc; Path=/\r\nContent-Type: text/plain\r\n"
+                              "Content-Length: 2\r\nConnection: close\r\n\r\nok");
+                socket->flush();
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+    NetPageFetcher fetcher;
+    expect_page(load(fetcher, base + "login.txt"), "", "ok");
+
+    const PageFetcher::BackgroundLoad confirm = fetcher.start_background(base + "confirm.php", 5000);
+    std::optional<PageResult> page;
+    for (int i = 0; i < 200 && !page; ++i) {
+        fetcher.idle_background(25);
+        page = fetcher.take_background(confirm);
+    }
+    ASSERT_TRUE(page.has_value());
+    expect_page(*page, "", "ok");
+    EXPECT_FALSE(fetcher.take_background(confirm).has_value());  // taken once
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_TRUE(heard[1].contains("Cookie: session=abc")) << heard[1].toStdString();
+
+    const PageFetcher::BackgroundLoad hang = fetcher.start_background(base + "hang", 60000);
+    for (int i = 0; i < 200 && heard.size() < 3; ++i)
+        fetcher.idle_background(25);
+    EXPECT_FALSE(fetcher.take_background(hang).has_value());  // still on its way
+    fetcher.stop_background();
+    page = fetcher.take_background(hang);
+    ASSERT_TRUE(page.has_value());
+    EXPECT_FALSE(page->finished);
+}
+
 // A page is whole or failed: cut short against its Content-Length, or larger
 // than the configured bound, it gives no text at all.
 TEST(WholePages, APageCutShortOrTooLargeIsAFailedPage)

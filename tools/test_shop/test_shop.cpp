@@ -135,6 +135,9 @@ TestShop::TestShop(const fs::path& root, fs::path request_log)
     // Headers and body go out in separate writes; without TCP_NODELAY the second
     // waits for the client's delayed acknowledgement, about 40 ms a page.
     server_->set_tcp_nodelay(true);
+    // A web server answers many connections at once; a connection kept alive
+    // holds one of these threads while it waits for its next request.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
     server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);
     });
