@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -101,6 +102,9 @@ void add_line_items(Dataset& grammes, QList<Outbox::Item>& items)
 
 // Stock figures sent side by side: the connections the network layer keeps to one host.
 constexpr qsizetype figures_together = 6;
+
+// Lines pages loading ahead of the order in hand.
+constexpr qsizetype lines_ahead = 8;
 
 // What ended the cycle, and whether it was the database going away.
 void end_cycle(CycleReport& report, const std::exception& e)
@@ -388,12 +392,33 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
         return answer_of(entry, page);
     });
     deliveries_ = &deliveries;
-    const auto forget = qScopeGuard([this] { deliveries_ = nullptr; });
+    const auto forget = qScopeGuard([this] {
+        deliveries_ = nullptr;
+        bridge_.drop_pages_ahead();
+    });
+    // The lines pages of the next orders load while an order is imported; not
+    // for an order already imported, whose lines the shop is not asked for.
+    QSet<QString> asked_ahead;
+    auto fetch_ahead = [&](qsizetype from) {
+        if (!bridge_.lines_fetched_ahead())
+            return;
+        QStringList ids;
+        for (qsizetype k = from; k < qsizetype(list.orders.size()) && k < from + lines_ahead; ++k) {
+            const QString& id = list.orders[size_t(k)].orderid;
+            if (IsBlank(id) || asked_ahead.contains(id))
+                continue;
+            asked_ahead.insert(id);
+            if (settings_.modify_old || !has_document(bridge_.config().internetvarconnect + id))
+                ids << id;
+        }
+        bridge_.fetch_lines_ahead(ids);
+    };
     int position = 1;
     QHash<QString, int> seen;  // order id -> its line on the list
     bool stopped = false;
     for (const OnlineOrder& listed : list.orders) {
         deliveries.wait_for_room();
+        fetch_ahead(position);  // the orders after this one
         OnlineOrder order = listed;
         const QString& orderid = order.orderid;
         CycleReport::Order& outcome = report.orders.emplace_back();

@@ -305,6 +305,25 @@ void NetPageFetcher::stop_background()
     }
 }
 
+void NetPageFetcher::drop_background(BackgroundLoad load)
+{
+    if (const auto running = background_running_.find(load); running != background_running_.end()) {
+        QNetworkReply* reply = running->second;
+        background_running_.erase(running);
+        reply->disconnect(manager_.get());
+        reply->abort();
+        reply->deleteLater();
+    }
+    background_ended_.erase(load);
+}
+
+void NetPageFetcher::show_page(PageResult page)
+{
+    stop();
+    ++generation_;  // a late answer of an earlier load does not replace it
+    page_ = std::move(page);  // unfinished when it had no answer in time: a failed page
+}
+
 void NetPageFetcher::stop()
 {
     if (!reply_)

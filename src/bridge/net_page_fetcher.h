@@ -34,6 +34,9 @@ public:
     BackgroundLoad start_background(const QString& url, int limit_ms) override;
     void idle_background(int ms) override;
     void stop_background() override;
+    void drop_background(BackgroundLoad load) override;
+    bool loads_beside() const override { return true; }
+    void show_page(PageResult page) override;
 
 private:
     void finish(QNetworkReply* reply, quint64 generation);

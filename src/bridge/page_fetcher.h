@@ -63,6 +63,13 @@ public:
     virtual std::optional<PageResult> take_background(BackgroundLoad load);
     // Gives up every background load in hand: their results are not finished.
     virtual void stop_background();
+    // Forgets one background load: given up when it runs, its result dropped.
+    virtual void drop_background(BackgroundLoad load) { background_ended_.erase(load); }
+    // Whether background loads really run beside the work (else they end at once).
+    virtual bool loads_beside() const { return false; }
+    // Makes a background load's result the page in view, as if start_load had
+    // loaded it; only where loads_beside().
+    virtual void show_page(PageResult) {}
 
     // Told once when the load started by the last start_load() has ended.
     std::function<void()> on_document_complete;

@@ -222,6 +222,30 @@ void ShopExchange::warn_once(const QString& detail, LogCode code)
 
 const PageResult& ShopExchange::load_page(const QString& caption, const QString& url, bool encode)
 {
+    // A page loading ahead is waited for instead of loaded again.
+    if (const auto ahead = ahead_.find(encode ? URLEncode(url) : url); ahead != ahead_.end()) {
+        const PageFetcher::BackgroundLoad load = ahead->second;
+        load_url_ = ahead->first;
+        load_step_ = caption;
+        load_reported_ = false;
+        ahead_.erase(ahead);
+        view_->show_wait(caption, 0, 0);
+        std::optional<PageResult> page = fetcher_->take_background(load);
+        while (!page) {
+            if (giving_up()) {
+                fetcher_->drop_background(load);
+                page = PageResult();  // not finished: a failed page
+                break;
+            }
+            view_->process_events();
+            fetcher_->idle_background(wait_round_ms_);
+            page = fetcher_->take_background(load);
+        }
+        fetcher_->show_page(std::move(*page));
+        log_failed_load();
+        view_->hide_wait();
+        return fetcher_->page();
+    }
     // The empty page first: a load that fails must not leave the previous page to be read again.
     start_load(QStringLiteral("about:blank"), false, caption);
     wait_for_page();

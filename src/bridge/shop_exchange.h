@@ -207,6 +207,15 @@ public:
     void idle_background(int ms) const { fetcher_->idle_background(ms); }
     void stop_background() const { fetcher_->stop_background(); }
     bool giving_up() const { return fetcher_->give_up && fetcher_->give_up(); }
+    // The lines pages of these orders start loading now, beside the work, where
+    // each order has a page of its own; opening such an order later takes its
+    // page from there. drop_pages_ahead() forgets the ones not used.
+    void fetch_lines_ahead(const QStringList& orderids);
+    bool lines_fetched_ahead() const
+    {
+        return config_.dirtype == 1 && !config_.selectedorder.isEmpty() && config_.one_order && fetcher_->loads_beside();
+    }
+    void drop_pages_ahead();
     // The page fetch: caption, the empty page, the URL; returns the page text after
     // the entity replacements (a failed load gives an empty text).
     QString fetch_page(const QString& caption, const QString& url, bool encode);
@@ -298,6 +307,8 @@ private:
 
     DataModule& dbs_;
     std::unique_ptr<PageFetcher> fetcher_;
+    std::map<QString, PageFetcher::BackgroundLoad> ahead_;  // lines pages loading ahead, by URL
+    QString lines_url(const QString& orderid) const;
     ExchangeView* view_;
     EngineGuard guard_;
     BridgeConfig config_;

@@ -5,6 +5,8 @@
 
 #include "bridge/shop_exchange.h"
 
+#include <utility>
+
 #include <QDir>
 
 #include "bridge/payload.h"
@@ -298,10 +300,32 @@ void ShopExchange::load_lines(const QStringList& lines, qsizetype end, bool empt
 
 // The lines page: of one order (only_order, when the shop gives each order's
 // lines on a page of its own) or of all orders at once.
+QString ShopExchange::lines_url(const QString& orderid) const
+{
+    return config_.one_order ? shop_url().text(config_.selectedorder).value(orderid).encoded()
+                             : URLEncode(config_.selectedorder);
+}
+
+void ShopExchange::fetch_lines_ahead(const QStringList& orderids)
+{
+    if (!lines_fetched_ahead())
+        return;
+    for (const QString& orderid : orderids) {
+        const QString url = lines_url(orderid);
+        if (!ahead_.count(url))
+            ahead_.emplace(url, start_background(url));
+    }
+}
+
+void ShopExchange::drop_pages_ahead()
+{
+    for (const auto& [url, load] : std::exchange(ahead_, {}))
+        fetcher_->drop_background(load);
+}
+
 void ShopExchange::load_order_lines(const QString& only_order)
 {
-    const QString url = config_.one_order ? shop_url().text(config_.selectedorder).value(only_order).encoded()
-                                          : URLEncode(config_.selectedorder);
+    const QString url = lines_url(only_order);
     const QStringList lines = fetch_lines(order_caption, url, false);
     const bool failed = page_failed();
     const QString page = MaskUrlForLog(url);

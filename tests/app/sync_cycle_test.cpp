@@ -1275,6 +1275,48 @@ TEST_F(Cycle, NoPageIsLoadedInsideAUnitOfWork)
     EXPECT_EQ(asked, (QStringList{"/orders.txt", "/lines.php?id=9201", "order=9201", "/lines.php?id=9202", "order=9202"}));
 }
 
+// With a lines page per order, the pages of the next orders load while an
+// order is imported, each asked for once; an order imported before is not
+// asked for its lines, as without loading ahead.
+TEST_F(Cycle, TheNextOrdersLinesLoadAheadButNotThoseOfImportedOrders)
+{
+    const QStringList orders{"9501;C0001;0;0;0;;ΤΙΜΟΛΟΓΙΟ;;;;", "9502;C0002;0;0;0;;ΤΙΜΟΛΟΓΙΟ;;;;",
+                             "9503;C0001;0;0;0;;ΤΙΜΟΛΟΓΙΟ;;;;"};
+    shop.put("lines_9501.txt", lines_page({"EL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;9501"}));
+    shop.put("lines_9502.txt", lines_page({"ME-045;Μέλι;;;2;;9,80;13;0;;;;9502"}));
+    shop.put("lines_9503.txt", lines_page({"EL-005;Ελαιόλαδο 5L;;;3;;54,00;13;0;;;;9503"}));
+    // A shop that keeps listing its orders.
+    shop.rules({"/confirm.php* confirm=order", "/orders.txt file=orders.txt", "/lines.php?id=9501 file=lines_9501.txt",
+                "/lines.php?id=9502 file=lines_9502.txt", "/lines.php?id=9503 file=lines_9503.txt"});
+    shop.put("orders.txt", orders_page({orders[0]}));
+    start();
+    bridge->edit_config().selectedorder = shop.url("/lines.php?id=");
+    bridge->edit_config().one_order = true;
+    ASSERT_EQ(run().imported, 1);
+
+    shop.put("orders.txt", orders_page(orders));
+    const qsizetype mark = shop.requests().size();
+    const CycleReport report = run();
+    EXPECT_EQ(report.imported, 2) << report.fatal.toStdString();
+    EXPECT_EQ(report.skipped, 1);
+    QStringList asked;
+    for (const QString& r : shop.requests().mid(mark))
+        if (!r.startsWith("/stock.php"))
+            asked << r.section('&', -1);
+    // Both pages were asked for (side by side) before 9502 was confirmed; 9501's not at all.
+    ASSERT_EQ(asked.size(), 5) << asked.join('\n').toStdString();
+    QStringList pages = asked.mid(1, 2);
+    pages.sort();
+    EXPECT_EQ(pages, (QStringList{"/lines.php?id=9502", "/lines.php?id=9503"})) << asked.join('\n').toStdString();
+    EXPECT_EQ(asked.mid(3), (QStringList{"order=9502", "order=9503"}));
+    for (const auto& [orderid, code, quantity] : {std::tuple{"9502", "ME-045", 2}, std::tuple{"9503", "EL-005", 3}})
+        EXPECT_EQ(count("select sum(\"Posothta\") from \"grammes\" g join \"pvlhseis\" p on p.\"Aa\" = g.\"Aapar\" "
+                        "where p.\"Sxetika\" = ? and g.\"KvdikosEidoys\" = ?",
+                        {QString("^") + orderid, QString(code)}),
+                  quantity)
+            << orderid;
+}
+
 // Another workstation holds the document type's row while an order is
 // imported: the unit of work waits, starts over after the conflict, and the
 // order's page has still been asked for once.
