@@ -190,8 +190,7 @@ int run_headless(StartOptions options)
 int run_status(const StartOptions& options)
 {
     const QString cur = program_folders(ProgramFilePath(), options.home).cur;
-    const QString personal =
-        cur + QStringLiteral("personal/") + (options.user.isEmpty() ? CurrentUserName() : options.user) + '/';
+    const QString personal = PersonalFolder(cur, options.user.isEmpty() ? CurrentUserName() : options.user);
     const History history(HistoryFile(personal));
     QList<CycleReport> cycles;
     try {
@@ -227,8 +226,7 @@ int run_status(const StartOptions& options)
             waiting << QStringLiteral("  item figures of %1: to be worked out by the next cycle").arg(entry.key);
             continue;
         }
-        const QString kind = entry.kind == Outbox::Kind::Confirmation ? QStringLiteral("confirmation")
-                                                                      : QStringLiteral("stock figure");
+        const QString kind = Outbox::kind_name(entry.kind);
         QString reason = QStringLiteral("waiting");
         for (const CycleReport::Waiting& w : last.outbox)
             if (w.kind == kind && w.key == entry.key)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,18 +17,18 @@
 namespace qb {
 namespace {
 
-const QString confirmation_kind = QStringLiteral("confirmation");
-const QString stock_kind = QStringLiteral("stock figure");
+// The names the file keeps; the two the shop hears also name the work in the
+// windows' wait captions, which translate them.
+const QString confirmation_kind = QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "confirmation"));
+const QString stock_kind = QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "stock figure"));
 const QString items_kind = QStringLiteral("item figures");
 
-QString kind_name(Outbox::Kind kind)
+qsizetype index_in(const QList<Outbox::Entry>& entries, Outbox::Kind kind, const QString& key)
 {
-    switch (kind) {
-    case Outbox::Kind::Confirmation: return confirmation_kind;
-    case Outbox::Kind::StockFigure: return stock_kind;
-    case Outbox::Kind::ItemFigures: return items_kind;
-    }
-    return QString();
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries[i].kind == kind && entries[i].key == key)
+            return i;
+    return -1;
 }
 
 std::optional<Outbox::Kind> kind_of(const QString& name)
@@ -48,7 +49,7 @@ QByteArray line_of(const QJsonObject& object)
 
 QByteArray entry_line(const Outbox::Entry& e)
 {
-    QJsonObject o{{QStringLiteral("kind"), kind_name(e.kind)}, {QStringLiteral("key"), e.key}};
+    QJsonObject o{{QStringLiteral("kind"), Outbox::kind_name(e.kind)}, {QStringLiteral("key"), e.key}};
     if (e.kind == Outbox::Kind::ItemFigures) {
         QJsonArray items;
         for (const Outbox::Item& item : e.items)
@@ -63,7 +64,7 @@ QByteArray entry_line(const Outbox::Entry& e)
 
 QByteArray removal_line(Outbox::Kind kind, const QString& key)
 {
-    return line_of({{QStringLiteral("kind"), kind_name(kind)}, {QStringLiteral("key"), key},
+    return line_of({{QStringLiteral("kind"), Outbox::kind_name(kind)}, {QStringLiteral("key"), key},
                     {QStringLiteral("removed"), true}});
 }
 
@@ -104,6 +105,16 @@ std::optional<Outbox::Entry> read_entry(const QJsonObject& o, bool& removed, QSt
 
 }  // namespace
 
+QString Outbox::kind_name(Kind kind)
+{
+    switch (kind) {
+    case Kind::Confirmation: return confirmation_kind;
+    case Kind::StockFigure: return stock_kind;
+    case Kind::ItemFigures: return items_kind;
+    }
+    return QString();
+}
+
 Outbox::Outbox(QString file) : file_(std::move(file)) {}
 
 QList<Outbox::Unreadable> Outbox::load(Reading reading)
@@ -126,10 +137,7 @@ QList<Outbox::Unreadable> Outbox::load(Reading reading)
     QList<Unreadable> unreadable;
     bool rewrite = false;  // something in the file is no longer of use
     auto apply = [&](const Entry& e, bool removed) {
-        qsizetype at = -1;
-        for (qsizetype i = 0; i < read.size() && at < 0; ++i)
-            if (read[i].kind == e.kind && read[i].key == e.key)
-                at = i;
+        const qsizetype at = index_in(read, e.kind, e.key);
         if (removed || at >= 0)
             rewrite = true;
         if (removed) {
@@ -190,10 +198,7 @@ int Outbox::waiting() const
 
 qsizetype Outbox::index_of(Kind kind, const QString& key) const
 {
-    for (qsizetype i = 0; i < entries_.size(); ++i)
-        if (entries_[i].kind == kind && entries_[i].key == key)
-            return i;
-    return -1;
+    return index_in(entries_, kind, key);
 }
 
 std::optional<Outbox::Entry> Outbox::find(Kind kind, const QString& key) const
@@ -245,10 +250,7 @@ Outbox::Answer Outbox::attempt(const Entry& entry)
     if (stalled() || !send)
         return Answer::Deferred;
     const Answer answer = send(entry);
-    if (answer == Answer::TimedOut)
-        ++timeouts_in_a_row_;
-    else
-        timeouts_in_a_row_ = 0;
+    count(answer);
     return answer;
 }
 
@@ -286,10 +288,7 @@ QList<Outbox::Answer> Outbox::offer_together(const QList<Entry>& entries)
     QList<Entry> after = entries_;
     QByteArray lines;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        qsizetype at = -1;
-        for (qsizetype j = 0; j < after.size() && at < 0; ++j)
-            if (after[j].kind == entries[i].kind && after[j].key == entries[i].key)
-                at = j;
+        const qsizetype at = index_in(after, entries[i].kind, entries[i].key);
         if (answers[i] == Answer::Delivered) {
             if (at >= 0) {
                 after.removeAt(at);  // an older one waiting is out of date now
@@ -325,29 +324,24 @@ void Outbox::commit(QList<Entry> after, const QByteArray& lines)
     }
 }
 
-void Outbox::change(const QList<Entry>& put, const QList<Entry>& removed)
+void Outbox::change(const QList<Change>& changes)
 {
     QList<Entry> after = entries_;
     QByteArray lines;
-    auto at = [&after](Kind kind, const QString& key) {
-        for (qsizetype i = 0; i < after.size(); ++i)
-            if (after[i].kind == kind && after[i].key == key)
-                return i;
-        return qsizetype(-1);
-    };
-    for (const Entry& e : put) {
-        if (const qsizetype i = at(e.kind, e.key); i >= 0)
-            after[i] = e;
-        else
-            after.append(e);
-        lines += entry_line(e);
-    }
-    for (const Entry& e : removed) {
-        const qsizetype i = at(e.kind, e.key);
-        if (i < 0 || !(e.url.isEmpty() || after[i].url == e.url))
-            continue;
-        after.removeAt(i);
-        lines += removal_line(e.kind, e.key);
+    for (const Change& c : changes) {
+        const qsizetype at = index_in(after, c.entry.kind, c.entry.key);
+        if (c.removal) {
+            if (at < 0)
+                continue;
+            after.removeAt(at);
+            lines += removal_line(c.entry.kind, c.entry.key);
+        } else {
+            if (at >= 0)
+                after[at] = c.entry;
+            else
+                after.append(c.entry);
+            lines += entry_line(c.entry);
+        }
     }
     commit(std::move(after), lines);
 }

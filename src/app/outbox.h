@@ -61,6 +61,8 @@ public:
     };
 
     explicit Outbox(QString file);
+    // The kind as the file names it: "confirmation", "stock figure", "item figures".
+    static QString kind_name(Kind kind);
     const QString& file() const { return file_; }
 
     // Reads the file (a missing file is an empty outbox) and returns the lines
@@ -102,11 +104,16 @@ public:
     // once the round has stalled. An answer to any of them breaks a row of
     // time-outs; when none is answered, each time-out counts.
     QList<Answer> offer_together(const QList<Entry>& entries);
-    // Several changes written as one: the entries put (each replacing the one of
-    // its kind and key), then the entries removed, each only while the waiting one
-    // of its kind and key has its URL (any, for an empty URL): a figure that a
-    // newer one replaced stays. FileError when it cannot be written.
-    void change(const QList<Entry>& put, const QList<Entry>& removed);
+    // One of several changes written together: the entry put (replacing the one
+    // of its kind and key), or with removal the waiting one of its kind and key
+    // taken out.
+    struct Change {
+        Entry entry;
+        bool removal = false;
+    };
+    // The changes applied in their order and written as one append. FileError
+    // when they cannot be written.
+    void change(const QList<Change>& changes);
     // How a load of an entry ended that was sent apart from deliver() and
     // offer(): two time-outs in a row stall the round, as there.
     void count(Answer answer);

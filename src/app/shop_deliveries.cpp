@@ -12,11 +12,6 @@ QString url_of(const Outbox::Entry& entry)
     return entry.encoded ? entry.url : URLEncode(entry.url);
 }
 
-QString step_of(const Outbox::Entry& entry)
-{
-    return entry.kind == Outbox::Kind::Confirmation ? QStringLiteral("confirmation") : QStringLiteral("stock figure");
-}
-
 constexpr int round_ms = 100;
 
 }  // namespace
@@ -56,7 +51,7 @@ void ShopDeliveries::start_figures(Order& order)
 void ShopDeliveries::start_figure(const Outbox::Entry& figure, Order& order)
 {
     if (outbox_.stalled()) {
-        to_put_ << figure;  // not tried: it waits in the outbox
+        changes_ << Outbox::Change{figure};  // not tried: it waits in the outbox
         return;
     }
     const QString& code = figure.key;
@@ -77,12 +72,12 @@ void ShopDeliveries::start_figure(const Outbox::Entry& figure, Order& order)
 void ShopDeliveries::ended(const Load& load, Outbox::Answer answer)
 {
     Order& order = *load.order;
-    const bool superseded = figure_waiting_.contains(load.entry.key) && load.entry.kind != Outbox::Kind::Confirmation;
+    const bool figure = load.entry.kind == Outbox::Kind::StockFigure;
     if (answer == Outbox::Answer::Delivered)
-        to_remove_ << Outbox::Entry{load.entry.kind, load.entry.key, QString()};  // with an older one waiting
-    else if (load.entry.kind == Outbox::Kind::StockFigure && !superseded)
-        to_put_ << load.entry;  // before a newer figure of the item can be answered
-    if (load.entry.kind == Outbox::Kind::Confirmation) {
+        changes_ << Outbox::Change{load.entry, true};  // and an older one waiting with it
+    else if (figure && !figure_waiting_.contains(load.entry.key))
+        changes_ << Outbox::Change{load.entry};  // not taken, and no newer one yet: it waits in the outbox
+    if (!figure) {
         if (order.told)
             order.told(answer);
         order.confirmation.reset();
@@ -106,7 +101,7 @@ void ShopDeliveries::look()
         took = false;
         for (auto it = loads_.begin(); it != loads_.end();) {
             const QString url = url_of(it->second.entry);
-            const std::optional<PageResult> page = bridge_.take_background(it->first, url, step_of(it->second.entry));
+            const std::optional<PageResult> page = bridge_.take_background(it->first, url, Outbox::kind_name(it->second.entry.kind));
             if (!page) {
                 ++it;
                 continue;
@@ -131,17 +126,15 @@ void ShopDeliveries::drop_done_orders()
             return false;
         // Its figures are seen to: those not taken wait in the outbox instead of the items' record.
         if (!o.items_key.isEmpty())
-            to_remove_ << Outbox::Entry{Outbox::Kind::ItemFigures, o.items_key, QString()};
+            changes_ << Outbox::Change{Outbox::Entry{Outbox::Kind::ItemFigures, o.items_key, QString()}, true};
         return true;
     });
 }
 
 void ShopDeliveries::write_outbox()
 {
-    if (to_put_.isEmpty() && to_remove_.isEmpty())
-        return;
-    const QList<Outbox::Entry> put = std::exchange(to_put_, {}), removed = std::exchange(to_remove_, {});
-    outbox_.change(put, removed);
+    if (!changes_.isEmpty())
+        outbox_.change(std::exchange(changes_, {}));
 }
 
 bool ShopDeliveries::wait_round(int ms)
@@ -177,7 +170,7 @@ void ShopDeliveries::give_up()
         return;
     bridge_.stop_background();
     for (const auto& [load, what] : loads_) {
-        bridge_.take_background(load, url_of(what.entry), step_of(what.entry));
+        bridge_.take_background(load, url_of(what.entry), Outbox::kind_name(what.entry.kind));
         if (what.entry.kind == Outbox::Kind::Confirmation && what.order->told)
             what.order->told(Outbox::Answer::Deferred);
     }

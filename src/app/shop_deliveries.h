@@ -93,8 +93,8 @@ private:
     std::map<PageFetcher::BackgroundLoad, Load> loads_;
     QHash<QString, PageFetcher::BackgroundLoad> figure_on_its_way_;  // item code -> its load
     QHash<QString, Load> figure_waiting_;                            // item code -> the next figure
-    // The outbox's changes, written together: what waits, and what goes.
-    QList<Outbox::Entry> to_put_, to_remove_;
+    // The outbox's changes in the order they happened, written together.
+    QList<Outbox::Change> changes_;
 };
 
 }  // namespace qb

@@ -143,11 +143,9 @@ SyncCycle::SyncCycle(DataModule& dbs, ShopExchange& bridge, Calculations& calc, 
                        LogCode::history_not_written);
     }
     outbox_->send = [this](const Outbox::Entry& entry) {
-        // The step names the log line and, marked for translation, the wait caption.
+        // The kind names the log line and the wait caption.
         return answer_of(entry, bridge_.load(entry.encoded ? entry.url : URLEncode(entry.url),
-                                             entry.kind == Outbox::Kind::Confirmation
-                                                 ? QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "confirmation"))
-                                                 : QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "stock figure"))));
+                                             Outbox::kind_name(entry.kind)));
     };
     outbox_->send_together = [this](const QList<Outbox::Entry>& entries) {
         QStringList urls;
@@ -155,7 +153,7 @@ SyncCycle::SyncCycle(DataModule& dbs, ShopExchange& bridge, Calculations& calc, 
             urls << (entry.encoded ? entry.url : URLEncode(entry.url));
         QList<Outbox::Answer> answers;
         const std::vector<PageResult> pages =
-            bridge_.load_together(urls, QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "stock figure")));
+            bridge_.load_together(urls, Outbox::kind_name(Outbox::Kind::StockFigure));
         for (qsizetype i = 0; i < static_cast<qsizetype>(pages.size()) && i < entries.size(); ++i)
             answers << answer_of(entries[i], pages[static_cast<size_t>(i)]);
         return answers;
@@ -240,9 +238,7 @@ void SyncCycle::run(CycleReport& report)
     report.outbox_waiting = outbox_->waiting();
     for (const Outbox::Entry& entry : outbox_->entries())
         if (entry.kind != Outbox::Kind::ItemFigures)
-            report.outbox.append({entry.kind == Outbox::Kind::Confirmation ? QStringLiteral("confirmation")
-                                                                            : QStringLiteral("stock figure"),
-                                  entry.key, outbox_reason(entry.kind, entry.key)});
+            report.outbox.append({Outbox::kind_name(entry.kind), entry.key, outbox_reason(entry.kind, entry.key)});
     if (dbs_.end_requested() == exit_connection_lost)
         report.connection_lost = true;
     if (report.outbox_waiting > 0)

@@ -196,8 +196,6 @@ QString without_user_information(const QString& url)
     for (qsizetype at = url.lastIndexOf(QLatin1Char('@')); at >= authority; at = url.lastIndexOf(QLatin1Char('@'), at - 1)) {
         if (host_and_port().match(url.mid(at + 1)).hasMatch())
             return url.left(authority) + QStringLiteral("***") + url.mid(at);
-        if (at == authority)
-            break;
     }
     return url;
 }

@@ -47,6 +47,11 @@ ProgramFolders program_folders(const QString& program_file, const QString& home)
     return folders;
 }
 
+QString PersonalFolder(const QString& cur, const QString& user)
+{
+    return cur + QStringLiteral("personal/") + user + QLatin1Char('/');
+}
+
 QString UserConfigurationFolder()
 {
     // XDG rule: a relative path in the variable is ignored.

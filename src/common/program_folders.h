@@ -24,6 +24,10 @@ struct ProgramFolders {
 // program_file is the executable's full path, home the --home folder or empty.
 ProgramFolders program_folders(const QString& program_file, const QString& home);
 
+// A user's personal folder in the program folder cur (ending with "/"): the
+// outbox, the history and the user's own settings; ends with "/".
+QString PersonalFolder(const QString& cur, const QString& user);
+
 // $XDG_CONFIG_HOME + "/quillbay/" when that variable holds an absolute path,
 // else ~/.config/quillbay/.
 QString UserConfigurationFolder();

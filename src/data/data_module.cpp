@@ -365,7 +365,7 @@ void DataModule::prepare_connection()
         }
         folder_lock_ = std::move(lock);
     }
-    tempcur = cur + QStringLiteral("personal/") + user_name_ + '/';
+    tempcur = PersonalFolder(cur, user_name_);
     prepare_personal_folder();
 
     // 3.-6. Keys of settings.ini.
@@ -568,7 +568,7 @@ void DataModule::read_connection_settings()
             notifier_->warning(QCoreApplication::translate("DataModule", "Δεν βρέθηκε το αρχείο της βάσης δεδομένων:\r%1\r\r"
                                               "Ορίστε τη θέση του στο settings.ini, [DB] path.")
                                    .arg(central)
-                               + QStringLiteral("\r\r") + QCoreApplication::translate("DataModule", "Η εφαρμογή θα κλείσει."));
+                               + QStringLiteral("\r\r") + closing_sentence());
             request_end(exit_startup_failed);
             throw std::runtime_error(why.toStdString());
         }
@@ -795,7 +795,7 @@ void DataModule::database_error(const fb::Error& error, const QString& component
     // A lock conflict is not here: the unit of work waits for the other
     // transaction and runs again.
     const QString system_message = QCoreApplication::translate("DataModule", "Μήνυμα συστήματος") + QStringLiteral(": ") + message;
-    const QString closing = QStringLiteral("\r\r") + QCoreApplication::translate("DataModule", "Η εφαρμογή θα κλείσει.");
+    const QString closing = QStringLiteral("\r\r") + closing_sentence();
     if (error.lock_folder_refused() && !started_) {
         notifier_->information(
             QCoreApplication::translate("DataModule", "Η βάση δεδομένων δεν ανοίγει: η μηχανή της δεν μπορεί να γράψει στον φάκελο κλειδωμάτων.\r"
@@ -850,6 +850,11 @@ void DataModule::database_error(const fb::Error& error, const QString& component
     // The error travels on to the caller; after an end request the caller's work stops there.
 }
 
+QString DataModule::closing_sentence()
+{
+    return QCoreApplication::translate("DataModule", "Η εφαρμογή θα κλείσει.");
+}
+
 void DataModule::request_end(int code)
 {
     log_event(class_name, QStringLiteral("the program ends (status %1)").arg(code), LogCode::program_ends);
@@ -868,7 +873,7 @@ void DataModule::report_failure(const QString& classname_, const QString& messag
     }
     if (l.contains(QLatin1String("failed"))) {
         notifier_->warning(QCoreApplication::translate("DataModule", "Χάθηκε η σύνδεση με τη βάση δεδομένων!\r\rΜήνυμα συστήματος: ") + message_
-                           + QStringLiteral("\r\r") + QCoreApplication::translate("DataModule", "Η εφαρμογή θα κλείσει."));
+                           + QStringLiteral("\r\r") + closing_sentence());
         request_end(started_ ? exit_connection_lost : exit_startup_failed);
         return;
     }

@@ -113,6 +113,9 @@ public:
     // work in hand stops at its next check. Each synchronisation cycle starts by
     // clearing it: a service that goes on after a lost database connects again.
     std::optional<int> end_requested() const { return end_requested_; }
+    // The last sentence of a message after which the program ends, in the
+    // windows' language; the tray program takes it out where it goes on instead.
+    static QString closing_sentence();
     void clear_end_request() { end_requested_.reset(); }
 
     // ---- change history ----

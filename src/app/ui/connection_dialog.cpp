@@ -42,6 +42,24 @@ QLabel* result_label(QWidget* parent, const char* name)
     return l;
 }
 
+// A button that does its own work: Enter still saves the dialog.
+QPushButton* side_button(QWidget* parent, const QString& text, const char* name)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A test button with the sentence that says how the test went, as the form's last row.
+void add_test_row(QFormLayout* form, QPushButton* test, QLabel* result)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(test);
+    row->addWidget(result, 1);
+    form->addRow(row);
+}
+
 }  // namespace
 
 ConnectionDialog::ConnectionDialog(QString program_folder, const QString& problem, QWidget* parent,
@@ -67,14 +85,9 @@ ConnectionDialog::ConnectionDialog(QString program_folder, const QString& proble
     database_form->addRow(tr("&Θέση:"), location);
     database_form->addRow(tr("&Χρήστης:"), user);
     database_form->addRow(tr("&Κωδικός:"), password);
-    database_test = new QPushButton(tr("&Δοκιμή"), database_box);
-    database_test->setObjectName(QStringLiteral("db_test"));
-    database_test->setAutoDefault(false);
+    database_test = side_button(database_box, tr("&Δοκιμή"), "db_test");
     database_result = result_label(database_box, "db_result");
-    auto* database_row = new QHBoxLayout;
-    database_row->addWidget(database_test);
-    database_row->addWidget(database_result, 1);
-    database_form->addRow(database_row);
+    add_test_row(database_form, database_test, database_result);
 
     auto* shop_box = new QGroupBox(tr("Κατάστημα"), this);
     auto* shop_form = new QFormLayout(shop_box);
@@ -82,9 +95,7 @@ ConnectionDialog::ConnectionDialog(QString program_folder, const QString& proble
     base->setPlaceholderText(QStringLiteral("https://www.katastima.gr/quillbay"));
     key = line_edit(shop_box, "shop_key");
     key->setEchoMode(QLineEdit::PasswordEchoOnEdit);
-    fill = new QPushButton(tr("Σ&υμπλήρωση σελίδων"), shop_box);
-    fill->setObjectName(QStringLiteral("shop_fill"));
-    fill->setAutoDefault(false);
+    fill = side_button(shop_box, tr("Σ&υμπλήρωση σελίδων"), "shop_fill");
     auto* base_row = new QHBoxLayout;
     base_row->addWidget(base, 1);
     base_row->addWidget(fill);
@@ -102,14 +113,9 @@ ConnectionDialog::ConnectionDialog(QString program_folder, const QString& proble
     shop_form->addRow(tr("Απόθεμα:"), productavailability);
     shop_form->addRow(tr("Πελάτες:"), modifiedcustomers);
     shop_form->addRow(tr("Είδη:"), modifiedproducts);
-    shop_test = new QPushButton(tr("Δο&κιμή"), shop_box);
-    shop_test->setObjectName(QStringLiteral("shop_test"));
-    shop_test->setAutoDefault(false);
+    shop_test = side_button(shop_box, tr("Δο&κιμή"), "shop_test");
     shop_result = result_label(shop_box, "shop_result");
-    auto* shop_row = new QHBoxLayout;
-    shop_row->addWidget(shop_test);
-    shop_row->addWidget(shop_result, 1);
-    shop_form->addRow(shop_row);
+    add_test_row(shop_form, shop_test, shop_result);
 
     auto* buttons = new QDialogButtonBox(this);
     save_button = buttons->addButton(tr("&Αποθήκευση"), QDialogButtonBox::AcceptRole);

@@ -202,8 +202,6 @@ void HistoryWindow::reload()
             row->setIcon(0, waiting_icon);
         }
     }
-    if (tree->topLevelItemCount() > 0)
-        tree->topLevelItem(0)->setExpanded(true);
     // Wide enough for every row, the hidden ones too: none is cut when it opens.
     tree->expandAll();
     for (int column : {when_column, what_column, result_column, document_column, confirmation_column})

@@ -727,7 +727,6 @@ void MainWindow::after_cycle(const CycleReport& report)
                         .arg(report.imported + report.reimported)
                         .arg(report.waiting)
                         .arg(report.failed.size()));
-    tray_icon_->setToolTip(tray_tooltip());
     if (!report.fatal.isEmpty() && dbs_)
         dbs_->log_event(QStringLiteral("get_documents"), QStringLiteral("the cycle ended early: ") + report.fatal,
                         LogCode::cycle_ended_early);

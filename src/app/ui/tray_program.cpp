@@ -106,7 +106,7 @@ int run_tray_program(StartOptions options)
             }
             QStringList problem;
             for (QString text : said)
-                problem << text.remove(QCoreApplication::translate("DataModule", "Η εφαρμογή θα κλείσει.")).trimmed();
+                problem << text.remove(DataModule::closing_sentence()).trimmed();
             ConnectionDialog dialog(program_folder, problem.join(QStringLiteral("\n\n")));
             fit_on_screen(dialog);
             if (dialog.exec() != QDialog::Accepted)
