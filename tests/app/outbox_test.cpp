@@ -35,6 +35,27 @@ TEST(Outbox, EntriesLiveOnDiskAndAFigureReplacesTheOlderOne)
     EXPECT_FALSE(QFile::exists(file));  // an empty outbox is no file
 }
 
+// Changes written together take effect in their order: a figure put after its
+// item's older one was taken out stays, on disk too.
+TEST(Outbox, ChangesWrittenTogetherKeepTheirOrder)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("outbox.json");
+    const Outbox::Entry older{Kind::StockFigure, "EL-001", "http://shop/s?code=EL-001&qty=-1"};
+    const Outbox::Entry newer{Kind::StockFigure, "EL-001", "http://shop/s?code=EL-001&qty=-3"};
+    {
+        Outbox box(file);
+        box.put(Kind::Confirmation, "^1001", "http://shop/c?order=1001");
+        box.change({{older}, {older, true}, {newer}, {Outbox::Entry{Kind::Confirmation, "^1001", QString()}, true}});
+        ASSERT_EQ(box.size(), 1);
+        EXPECT_EQ(box.entries()[0].url, newer.url);
+    }
+    Outbox again(file);
+    again.load();
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again.entries()[0].url, newer.url);
+}
+
 QByteArray contents(const QString& path)
 {
     QFile f(path);
