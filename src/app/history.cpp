@@ -212,7 +212,7 @@ int History::trim(const QDateTime& now, int age_days, qint64 bytes) const
     QByteArray text;
     for (qsizetype i = first; i < kept.size(); ++i)
         text += kept[i] + '\n';
-    WriteFileAtomically(file_, text, FileAccess::owner_only);
+    WriteFileAtomically(file_, text);
     return dropped;
 }
 

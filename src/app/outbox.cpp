@@ -374,7 +374,7 @@ void Outbox::save_whole() const
     for (const Entry& e : entries_)
         lines += entry_line(e);
     QDir().mkpath(QFileInfo(file_).absolutePath());
-    WriteFileAtomically(file_, lines, FileAccess::owner_only);
+    WriteFileAtomically(file_, lines);
 }
 
 }  // namespace qb

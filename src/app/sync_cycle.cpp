@@ -18,6 +18,7 @@
 #include "common/text_tools.h"
 #include "data/dataset_names.h"
 #include "data/data_module.h"
+#include "data/sql_text.h"
 
 namespace qb {
 namespace {
@@ -283,14 +284,32 @@ void SyncCycle::run_passes(CycleReport& report)
     }
 }
 
-bool SyncCycle::has_document(const QString& reference)
+bool SyncCycle::has_document(const QString& reference, const QVariant& type)
 {
     bool found = false;
+    const QString sql = type.isValid()
+                            ? QStringLiteral("select first 1 1 from \"pvlhseis\" where \"Sxetika\"=? and \"Parastatiko\"=?")
+                            : QStringLiteral("select first 1 1 from \"pvlhseis\" where \"Sxetika\"=?");
+    std::vector<QVariant> params{reference};
+    if (type.isValid())
+        params.push_back(type);
     dbs_.database().reading([&](fb::Transaction& tr) {
-        dbs_.database().run(tr, QStringLiteral("select first 1 1 from \"pvlhseis\" where \"Sxetika\"=?"), {reference},
-                             [&](fb::Statement&) { found = true; }, datasets::genquery);
+        dbs_.database().run(tr, sql, params, [&](fb::Statement&) { found = true; }, datasets::genquery);
     });
     return found;
+}
+
+QVariant SyncCycle::named_document_type(const QString& comment) const
+{
+    // As choose_document_type picks it: type 2 wins. A setting that is no
+    // number is said when the order itself is imported.
+    bool ok = false;
+    int id = 0;
+    if (mentions(comment, settings_.document_text2))
+        id = settings_.document_id2.trimmed().toInt(&ok);
+    else if (mentions(comment, settings_.document_text1))
+        id = settings_.document_id1.trimmed().toInt(&ok);
+    return ok ? QVariant(id) : QVariant();
 }
 
 void SyncCycle::send_outbox(CycleReport& report)
@@ -404,7 +423,9 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
             if (IsBlank(id) || asked_ahead.contains(id))
                 continue;
             asked_ahead.insert(id);
-            if (settings_.modify_old || !has_document(bridge_.config().internetvarconnect + id))
+            const OnlineOrder& ahead = list.orders[size_t(k)];
+            if (settings_.modify_old
+                || !has_document(bridge_.config().internetvarconnect + id, named_document_type(ahead.comment)))
                 ids << id;
         }
         bridge_.fetch_lines_ahead(ids);
@@ -513,27 +534,36 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
         deliveries.finish();
 }
 
-QVariant SyncCycle::choose_document_type(const QString& comment)
+QVariant SyncCycle::choose_document_type(const QString& comment, bool& named)
 {
     // Type 2 wins when both texts match; with neither the previous order's type stays.
     Dataset& eidhpar = dbs_[datasets::eidhpar];
+    named = false;
     if (mentions(comment, settings_.document_text1))
-        eidhpar.locate(QStringLiteral("Aa"), id_setting(settings_.document_id1, "document_id1"));
+        named = eidhpar.locate(QStringLiteral("Aa"), id_setting(settings_.document_id1, "document_id1")) || named;
     if (mentions(comment, settings_.document_text2))
-        eidhpar.locate(QStringLiteral("Aa"), id_setting(settings_.document_id2, "document_id2"));
+        named = eidhpar.locate(QStringLiteral("Aa"), id_setting(settings_.document_id2, "document_id2")) || named;
     if (eidhpar.is_empty())
         throw std::runtime_error("there is no document type to import the order as");
     return eidhpar.value(QStringLiteral("Aa"));
 }
 
-bool SyncCycle::find_document(const QString& sxetika)
+bool SyncCycle::find_document(const QString& sxetika, const QVariant& type)
 {
-    // One document per online order, whatever type it was given: an order
-    // without a document word takes the type in hand, which another process
-    // may have had otherwise. The oldest document when there are several.
+    // An order's document is the one of its type and reference: an order listed
+    // again with another document word (a delivery note, then an invoice) gets a
+    // document of that type too. An order whose comment names no type takes the
+    // type in hand, which depends on the orders listed before it: its document
+    // is the one of its reference, whatever its type. The oldest when there are several.
     Dataset& pvlhseis = dbs_[datasets::pvlhseis];
     pvlhseis.set_param(QStringLiteral("sxetika"), sxetika);
-    pvlhseis.execute({QStringLiteral("select * from \"pvlhseis\" where \"Sxetika\" =:sxetika order by \"Aa\"")});
+    if (type.isValid()) {
+        pvlhseis.set_param(QStringLiteral("type"), type);
+        pvlhseis.execute({QStringLiteral("select * from \"pvlhseis\" where \"Parastatiko\"=:type and \"Sxetika\" =:sxetika "
+                                         "order by \"Aa\"")});
+    } else {
+        pvlhseis.execute({QStringLiteral("select * from \"pvlhseis\" where \"Sxetika\" =:sxetika order by \"Aa\"")});
+    }
     return pvlhseis.record_count() > 0;
 }
 
@@ -546,7 +576,8 @@ std::optional<SyncCycle::Outcome> SyncCycle::take_lines(OnlineOrder& order, Cycl
     lines_page_ = lines.page;
     if (lines.failed) {
         report.shop_unreachable = true;
-        return wait_for_lines(order.orderid, QStringLiteral("the page could not be loaded"));
+        return wait_for_lines(order.orderid,
+                              lines.error.isEmpty() ? QStringLiteral("the page could not be loaded") : lines.error);
     }
     if (lines.problem) {
         // Logged when the lines were read; the order is not imported without that line.
@@ -576,10 +607,12 @@ SyncCycle::Outcome SyncCycle::wait_for_lines(const QString& orderid, const QStri
 
 SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& report)
 {
-    const QVariant chosen = choose_document_type(order.comment);
+    bool named = false;
+    const QVariant chosen = choose_document_type(order.comment, named);
+    const QVariant looked_up = named ? chosen : QVariant();  // the type its document must have, if any
     const QString sxetika = bridge_.config().internetvarconnect + order.orderid;
     // An imported order is left alone without asking the shop for its lines.
-    if (find_document(sxetika) && !settings_.modify_old) {
+    if (find_document(sxetika, looked_up) && !settings_.modify_old) {
         if (order_outcome_)
             order_outcome_->reason = QStringLiteral("already imported");
         return Outcome::Skipped;
@@ -594,7 +627,7 @@ SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& repo
     dbs_.database().unit_of_work([&] {
         queued.attempt_started();
         items.clear();
-        outcome = start_document(chosen, sxetika, type);
+        outcome = start_document(chosen, looked_up, sxetika, type);
         if (outcome == Outcome::Skipped)
             return;
         const QVariant document = dbs_[datasets::pvlhseis].value(QStringLiteral("Aa"));
@@ -649,7 +682,8 @@ void SyncCycle::add_old_line_items(const QVariant& document, QList<Outbox::Item>
         [&](fb::Transaction& tr) { dbs_.database().run(tr, sql, {document}, add, datasets::genquery); });
 }
 
-SyncCycle::Outcome SyncCycle::start_document(const QVariant& chosen, const QString& sxetika, QVariant& type)
+SyncCycle::Outcome SyncCycle::start_document(const QVariant& chosen, const QVariant& looked_up, const QString& sxetika,
+                                              QVariant& type)
 {
     // The chosen type's row stays locked until the order is committed: another
     // workstation importing the same type waits here, then finds the document.
@@ -657,7 +691,7 @@ SyncCycle::Outcome SyncCycle::start_document(const QVariant& chosen, const QStri
                           datasets::genquery);
     Dataset& pvlhseis = dbs_[datasets::pvlhseis];
     type = chosen;
-    if (!find_document(sxetika)) {
+    if (!find_document(sxetika, looked_up)) {
         pvlhseis.append();
         return Outcome::Imported;
     }
@@ -786,9 +820,11 @@ void SyncCycle::write_line(const QVariant& document, const OnlineOrderLine& line
     bool item = false;
     const int code_width = widths_.width(dbs_.database(), QStringLiteral("apouhkh"), QStringLiteral("Kvdikos"));
     if (code_width == 0 || line.productid.size() <= code_width) {
-        genquery.set_param(QStringLiteral("code"), dbs_.database().storable_text(QStringLiteral("apouhkh"),
-                                                                                  QStringLiteral("Kvdikos"), line.productid));
-        genquery.execute({QStringLiteral("select * from \"apouhkh\" where \"Kvdikos\"=:code")});
+        const CodeMatch match = MatchIgnoringApostrophes(
+            QStringLiteral("\"Kvdikos\""), QStringLiteral("code"),
+            dbs_.database().storable_text(QStringLiteral("apouhkh"), QStringLiteral("Kvdikos"), line.productid));
+        genquery.set_param(QStringLiteral("code"), match.value);
+        genquery.execute({QStringLiteral("select * from \"apouhkh\" where ") + match.condition});
         item = genquery.record_count() > 0;
     }
     grammes.set_value(QStringLiteral("fpa_"), vat);

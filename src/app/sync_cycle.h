@@ -77,13 +77,15 @@ private:
     void walk_orders(const OrderList& list, CycleReport& report);
     Outcome import_order(OnlineOrder& order, CycleReport& report);
     // The steps of an order's import, in the order they run.
-    QVariant choose_document_type(const QString& comment);
-    bool find_document(const QString& sxetika);
+    // The type the order is imported as; named says whether its comment chose it.
+    QVariant choose_document_type(const QString& comment, bool& named);
+    // The order's document, by reference and, when valid, type.
+    bool find_document(const QString& sxetika, const QVariant& type);
     std::optional<Outcome> take_lines(OnlineOrder& order, CycleReport& report);
     Outcome wait_for_lines(const QString& orderid, const QString& reason);
     // The order's document: a new one of the chosen type, or the one imported
     // before (type: the document's own); locks the chosen type's row.
-    Outcome start_document(const QVariant& chosen, const QString& sxetika, QVariant& type);
+    Outcome start_document(const QVariant& chosen, const QVariant& looked_up, const QString& sxetika, QVariant& type);
     void write_header(const OnlineOrder& order, const QVariant& type, const QString& sxetika);
     void check_widths(const Dataset& row, const QString& page, int line);
     QVariant customer_id(const QString& code);
@@ -105,7 +107,9 @@ private:
     static QString outbox_key(Outbox::Kind kind, const QString& key);
     QString outbox_reason(Outbox::Kind kind, const QString& key) const;
     void keep_in_history(const CycleReport& report);
-    bool has_document(const QString& reference);
+    bool has_document(const QString& reference, const QVariant& type = QVariant());
+    // The document type an order's comment names, invalid when it names none.
+    QVariant named_document_type(const QString& comment) const;
     const DocumentPlaces& document_places();
 
     DataModule& dbs_;

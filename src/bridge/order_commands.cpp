@@ -11,6 +11,7 @@
 #include "common/text_tools.h"
 #include "data/dataset_names.h"
 #include "data/data_module.h"
+#include "data/sql_text.h"
 
 namespace qb {
 namespace {
@@ -143,8 +144,10 @@ QList<QPair<QString, QString>> ShopExchange::order_totals()
             const double value = netgrammes.row_value(row, quantity).toDouble() * netgrammes.row_value(row, price).toDouble();
             QVariant rate = netgrammes.row_value(row, rate_field);
             if (rate.isNull()) {
-                genquery.set_param(QStringLiteral("code"), netgrammes.row_value(row, code));
-                genquery.execute({QStringLiteral("select \"fpaT\" from \"apouhkh\" where \"Kvdikos\"=:code")});
+                const CodeMatch match = MatchIgnoringApostrophes(QStringLiteral("\"Kvdikos\""), QStringLiteral("code"),
+                                                                 netgrammes.row_value(row, code).toString());
+                genquery.set_param(QStringLiteral("code"), match.value);
+                genquery.execute({QStringLiteral("select \"fpaT\" from \"apouhkh\" where ") + match.condition});
                 rate = genquery.record_count() > 0 ? genquery.value(QStringLiteral("fpaT")) : QVariant(0.0);
             }
             const double line_net = config_.ekswmefpa ? value * 100 / (rate.toDouble() + 100) : value;

@@ -1,5 +1,7 @@
 #include "bridge/order_list.h"
 
+#include <algorithm>
+
 #include "bridge/payload.h"
 #include "common/date_time_text.h"
 #include "common/number_tools.h"
@@ -38,38 +40,71 @@ QString RecordProblem::text() const
     return out + QStringLiteral(": ") + QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
+namespace {
+
+// Line 1 of a page is a header of fields when it has as many as a page needs
+// to qualify at all.
+constexpr int header_fields_at_least = 4;
+
+}  // namespace
+
 FieldCountCheck::FieldCountCheck(const QStringList& lines, int fields_read, const QString& page, Log log)
-    : lines_(lines), page_(page), log_(std::move(log)), fields_read_(fields_read)
+    : lines_(lines), page_(page), log_(std::move(log)), fields_read_(fields_read), whole_(fields_read)
 {
     if (lines.isEmpty())
         return;
-    if (const int header = FieldCount(lines.at(0), QLatin1Char(';')); header >= fields_read)
+    if (const int header = FieldCount(lines.at(0), QLatin1Char(';')); header >= header_fields_at_least) {
         header_ = header;
-    else if (lines.size() > 1)
+        whole_ = std::min(header, fields_read);
+    } else if (lines.size() > 1) {
         log_(QStringLiteral("%1: line 1 is not a header of fields (%2 where a record has %3); records are read "
                             "as they stand, and a value holding \";\" cannot be told apart there")
                  .arg(page_)
                  .arg(header)
                  .arg(fields_read),
              LogCode::record_rejected);
+    }
 }
 
 QString FieldCountCheck::rejected(qsizetype index, const QString& what) const
 {
     const int fields = FieldCount(lines_.at(index), QLatin1Char(';'));
-    QString reason;
-    if (fields < fields_read_)
-        reason = QStringLiteral("%1 fields where a record has %2 (a line cut short?)").arg(fields).arg(fields_read_);
-    else if (header_ > 0 && fields > header_)
-        reason = QStringLiteral("%1 fields where the header line has %2 (a \";\" inside a value?)").arg(fields).arg(header_);
-    else
+    if (header_ == 0 || fields <= std::max(header_, fields_read_))
         return QString();
+    const QString reason = QStringLiteral("%1 fields where the header line has %2 (a \";\" inside a value?)")
+                               .arg(fields)
+                               .arg(header_);
     RecordProblem p;
     p.page = page_;
     p.line = static_cast<int>(index) + 1;
     p.reason = reason + QStringLiteral("; the %1 is rejected").arg(what);
     log_(p.text(), LogCode::record_rejected);
     return reason;
+}
+
+bool IsEmptyRecord(const QString& line)
+{
+    for (QChar c : line)
+        if (c != QLatin1Char(';') && c.unicode() > 32)
+            return false;
+    return true;
+}
+
+QString CutShortReason(const QStringList& lines, bool ends_inside_line, int record_fields)
+{
+    // Only a page of records can be cut short: one whose line 1 is a header of
+    // fields. Anything else (an error page) is no page of this kind at all.
+    if (!ends_inside_line || lines.size() < 2 || IsEmptyRecord(lines.constLast())
+        || FieldCount(lines.constFirst(), QLatin1Char(';')) < header_fields_at_least)
+        return QString();
+    const int fields = FieldCount(lines.constLast(), QLatin1Char(';'));
+    const int whole = FieldCountCheck(lines, record_fields, QString(), [](const QString&, LogCode) {}).whole_record();
+    if (fields >= whole)
+        return QString();
+    return QStringLiteral("the page was cut short: it ends inside line %1, after %2 of the %3 fields of a record")
+        .arg(lines.size())
+        .arg(fields)
+        .arg(whole);
 }
 
 bool PageLogLimit::admit()

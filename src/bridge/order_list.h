@@ -59,12 +59,12 @@ OrderList read_order_list(const QStringList& lines, const QString& page, const O
 OrderList read_order_files(const QString& listing, const QString& page, const OrderListContext& context);
 
 // There is no quoting on a shop page: a ";" inside a value shifts every later
-// field. When line 1 is a header of fields (at least as many as the page's kind
-// reads), a record with more fields than the header is read as nothing rather
+// field. When line 1 is a header of fields (four or more), a record with more
+// fields than both the header and the page's kind is read as nothing rather
 // than as wrong values. A shop whose line 1 is something else (a title, a blank
 // line) has its records read as they stand, and the page says once that such
-// values cannot be told apart there. A record with fewer fields than the kind
-// reads (a line cut short, an id alone) is read as nothing on any page.
+// values cannot be told apart there. A record with fewer fields reads the
+// missing ones as empty: shops leave out trailing fields they never fill.
 class FieldCountCheck {
 public:
     using Log = std::function<void(const QString& detail, LogCode code)>;
@@ -73,6 +73,9 @@ public:
     FieldCountCheck(const QStringList& lines, int fields_read, const QString& page, Log log);
     // The reason the record at index is rejected (and its log line), empty when it is read.
     QString rejected(qsizetype index, const QString& what) const;
+    // The fields a whole record of this page has: the kind's, or fewer when the
+    // header says the shop sends fewer.
+    int whole_record() const { return whole_; }
 
 private:
     const QStringList& lines_;
@@ -80,7 +83,18 @@ private:
     Log log_;
     int header_ = 0;  // fields of line 1 when it is a header of fields, else 0
     int fields_read_;
+    int whole_;
 };
+
+// A record of empty fields only (";;;", a blank line): no record at all.
+bool IsEmptyRecord(const QString& line);
+
+// Why a record page (line 1 a header of fields) whose text ends inside its last
+// line (no line break after it) was cut short: that line holds fewer fields
+// than a whole record. Empty when the page reads whole. A page shorter than its length already failed in
+// the transport; this is the page that a server ended properly after a shop
+// that died writing it.
+QString CutShortReason(const QStringList& lines, bool ends_inside_line, int record_fields);
 
 // The log lines about bad records of one page: the first `limit` go to the log,
 // the rest are counted and said in one line when the page is done, so that a

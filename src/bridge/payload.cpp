@@ -25,8 +25,8 @@ QString decode_run(QStringView run)
         char16_t by;
     };
     static constexpr Entity entities[] = {
-        {u"&amp;", u'&'},  {u"&quot;", u'"'}, {u"&#039;", u'\''}, {u"&#39;", u'\''}, {u"&gt;", u'>'},
-        {u"<br>", u'\r'}, {u"<BR>", u'\r'},  {u"&AMP;", u'&'},  {u"&QUOT;", u'"'}, {u"&#038;", u'&'},
+        {u"&amp;", u'&'},  {u"&quot;", u'`'}, {u"&#039;", u'`'}, {u"&#39;", u'`'}, {u"&gt;", u'>'},
+        {u"<br>", u'\r'}, {u"<BR>", u'\r'},  {u"&AMP;", u'&'},  {u"&QUOT;", u'`'}, {u"&#038;", u'&'},
         {u"&#062;", u'>'}, {u"&#38;", u'&'},  {u"&#62;", u'>'},  {u"&GT;", u'>'},
     };
     for (const Entity& e : entities)
@@ -97,7 +97,7 @@ QStringList SplitPageLines(const QString& text)
 
 QStringList PayloadLines(const QString& payload_text)
 {
-    return SplitPageLines(payload_text);
+    return SplitPageLines(GraveForApostrophe(payload_text));
 }
 
 QStringList PayloadLinesOfUtf8(const QByteArray& page_text_utf8)
@@ -126,9 +126,9 @@ QStringList PayloadLinesOfUtf8(const QByteArray& page_text_utf8)
             if (pieces.size() > 1 && pieces.constLast().isEmpty() && (lone_lf || end == n))
                 pieces.removeLast();
             for (QString& piece : pieces)
-                lines << piece;
+                lines << GraveForApostrophe(piece);
         } else {
-            lines << text;
+            lines << GraveForApostrophe(text);
         }
         start = next;
     }

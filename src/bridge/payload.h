@@ -12,11 +12,13 @@
 namespace qb {
 
 // The page text after the entity replacements every page gets (DecodeEntities:
-// "<br>" becomes a line break, "&#039;" an apostrophe).
+// "<br>" becomes a line break, "&#039;" and "&quot;" a grave accent).
 QString PayloadText(const QString& page_text);
 
-// The lines of a record page: the text cut at every CR, LF and CR LF. As with a
-// list of lines, a break at the very end adds no empty line.
+// The lines of a record page: every apostrophe a grave accent, as the ERP
+// stores it, and the text cut at every CR, LF and CR LF. As with a list of
+// lines, a break at the very end adds no empty line. (A folder listing keeps
+// its apostrophes: it names files.)
 QStringList PayloadLines(const QString& payload_text);
 // The same lines straight from the page text in UTF-8: the bytes are cut into
 // lines first and each line is decoded on its own, so a page of many megabytes

@@ -19,6 +19,7 @@
 #include "data/dataset_names.h"
 #include "data/schema.h"
 #include "data/data_module.h"
+#include "data/sql_text.h"
 
 namespace qb {
 namespace {
@@ -134,8 +135,8 @@ void set_field(Dataset& item, const QString& field, const QVariant& value)
     }
 }
 
-// A number of the record, read before anything is stored: one the shop wrote
-// so that it has no certain meaning fails the record, naming the field.
+// A number of the record outside the trapped steps: one the shop wrote so that
+// it has no certain meaning fails the record, naming the field.
 double shop_number(const QString& value, const char* field)
 {
     try {
@@ -145,16 +146,15 @@ double shop_number(const QString& value, const char* field)
     }
 }
 
-void check_numbers(const PayloadRecord& r)
+// A number inside a trapped step: its log line names the item and the field.
+double step_number(const QString& value, const QString& code, const char* field)
 {
-    if (const QString vat = r.field(4); !vat.isEmpty() && shop_number(vat, "4 vat") < 0)
-        throw RecordError(QStringLiteral("4 vat"), vat, QStringLiteral("a VAT rate cannot be negative"));
-    const QStringList prices = r.field(5).split(QLatin1Char('|'));
-    shop_number(prices.value(0), "5 prices");
-    for (qsizetype i = 1; i < prices.size(); ++i)
-        shop_number(ExtractField(prices[i], 2, QLatin1Char(':')), "5 prices");
-    shop_number(r.field(6), "6 purchase price");
-    shop_number(r.field(13), "13 weight");
+    try {
+        return ParseDecimal(value);
+    } catch (const ConversionError& e) {
+        throw std::runtime_error(
+            QStringLiteral("item %1: field %2: %3").arg(code, QLatin1String(field), QString::fromUtf8(e.what())).toStdString());
+    }
 }
 
 // Only where the item has nothing yet.
@@ -168,12 +168,12 @@ void fill_field(Dataset& item, const QString& field, const QVariant& value)
 
 void ProductPass::store(const PayloadRecord& r, const QString& code)
 {
-    check_numbers(r);
     Dataset& item = find_or_start_item(code);
     take_texts(item, r);
-    const double vat = take_vat_of(item, r);
+    const double vat = take_vat_of(item, r, code);
+    // Without setprice the price fields are never read, whatever they hold.
     if (bridge_.config().setprice)
-        take_prices_of(item, r, vat);
+        take_prices_of(item, r, vat, code);
     take_unit(item, r);
     if (bridge_.config().force_replace_categories)
         take_group(item, r);
@@ -191,11 +191,14 @@ Dataset& ProductPass::find_or_start_item(const QString& code)
     // By code whatever the case of its Latin letters, or by one of its barcodes.
     // As the columns store it: a character their set lacks could not even be compared.
     Database& db = dbs_.database();
-    item.set_param(QStringLiteral("code"), AsciiUpper(db.storable_text(QStringLiteral("apouhkh"), QStringLiteral("Kvdikos"), code)));
+    const CodeMatch match =
+        MatchIgnoringApostrophes(QStringLiteral("upper(\"apouhkh\".\"Kvdikos\")"), QStringLiteral("code"),
+                                 AsciiUpper(db.storable_text(QStringLiteral("apouhkh"), QStringLiteral("Kvdikos"), code)));
+    item.set_param(QStringLiteral("code"), match.value);
     item.set_param(QStringLiteral("barcode"), db.storable_text(QStringLiteral("barcodes"), QStringLiteral("barcode"), code));
     item.execute({
         QStringLiteral("select * from \"apouhkh\""),
-        QStringLiteral("where upper(\"apouhkh\".\"Kvdikos\")=:code"),
+        QStringLiteral("where ") + match.condition,
         QStringLiteral("or \"apouhkh\".\"Aa\" ="),
         QStringLiteral("(select first 1 bc.\"product_id\" from \"barcodes\" bc where bc.\"barcode\"=:barcode)"),
     });
@@ -222,30 +225,33 @@ void ProductPass::take_texts(Dataset& item, const PayloadRecord& r)
     if (const QString photo = r.field(10); !photo.isEmpty())
         set_field(item, QStringLiteral("Fvtografia"), photo);
     if (const QString weight = r.field(13); !weight.isEmpty())
-        set_field(item, QStringLiteral("Baros"), ParseDecimal(weight));
+        set_field(item, QStringLiteral("Baros"), shop_number(weight, "13 weight"));
     set_field(item, QStringLiteral("modified"), QDateTime::currentDateTime());
 }
 
-double ProductPass::take_vat_of(Dataset& item, const PayloadRecord& r)
+double ProductPass::take_vat_of(Dataset& item, const PayloadRecord& r, const QString& code)
 {
-    // Prices come VAT-inclusive from most shops; without a rate in the record
-    // the item's own rate divides them.
+    // Prices come VAT-inclusive from most shops; without a usable rate in the
+    // record the item's own rate divides them.
     double vat = item.as_float(QStringLiteral("fpaT"));
     const QString field4 = r.field(4);
     if (!field4.isEmpty())
         trapped_step(dbs_, LogCode::product_vat, [&] {
-            vat = ParseDecimal(field4);
-            take_vat(item, vat);
+            const double rate = step_number(field4, code, "4 vat");
+            if (rate < 0)
+                throw ConversionError(QStringLiteral("item %1: field 4 vat: a VAT rate cannot be negative").arg(code), field4);
+            take_vat(item, rate);
+            vat = rate;
         }, &dbs_[datasets::fpa]);
     return vat;
 }
 
-void ProductPass::take_prices_of(Dataset& item, const PayloadRecord& r, double vat)
+void ProductPass::take_prices_of(Dataset& item, const PayloadRecord& r, double vat, const QString& code)
 {
-    trapped_step(dbs_, LogCode::product_prices, [&] { take_prices(item, r.field(5), vat); });
+    trapped_step(dbs_, LogCode::product_prices, [&] { take_prices(item, r.field(5), vat, code); });
     trapped_step(dbs_, LogCode::product_prices, [&] {
         if (const QString purchase = r.field(6); !purchase.isEmpty())
-            set_field(item, QStringLiteral("Timh_s"), net_of(ParseDecimal(purchase), vat));
+            set_field(item, QStringLiteral("Timh_s"), net_of(step_number(purchase, code, "6 purchase price"), vat));
     });
 }
 
@@ -352,24 +358,24 @@ void ProductPass::take_vat(Dataset& item, double rate)
 }
 
 // Field 5: the retail price, then up to four "list:price" entries, "|" between them.
-void ProductPass::take_prices(Dataset& item, const QString& field5, double vat)
+void ProductPass::take_prices(Dataset& item, const QString& field5, double vat, const QString& code)
 {
     const QStringList parts = (field5 + '|').split('|');
     if (!parts.value(0).isEmpty())
-        item.set_value(QStringLiteral("Lianikh"), net_of(ParseDecimal(parts.value(0)), vat));
+        item.set_value(QStringLiteral("Lianikh"), net_of(step_number(parts.value(0), code, "5 prices"), vat));
     const QVariant item_aa = item.value(QStringLiteral("Aa"));
     for (int i = 1; i <= max_price_lists && !parts.value(i).isEmpty(); ++i)
-        take_price_list(item_aa, parts.value(i), vat);
+        take_price_list(item_aa, parts.value(i), vat, code);
 }
 
-void ProductPass::take_price_list(const QVariant& item_aa, const QString& entry, double vat)
+void ProductPass::take_price_list(const QVariant& item_aa, const QString& entry, double vat, const QString& code)
 {
     const QString number = ExtractField(entry, 1, ':');
     bool ok = false;
     const int list = number.trimmed().toInt(&ok);
     if (!ok)
-        throw ConversionError(QStringLiteral("the price list is not a number"), number);
-    const double price = net_of(ParseDecimal(ExtractField(entry, 2, ':')), vat);
+        throw ConversionError(QStringLiteral("item %1: field 5 prices: the price list is not a number").arg(code), number);
+    const double price = net_of(step_number(ExtractField(entry, 2, ':'), code, "5 prices"), vat);
     const QDateTime now = QDateTime::currentDateTime();
 
     Database& db = dbs_.database();

@@ -113,6 +113,7 @@ void ShopExchange::start_load(const QString& url, bool encode, const QString& st
     const QString target = encode ? URLEncode(url) : url;
     load_url_ = target;
     load_step_ = step;
+    cut_short_.clear();
     load_reported_ = target.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0;
     fetcher_->start_load(target);
 }
@@ -196,12 +197,14 @@ bool ShopExchange::log_failed_load(const PageResult& page, const QString& url, c
 bool ShopExchange::page_failed() const
 {
     const PageResult& page = fetcher_->page();
-    return !page.finished || page.failed();
+    return !page.finished || page.failed() || !cut_short_.isEmpty();
 }
 
 QString ShopExchange::page_error() const
 {
     const PageResult& page = fetcher_->page();
+    if (!cut_short_.isEmpty())
+        return cut_short_;
     if (!page.finished)
         return QStringLiteral("no answer within %1 s").arg(wait_rounds * wait_round_ms_ / 1000.0);
     return page.error;
@@ -227,6 +230,7 @@ const PageResult& ShopExchange::load_page(const QString& caption, const QString&
         const PageFetcher::BackgroundLoad load = ahead->second;
         load_url_ = ahead->first;
         load_step_ = caption;
+        cut_short_.clear();
         load_reported_ = false;
         ahead_.erase(ahead);
         view_->show_wait(caption, 0, 0);
@@ -259,9 +263,26 @@ QString ShopExchange::fetch_page(const QString& caption, const QString& url, boo
     return PayloadText(load_page(caption, url, encode).text());
 }
 
-QStringList ShopExchange::fetch_lines(const QString& caption, const QString& url, bool encode)
+QStringList ShopExchange::fetch_lines(const QString& caption, const QString& url, bool encode, int record_fields)
 {
-    return PayloadLinesOfUtf8(load_page(caption, url, encode).text_utf8);
+    const PageResult& page = load_page(caption, url, encode);
+    QStringList lines = PayloadLinesOfUtf8(page.text_utf8);
+    if (record_fields == 0 || page_failed())
+        return lines;
+    // A shop that died while it wrote the page, behind a server that ended the
+    // answer properly: only the page itself shows where it stops.
+    const QByteArray& text = page.text_utf8;
+    const bool ends_inside_line = !text.isEmpty() && !text.endsWith('\n') && !text.endsWith('\r')
+                                  && !text.endsWith("<br>") && !text.endsWith("<BR>");
+    const QString cut = CutShortReason(lines, ends_inside_line, record_fields);
+    if (cut.isEmpty())
+        return lines;
+    cut_short_ = cut;
+    last_failure_ = caption + QStringLiteral(": ") + cut;
+    log_line(caption + QStringLiteral(": ") + MaskUrlForLog(load_url_) + QStringLiteral(": ") + cut
+                 + QStringLiteral(", nothing on it was read"),
+             LogCode::page_failed);
+    return {};
 }
 
 QString ShopExchange::normalise_shop_text(const QString& text) const
@@ -305,7 +326,7 @@ void ShopExchange::run_record_pass(RecordPass& pass, const QString& url, const Q
 {
     if (url.isEmpty() || !pass.record)
         return;
-    const QStringList lines = fetch_lines(caption, url, encode);
+    const QStringList lines = fetch_lines(caption, url, encode, pass.fields_read);
     if (!PageQualifies(lines))
         return;  // an empty or foreign page: nothing taken over, nothing confirmed
     if (pass.begin)
@@ -320,6 +341,8 @@ void ShopExchange::run_record_pass(RecordPass& pass, const QString& url, const Q
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (position % 200 == 0)
             view_->process_events();
+        if (IsEmptyRecord(lines.at(i)))
+            continue;  // ";;;" and blank lines are no records
         if (const QString why = field_count.rejected(i, kind); !why.isEmpty()) {
             count.refuse(RecordProblem{page, static_cast<int>(i) + 1, kind, lines.at(i).section(QLatin1Char(';'), 0, 0),
                                        QString(), QString(), why});

@@ -130,7 +130,8 @@ struct DownloadResult {
 
 // An order's lines as the shop gave them.
 struct OrderLines {
-    bool failed = false;  // the page could not be loaded
+    bool failed = false;  // the page could not be loaded or read whole
+    QString error;        // why, when failed
     QString page;         // where they came from, keys masked
     std::optional<RecordProblem> problem;  // a line of the order failed or was rejected: no import
     int product_lines = 0;                 // the lines the shop listed, charge lines not counted
@@ -220,7 +221,9 @@ public:
     // the entity replacements (a failed load gives an empty text).
     QString fetch_page(const QString& caption, const QString& url, bool encode);
     // The same, cut into the page's lines.
-    QStringList fetch_lines(const QString& caption, const QString& url, bool encode);
+    // With record_fields, a page that ends inside a line shorter than a record is
+    // a page cut short: a failed page, no lines.
+    QStringList fetch_lines(const QString& caption, const QString& url, bool encode, int record_fields = 0);
     // The normalisation of every text field from the shop.
     QString normalise_shop_text(const QString& text) const;
 
@@ -319,12 +322,14 @@ private:
     bool page_loaded_ = false;
     QStringList id_map_;
     QString last_failure_;  // how the last page that failed did ("step: reason")
+    QString cut_short_;     // why the page in view, loaded whole, was cut short by the shop
     QString load_url_;   // what the current load is, for its log line
     QString load_step_;
     bool load_reported_ = true;
     // From the last order list of list mode: whether its lines page failed, and
     // the lines of each order that failed or were rejected.
     bool all_lines_failed_ = false;
+    QString all_lines_error_;
     QString all_lines_page_;
     QHash<QString, RecordProblem> line_problems_;
     ColumnWidths widths_;

@@ -18,6 +18,7 @@
 #include "data/fb/fb.h"
 #include "data/dataset_names.h"
 #include "data/data_module.h"
+#include "data/sql_text.h"
 
 namespace qb {
 namespace {
@@ -81,9 +82,11 @@ ShopExchange::Customer ShopExchange::resolve_customer(const QString& code)
         if (bar >= 0 && line.left(bar) == customer.code)
             customer.code = line.mid(bar + 1);
     }
-    pelates.set_param(QStringLiteral("kvdikos"),
-                      dbs_.database().storable_text(QStringLiteral("pelates"), QStringLiteral("Kvdikos"), customer.code));
-    pelates.execute({QStringLiteral("select * from \"pelates\" where \"Kvdikos\" = :kvdikos")});
+    const CodeMatch match = MatchIgnoringApostrophes(
+        QStringLiteral("\"Kvdikos\""), QStringLiteral("kvdikos"),
+        dbs_.database().storable_text(QStringLiteral("pelates"), QStringLiteral("Kvdikos"), customer.code));
+    pelates.set_param(QStringLiteral("kvdikos"), match.value);
+    pelates.execute({QStringLiteral("select * from \"pelates\" where ") + match.condition});
     if (pelates.record_count() > 0) {
         customer.name = display_name(dbs_);
         customer.code = pelates.as_string(QStringLiteral("Kvdikos"));
@@ -148,7 +151,7 @@ OrderList ShopExchange::load_folder_orders()
 
 OrderList ShopExchange::load_list_orders()
 {
-    const QStringList lines = fetch_lines(orders_caption, config_.orderlist, true);
+    const QStringList lines = fetch_lines(orders_caption, config_.orderlist, true, FieldCountCheck::order_fields);
     OrderList list;
     list.page = MaskUrlForLog(URLEncode(config_.orderlist));
     if (page_failed()) {
@@ -272,7 +275,7 @@ void ShopExchange::load_lines(const QStringList& lines, qsizetype end, bool empt
     const FieldCountCheck field_count(lines, FieldCountCheck::order_line_fields, page, limit.through());
     for (qsizetype i = 1; i < end; ++i) {
         const QString& line = lines.at(i);
-        if (ExtractField(line, 2, QLatin1Char(';')).isEmpty() || IsRepeatedHeader(line))
+        if (IsEmptyRecord(line) || ExtractField(line, 2, QLatin1Char(';')).isEmpty() || IsRepeatedHeader(line))
             continue;
         RecordProblem problem{page, static_cast<int>(i) + 1, QStringLiteral("order"), only_order, {}, {}, {}};
         const PayloadRecord record(line);
@@ -323,14 +326,55 @@ void ShopExchange::drop_pages_ahead()
         fetcher_->drop_background(load);
 }
 
+namespace {
+
+// On a lines page shared by all orders a line is placed by its order id alone.
+// A line without one (a line break inside a description, a field left out in
+// the middle) belongs to an order that cannot be told, which would be imported
+// without it: the page is not used until it reads whole. Why, or empty.
+QString unplaced_line(const QStringList& lines)
+{
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (IsEmptyRecord(line) || IsRepeatedHeader(line) || ExtractField(line, 2, QLatin1Char(';')).isEmpty())
+            continue;
+        // A line with a ";" inside a value has its id further on, and is
+        // refused for its own order: only a line without any id is unplaced.
+        const PayloadRecord record(line);
+        bool named = false;
+        for (int n = FieldCountCheck::order_line_fields; n <= record.count() && !named; ++n)
+            named = !record.field(n).trimmed().isEmpty();
+        if (!named)
+            return QStringLiteral("line %1 names no order (field 13 is empty: a line break inside a value, or a field "
+                                  "left out?); no order of the page is imported until it reads whole")
+                .arg(i + 1);
+    }
+    return QString();
+}
+
+}  // namespace
+
 void ShopExchange::load_order_lines(const QString& only_order)
 {
     const QString url = lines_url(only_order);
-    const QStringList lines = fetch_lines(order_caption, url, false);
-    const bool failed = page_failed();
+    // A page of one order needs no order id on its lines.
+    const int record_fields = FieldCountCheck::order_line_fields - (config_.one_order ? 1 : 0);
+    QStringList lines = fetch_lines(order_caption, url, false, record_fields);
+    bool failed = page_failed();
+    QString error = failed ? page_error() : QString();
     const QString page = MaskUrlForLog(url);
     if (!config_.one_order) {
+        if (!failed) {
+            error = unplaced_line(lines);
+            if (!error.isEmpty()) {
+                failed = true;
+                lines.clear();
+                last_failure_ = order_caption + QStringLiteral(": ") + error;
+                log_line(page + QStringLiteral(": ") + error, LogCode::page_failed);
+            }
+        }
         all_lines_failed_ = failed;
+        all_lines_error_ = error;
         all_lines_page_ = page;
     }
     line_problems_.clear();
@@ -376,6 +420,7 @@ OrderLines ShopExchange::open_order_at(int row)
         if (config_.one_order) {
             load_order_lines(orderid);
             result.failed = page_failed();
+            result.error = page_error();
             result.page = MaskUrlForLog(shop_url().text(config_.selectedorder).value(orderid).encoded());
         } else {
             if (!netgrammes.active())
@@ -383,6 +428,7 @@ OrderLines ShopExchange::open_order_at(int row)
             // Compared as text: "0123" and "123" are different orders.
             netgrammes.set_filter(QStringLiteral("orderid='") + orderid + QLatin1Char('\''));
             result.failed = all_lines_failed_;
+            result.error = all_lines_error_;
             result.page = all_lines_page_;
         }
         result.product_lines = count_product_lines();
@@ -392,6 +438,7 @@ OrderLines ShopExchange::open_order_at(int row)
         const QString url = shop_url().text(config_.orderlist).value(orderid).encoded();
         const QStringList lines = fetch_lines(order_caption, url, false);
         result.failed = page_failed();
+        result.error = page_error();
         result.page = MaskUrlForLog(url);
         line_problems_.clear();
         netgrammes.empty_table();

@@ -74,15 +74,15 @@ private:
     void store(const PayloadRecord& r, const QString& code);
     Dataset& find_or_start_item(const QString& code);
     void take_texts(Dataset& item, const PayloadRecord& r);
-    double take_vat_of(Dataset& item, const PayloadRecord& r);  // the rate the prices are divided by
-    void take_prices_of(Dataset& item, const PayloadRecord& r, double vat);
+    double take_vat_of(Dataset& item, const PayloadRecord& r, const QString& code);  // the rate the prices are divided by
+    void take_prices_of(Dataset& item, const PayloadRecord& r, double vat, const QString& code);
     void take_unit(Dataset& item, const PayloadRecord& r);
     void take_group(Dataset& item, const PayloadRecord& r);
     void fill_defaults(Dataset& item, const PayloadRecord& r);
     void take_notes(Dataset& item, const QString& field3);
     void take_vat(Dataset& item, double rate);
-    void take_prices(Dataset& item, const QString& field5, double vat);
-    void take_price_list(const QVariant& item_aa, const QString& entry, double vat);
+    void take_prices(Dataset& item, const QString& field5, double vat, const QString& code);
+    void take_price_list(const QVariant& item_aa, const QString& entry, double vat, const QString& code);
     double net_of(double price, double vat) const;
 
     DataModule& dbs_;

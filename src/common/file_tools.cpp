@@ -22,14 +22,6 @@ QString system_reason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// A new file gets what the umask allows, as with an ordinary create.
-mode_t current_umask()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
 }  // namespace
 
 namespace {
@@ -64,7 +56,7 @@ void sync_folder(const QString& folder)
 
 }  // namespace
 
-void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access)
+void WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {
     const QString target = QFileInfo(path).absoluteFilePath();
     QByteArray temp = QFile::encodeName(target + QStringLiteral(".XXXXXX"));
@@ -78,11 +70,9 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes, FileAcces
         throw FileError(path, system_reason(error));
     };
     struct stat old {};
-    mode_t mode = 0600;
-    if (access == FileAccess::as_before)
-        mode = ::lstat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode)
-                   ? (old.st_mode & 07777)
-                   : (0666 & ~current_umask());
+    const mode_t mode = ::lstat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode)
+                            ? (old.st_mode & 07777)
+                            : 0600;
     if (::fchmod(fd, mode) != 0)
         fail(errno);
     if (const int error = write_all(fd, bytes))
@@ -140,7 +130,7 @@ bool MakePrivatePath(const QString& path)
     return ::mkdir(QFile::encodeName(clean).constData(), 0700) == 0 || QFileInfo(clean).isDir();
 }
 
-QString PrivateFolderProblem(const QString& path)
+QString PrivateFolderProblem(const QString& path, QString* tightened)
 {
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
@@ -154,8 +144,16 @@ QString PrivateFolderProblem(const QString& path)
         return QStringLiteral("it is not a folder");
     if (st.st_uid != ::geteuid())
         return QStringLiteral("it belongs to another user (uid %1)").arg(st.st_uid);
-    if ((st.st_mode & 022) != 0)
-        return QStringLiteral("other users may write in it (mode %1)").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    if ((st.st_mode & 022) != 0) {
+        // The user's own folder, left open by a copy or a hand of the same user: made private again.
+        const QString before = QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+        if (::chmod(native.constData(), 0700) != 0)
+            return QStringLiteral("other users may write in it (mode %1) and it cannot be made private (%2)")
+                .arg(before, system_reason(errno));
+        if (tightened)
+            *tightened = QStringLiteral("%1 was open to other users (mode %2); it is the user's alone now (0700)")
+                             .arg(path, before);
+    }
     return QString();
 }
 

@@ -56,7 +56,7 @@ void write_lines(const QString& path, const QStringList& lines)
         bytes += "\r\n";
     }
     // Settings hold the database password and the shop's addresses.
-    WriteFileAtomically(path, bytes, FileAccess::owner_only);
+    WriteFileAtomically(path, bytes);
 }
 
 }  // namespace

@@ -58,34 +58,69 @@ double ParseDecimal(const QString& text)
     const QString value = text.trimmed();
     if (value.isEmpty())
         return 0;
-    // Digits, at most one decimal separator ("." or ","), a leading "-": in a
-    // shop's number anything else ("1.234,50", "1e3", "2x", "nan") has no
-    // meaning that can be known, and is refused rather than guessed.
-    std::string ascii;
-    ascii.reserve(static_cast<std::size_t>(value.size()));
-    bool separator = false, digit = false;
-    for (qsizetype i = 0; i < value.size(); ++i) {
+    // One number with whatever shops write around it: a currency sign, a unit,
+    // "%" ("12,90€", "13%", "2 τεμ"). Refused is what has no one meaning: two
+    // decimal separators ("1.234,50"), digits after the text that followed the
+    // number ("2x3", "1e3"), a "-" anywhere but first, more digits than a
+    // double holds, "nan" and "inf". Text without a digit reads as 0.
+    auto refuse = [&](const char* why) { throw ConversionError(QString::fromLatin1(why), text); };
+    enum class At { before, in_number, after } at = At::before;
+    std::string number;
+    bool negative = false, separator = false;
+    const qsizetype n = value.size();
+    for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = value[i].unicode();
+        const bool digit_next = i + 1 < n && value[i + 1] >= u'0' && value[i + 1] <= u'9';
         if (c >= u'0' && c <= u'9') {
-            ascii += static_cast<char>(c);
-            digit = true;
-        } else if ((c == u'.' || c == u',') && !separator) {
-            ascii += '.';
-            separator = true;
-        } else if (c == u'-' && i == 0) {
-            ascii += '-';
-        } else {
-            throw ConversionError(QStringLiteral("not a number (digits with at most one \".\" or \",\" and a leading \"-\")"),
-                                  text);
+            if (at == At::after)
+                refuse("not a number: digits after the text that follows the number");
+            at = At::in_number;
+            number += static_cast<char>(c);
+        } else if (c == u'.' || c == u',') {
+            if (at == At::in_number) {
+                if (separator)
+                    refuse("not a number: two decimal separators");
+                separator = true;
+                number += '.';
+            } else if (at == At::before && digit_next) {
+                separator = true;  // ".5"
+                at = At::in_number;
+                number += "0.";
+            }
+        } else if (c == u'-') {
+            if (i != 0)
+                refuse("not a number: a \"-\" that is not its first character");
+            negative = true;
+        } else if (at == At::in_number) {
+            at = At::after;
         }
     }
-    if (!digit)
-        throw ConversionError(QStringLiteral("not a number"), text);
+    if (number.empty()) {
+        QString word = value.toLower();
+        if (word.startsWith(QLatin1Char('-')) || word.startsWith(QLatin1Char('+')))
+            word.remove(0, 1);
+        if (word == QLatin1String("nan") || word == QLatin1String("inf") || word == QLatin1String("infinity"))
+            refuse("not a number");
+        return 0;
+    }
+    // Significant digits: none of the leading zeros, nor the trailing zeros of a fraction.
+    std::string digits = number;
+    if (separator)
+        while (digits.back() == '0')
+            digits.pop_back();
+    std::erase(digits, '.');
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first != std::string::npos && digits.size() - first > 15)
+        refuse("not a number: more than 15 significant digits");
+    if (negative)
+        number.insert(number.begin(), '-');
+    if (number.back() == '.')
+        number.pop_back();
     // Read as C reads it, whatever the process's locale says of the decimal point.
     double out = 0;
-    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), out);
-    if (error != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(out))
-        throw ConversionError(QStringLiteral("number out of range"), text);
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), out);
+    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(out))
+        refuse("number out of range");
     return out;
 }
 

@@ -13,8 +13,10 @@ namespace qb {
 // Not blank and only the digits 0-9.
 bool IsAllDigits(const QString& text);
 // A number from the shop: digits with at most one decimal separator ("." or
-// ","), an optional leading "-", blanks around; blank is 0. Anything else
-// (two separators, an exponent, letters, "nan") raises ConversionError.
+// ","), a leading "-", and any text around the number ("12,90€", "13%",
+// "2 τεμ"); blank, or text without a digit, is 0. Two separators, digits after
+// the text that follows the number ("2x3", "1e3"), a "-" not first, more than
+// 15 significant digits and "nan"/"inf" raise ConversionError.
 double ParseDecimal(const QString& text);
 // The value in the general format with "." as decimal separator ("12.5", "1E20");
 // "0" for not-a-number and infinities.

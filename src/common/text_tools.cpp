@@ -99,18 +99,24 @@ QString StripPunctuation(const QString& text)
 QString DecodeEntities(const QString& text)
 {
     // Order matters: "&amp;" goes before "&quot;", so a quote encoded twice
-    // still ends as a quote. Apostrophes and quotation marks stay themselves:
-    // every value goes into a statement as a bound parameter.
+    // still ends as a grave accent. Quotation marks and apostrophes become the
+    // grave accent, as the ERP stores them: its own programs build statements
+    // from these values, and rows written before us hold the grave accent.
     static const std::array<std::pair<const char16_t*, const char16_t*>, 14> table{{
         {u"<BR>", u"\r"},   {u"<br>", u"\r"},   {u"&AMP;", u"&"},  {u"&amp;", u"&"},
-        {u"&QUOT;", u"\""}, {u"&quot;", u"\""}, {u"&#038;", u"&"}, {u"&#039;", u"'"},
-        {u"&#062;", u">"},  {u"&#38;", u"&"},   {u"&#39;", u"'"},  {u"&#62;", u">"},
+        {u"&QUOT;", u"`"},  {u"&quot;", u"`"},  {u"&#038;", u"&"}, {u"&#039;", u"`"},
+        {u"&#062;", u">"},  {u"&#38;", u"&"},   {u"&#39;", u"`"},  {u"&#62;", u">"},
         {u"&GT;", u">"},    {u"&gt;", u">"},
     }};
     QString out = text;
     for (const auto& [from, to] : table)
         out.replace(QString::fromUtf16(from), QString::fromUtf16(to), Qt::CaseSensitive);
     return out;
+}
+
+QString GraveForApostrophe(const QString& text)
+{
+    return QString(text).replace(QLatin1Char('\''), QLatin1Char('`'));
 }
 
 QString AsciiLower(QStringView text)
@@ -133,9 +139,9 @@ QString AsciiUpper(QStringView text)
 
 QString UpperNoAccents(const QString& text)
 {
-    // As Greek typesetting writes capitals: no tonos, the dialytika kept, and
-    // never a combining mark (the full upper case of "ΐ" is "Ϊ" followed by
-    // one, which a Greek code page cannot hold). Each character maps to one.
+    // The ERP's capitals: no tonos and no dialytika (πρωτεΐνη -> ΠΡΩΤΕΙΝΗ), so
+    // that codes and names the ERP already holds are found again. Each
+    // character maps to one, never to a combining mark.
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
@@ -143,12 +149,10 @@ QString UpperNoAccents(const QString& text)
         case u'ά': case u'Ά': out += u'Α'; break;
         case u'έ': case u'Έ': out += u'Ε'; break;
         case u'ή': case u'Ή': out += u'Η'; break;
-        case u'ί': case u'Ί': out += u'Ι'; break;
+        case u'ί': case u'Ί': case u'ϊ': case u'Ϊ': case u'ΐ': out += u'Ι'; break;
         case u'ό': case u'Ό': out += u'Ο'; break;
-        case u'ύ': case u'Ύ': out += u'Υ'; break;
+        case u'ύ': case u'Ύ': case u'ϋ': case u'Ϋ': case u'ΰ': out += u'Υ'; break;
         case u'ώ': case u'Ώ': out += u'Ω'; break;
-        case u'ΐ': out += u'Ϊ'; break;
-        case u'ΰ': out += u'Ϋ'; break;
         case u'ß': out += QStringLiteral("SS"); break;
         default: out += c.toUpper();  // the simple mapping: one character, no marks added
         }

@@ -27,12 +27,14 @@ QString ToLikePattern(const QString& text);
 QString StripPunctuation(const QString& text);
 // "<br>", "&amp;" and the few other entities shops send; quotes become "`".
 QString DecodeEntities(const QString& text);
+// Every apostrophe as a grave accent, the form the ERP stores.
+QString GraveForApostrophe(const QString& text);
 // A-Z to a-z, or a-z to A-Z, and no other letter: names and codes that match
 // whatever the case of their Latin letters, while Greek ones keep theirs.
 QString AsciiLower(QStringView text);
 QString AsciiUpper(QStringView text);
-// Greek capitals as Greek typesetting writes them (Αθήνα -> ΑΘΗΝΑ, ϊ -> Ϊ,
-// ΐ -> Ϊ): no tonos, the dialytika kept, never a combining mark.
+// Greek capitals by the ERP's rule (Αθήνα -> ΑΘΗΝΑ, Αϊδώ -> ΑΙΔΩ, ΐ -> Ι):
+// no tonos, no dialytika, never a combining mark.
 QString UpperNoAccents(const QString& text);
 // A Latin look-alike of Greek text (Θ -> 8, Ψ -> PS).
 QString GreekToLatin(const QString& text);

@@ -377,6 +377,8 @@ void DataModule::prepare_connection()
         disk_log.instance = RunningInstanceCount(false);
         disk_log.prepare_file();
     }
+    if (!personal_folder_tightened_.isEmpty())
+        log_event(QStringLiteral("start-up"), personal_folder_tightened_, LogCode::folder_made_private);
     // What a copy that was killed while it wrote a file left behind.
     for (const QString& folder : {cur, tempcur})
         for (const QString& name : RemoveAbandonedTemporaries(folder))
@@ -404,7 +406,7 @@ void DataModule::prepare_personal_folder()
     } else if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 002) && !(st.st_mode & S_ISVTX)) {
         ::chmod(native.constData(), (st.st_mode & 07777) | S_ISVTX);  // made by a copy that did not set it
     }
-    const QString problem = PrivateFolderProblem(QDir::cleanPath(tempcur));
+    const QString problem = PrivateFolderProblem(QDir::cleanPath(tempcur), &personal_folder_tightened_);
     if (problem.isEmpty())
         return;
     const QString folder = QDir::toNativeSeparators(QDir::cleanPath(tempcur));
@@ -425,6 +427,19 @@ void DataModule::connect_and_load()
     started_ = false;
     if (base.isEmpty())
         base = QString::number(QDate::currentDate().year());
+    if (company_fallback_) {
+        if (const std::optional<fb::Error> error = database_.try_connect()) {
+            log_event(QStringLiteral("start-up"),
+                      QStringLiteral("the company database %1 cannot be opened (%2); the central database opens")
+                          .arg(company_fallback_->company, error->message()),
+                      LogCode::start_up_failed);
+            notifier_->warning(QCoreApplication::translate("DataModule", "Η επιλεγμένη χρήση/εταιρία δεν υπάρχει.\rΘα ανοίξει η κεντρική βάση."));
+            location = company_fallback_->location;
+            db_password_ = company_fallback_->params.password;
+            database_.set_params(company_fallback_->params);
+        }
+        company_fallback_.reset();
+    }
     notifier_->location(location.host.isEmpty() ? location.path : location.host + ':' + location.path);
     database_.connect();
 
@@ -492,7 +507,7 @@ void DataModule::connect_and_load()
     login();
     if (!theme_enabled_)
         look_.background = colour_value(setting(key::bgcolor), 0xFFFFFF);
-    setting(key::logo);  // the printed forms' logo, for the ERP's own programs
+    logo_ = setting(key::logo);  // the printed forms' logo
     auto_keyboard_ = ini_true(setting(key::auto_keyboard));
     read_colours();
     default_unit_ = read_setting(key::default_unit, QString::fromUtf8(key::default_unit.fallback));
@@ -598,15 +613,31 @@ void DataModule::read_connection_settings()
     }
     if (location.host.isEmpty())
         location.path = local_file(location.path);
-    fb::ConnectParams params;
-    params.host = location.host;
-    params.port = location.host.isEmpty() ? 0 : location.port;
-    params.path = location.path;
-    params.user = db_user;
-    params.password = db_password_;
-    params.charset = QStringLiteral("UTF8");
-    params.client_library = c.library;
-    database_.set_params(params);
+    auto params_of = [&](const DbLocation& l, const QString& user, const QString& password) {
+        fb::ConnectParams params;
+        params.host = l.host;
+        params.port = l.host.isEmpty() ? 0 : l.port;
+        params.path = l.path;
+        params.user = user;
+        params.password = password;
+        params.charset = QStringLiteral("UTF8");
+        params.client_library = c.library;
+        return params;
+    };
+    database_.set_params(params_of(location, db_user, db_password_));
+    // A company database on a server or behind an alias is known to exist only
+    // once it opens: when it does not, the central database opens instead.
+    company_fallback_.reset();
+    if (where != central) {
+        DbLocation l = parse_location(central, host_setting, default_port);
+        if (l.error.isEmpty() && exists(central)) {
+            if (l.host.isEmpty())
+                l.path = local_file(l.path);
+            const QString user = IsBlank(c.username) ? QLatin1String(key::db_username.key.fallback) : c.username;
+            const QString password = IsBlank(c.password) ? QLatin1String(key::db_password.key.fallback) : c.password;
+            company_fallback_ = CentralDatabase{l, params_of(l, user, password), where};
+        }
+    }
 
     // 13. A usable client library, or the end; the language's error page says what
     // to install (the tray program shows it).
@@ -617,6 +648,17 @@ void DataModule::read_connection_settings()
         request_end(exit_startup_failed);
         throw std::runtime_error("no usable Firebird client library (libfbclient, and for a local database the embedded engine)");
     }
+}
+
+QString DataModule::logo_file() const
+{
+    // Written by the ERP's programs, perhaps with backslashes and relative to the program folder.
+    QString path = logo_.trimmed();
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.isEmpty())
+        return QString();
+    const QFileInfo file(QDir(cur).absoluteFilePath(path));
+    return file.isFile() ? file.absoluteFilePath() : QString();
 }
 
 bool DataModule::client_library_usable() const

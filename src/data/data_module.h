@@ -86,6 +86,8 @@ public:
     SettingReader settings_reader();
     // The ERP's default unit of lines and items ("main/monades_sel"), read once at start-up.
     const QString& default_unit() const { return default_unit_; }
+    // The picture that printed forms carry (settings.ini "Logo"), when the file exists; else empty.
+    QString logo_file() const;
     QString ini_value(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
                    IniMode action_);
     void delete_settings_doubles();
@@ -210,11 +212,21 @@ private:
     void request_end(int code);
     QString db_password_;
     QString default_unit_;
+    QString logo_;
     Look look_;
     bool theme_enabled_ = false;
     bool auto_keyboard_ = false;
     QString start_up_help_page_;
     std::unique_ptr<FolderLock> folder_lock_;  // this process's hold on the program folder
+    QString personal_folder_tightened_;        // the personal folder was made private at start: the log line
+    // The central database, while a company database chosen at the ERP's log-in
+    // has not yet been opened.
+    struct CentralDatabase {
+        DbLocation location;
+        fb::ConnectParams params;
+        QString company;  // the company database's location, for the log
+    };
+    std::optional<CentralDatabase> company_fallback_;
     Database database_;
     std::vector<std::unique_ptr<Dataset>> datasets_;  // declaration order
     std::map<QString, Dataset*> by_name_;

@@ -11,6 +11,7 @@
 #include "common/text_tools.h"
 #include "data/dataset_names.h"
 #include "data/data_module.h"
+#include "data/sql_text.h"
 
 namespace qb {
 
@@ -172,16 +173,15 @@ bool DataModule::locate_text(Dataset& pinakas, const QString& kleidi, const QStr
         value = value.mid(1, value.size() - 2);
     // As the column stores it: a character its set lacks could not even be compared.
     value = database_.storable_text(pinakas.declaration().table, kleidi, value);
-    QString second_line;
+    QString column = quote_identifier(kleidi);
     if (kleidi.toLower() == QLatin1String("kvdikos")) {
         // Codes match whatever the case of their Latin letters.
         value = AsciiUpper(value);
-        second_line = QStringLiteral("where upper(") + quote_identifier(kleidi) + QStringLiteral(")=:value");
-    } else {
-        second_line = QStringLiteral("where ") + quote_identifier(kleidi) + QStringLiteral("=:value");
+        column = QStringLiteral("upper(") + column + QLatin1Char(')');
     }
-    pinakas.set_param(QStringLiteral("value"), value);
-    pinakas.execute({QStringLiteral("select * from ") + quote_identifier(pinakas.name()), second_line});
+    const CodeMatch match = MatchIgnoringApostrophes(column, QStringLiteral("value"), value);
+    pinakas.set_param(QStringLiteral("value"), match.value);
+    pinakas.execute({QStringLiteral("select * from ") + quote_identifier(pinakas.name()), QStringLiteral("where ") + match.condition});
     return pinakas.record_count() > 0;
 }
 

@@ -29,6 +29,19 @@ void Database::connect()
     }
 }
 
+std::optional<fb::Error> Database::try_connect()
+{
+    if (!attachment_) {
+        try {
+            attachment_ = std::make_unique<fb::Attachment>(params_);
+        } catch (const fb::Error& e) {
+            forget_failure();
+            return e;
+        }
+    }
+    return std::nullopt;
+}
+
 void Database::drop_statements() noexcept
 {
     statements_.clear();  // before the attachment they were prepared on

@@ -32,6 +32,8 @@ public:
     const fb::ConnectParams& params() const { return params_; }
     void set_params(const fb::ConnectParams& params) { params_ = params; }
     void connect();
+    // Attaches when it can; the error, unreported, when it cannot.
+    std::optional<fb::Error> try_connect();
     void disconnect() noexcept;
     // Drops the lost connection and attaches again with the same parameters.
     void reconnect();

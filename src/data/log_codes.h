@@ -50,6 +50,7 @@ enum class LogCode : int {
     settings_not_stored = 4418,
     text_replaced = 4419,
     leftover_removed = 4420,
+    folder_made_private = 4421,
     // The duplicate merge.
     merge_store_failed = 5824,
     // Errors that are not the database's.

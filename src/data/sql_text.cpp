@@ -119,3 +119,15 @@ QString add_db_key(const QString& sql, const QString& table, const QString& alia
 }
 
 }  // namespace qb
+
+namespace qb {
+
+CodeMatch MatchIgnoringApostrophes(const QString& column_sql, const QString& param, const QString& value)
+{
+    if (!value.contains(QLatin1Char('\'')) && !value.contains(QLatin1Char('`')))
+        return {column_sql + QStringLiteral("=:") + param, value};
+    return {QStringLiteral("replace(%1, '''', '`')=:%2").arg(column_sql, param),
+            QString(value).replace(QLatin1Char('\''), QLatin1Char('`'))};
+}
+
+}  // namespace qb

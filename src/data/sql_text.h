@@ -22,3 +22,19 @@ SqlWithParams bind_named_params(const QString& sql);
 QString add_db_key(const QString& sql, const QString& table, const QString& alias);
 
 }  // namespace qb
+
+namespace qb {
+
+// A text compared so that an apostrophe and a grave accent are one: the ERP
+// stores the grave accent, and rows written before it did hold the apostrophe;
+// either finds the other, so nothing is added twice. The condition compares
+// column_sql (a column or an expression over it) with the parameter :param,
+// to be bound to the result's value. A value with neither mark
+// keeps the plain comparison.
+struct CodeMatch {
+    QString condition;
+    QString value;
+};
+CodeMatch MatchIgnoringApostrophes(const QString& column_sql, const QString& param, const QString& value);
+
+}  // namespace qb

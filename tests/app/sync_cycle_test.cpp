@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <csignal>
 #include <cstring>
 #include <sys/socket.h>
@@ -860,12 +861,25 @@ TEST_F(Cycle, OrdersWithoutTheirLinesWaitAndAreImportedOnceLater)
         const char* name;
         QStringList rules;
         bool unreachable;
+        // The lines page served instead, made of the two orders' ids.
+        std::function<QString(const QString&, const QString&)> bad_lines = {};
     };
     const Case cases[] = {
         {"HTTP 500", {"/lines.txt status=500"}, true},
         {"a maintenance page with status 200", {"/lines.txt file=maintenance.html type=text/html"}, false},
         {"no answer in time", {"/lines.txt delay=4000"}, true},
         {"a lines page without their lines", {"/lines.txt file=other_lines.txt"}, false},
+        // A shop that died while it wrote the page, behind a server that ended the answer properly.
+        {"a page that ends inside its last line", {"/lines.txt file=bad_lines.txt"}, true,
+         [](const QString& first, const QString&) {
+             return lines_page({"EL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;" + first, "ME-045;Μέλι;;;2"});
+         }},
+        // A line break inside a description: the line's first half names no order.
+        {"a line that names no order", {"/lines.txt file=bad_lines.txt"}, true,
+         [](const QString& first, const QString& second) {
+             return lines_page({"EL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;" + first, "ME-045;Μέλι",
+                                "ΜΕ ΘΥΜΑΡΙ;;;2;;9,80;13;0;;;;" + second, ""});
+         }},
     };
     shop.put("maintenance.html", QByteArray("<html><body><h1>Down for maintenance</h1><p>Back soon.</p></body></html>"));
     shop.put("other_lines.txt", lines_page({"EL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;999"}));
@@ -879,6 +893,8 @@ TEST_F(Cycle, OrdersWithoutTheirLinesWaitAndAreImportedOnceLater)
                                             without + ";C0002;0;0;0;2026-12-01 11:00:00;ΤΙΜΟΛΟΓΙΟ;;;;"}));
         shop.put("lines.txt", lines_page({"EL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;" + with_charge,
                                           "ME-045;Μέλι;;;2;;9,80;13;0;;;;" + without}));
+        if (c.bad_lines)
+            shop.put("bad_lines.txt", c.bad_lines(with_charge, without));
         shop.rules(good_rules + c.rules);
         const int counter = count("select \"Ariumos\" from \"eidhpar\" where \"Aa\" = 2");
         const int confirmed_before = confirmations().size();
@@ -989,7 +1005,8 @@ TEST_F(Cycle, OneBadOrderFailsAloneAndTheOthersAreImported)
     const QString ok_line = ";;;1;;9,80;13;0;;;;";
     const Case cases[] = {
         {"an amount beyond any number", ";C0001;1" + QString(400, '0') + ";0;0;;ΤΙΜΟΛΟΓΙΟ;;;;", ok_line,
-         "line 3, order %1: field 3 shipcost '1" + QString(79, '0') + "' (401 characters): number out of range", 4401,
+         "line 3, order %1: field 3 shipcost '1" + QString(79, '0') + "' (401 characters): not a number: more than 15 "
+         "significant digits", 4401,
          "/orders.txt"},
         {"a customer code longer than its column", ";" + QString(1100, 'C') + ";0;0;0;;ΤΙΜΟΛΟΓΙΟ;;;;", ok_line,
          "line 3, order %1: field 2 custid '" + QString(80, 'C') + "' (1100 characters): longer than the customer code column",
@@ -1001,11 +1018,10 @@ TEST_F(Cycle, OneBadOrderFailsAloneAndTheOthersAreImported)
          "line 3, order %1: field 7 price '1.234,50': not a number", 4401, "/lines.txt"},
         {"an amount with an exponent", ";C0001;1e3;0;0;;ΤΙΜΟΛΟΓΙΟ;;;;", ok_line,
          "line 3, order %1: field 3 shipcost '1e3': not a number", 4401, "/orders.txt"},
-        {"a quantity with letters", ok_order, ";;;2x;;9,80;13;0;;;;",
-         "line 3, order %1: field 5 quantity '2x': not a number", 4401, "/lines.txt"},
+        {"a quantity with digits after letters", ok_order, ";;;2x3;;9,80;13;0;;;;",
+         "line 3, order %1: field 5 quantity '2x3': not a number", 4401, "/lines.txt"},
         {"a discount that is nan", ok_order, ";;;1;;9,80;13;nan;;;;",
          "line 3, order %1: field 9 discount 'nan': not a number", 4401, "/lines.txt"},
-        {"an order record of its id alone", "", ok_line, "1 fields where a record has 11", 4413, "/orders.txt: line 3"},
         {"a negative VAT rate", ok_order, ";;;1;;9,80;-13;0;;;;",
          "line 3, order %1: field 8 vat '-13': a VAT rate cannot be negative", 4401, "/lines.txt"},
         {"a \";\" inside a line's description", ok_order, "; 1L;;;1;;9,80;13;0;;;;",
@@ -1172,8 +1188,11 @@ TEST_F(Cycle, FolderModeOrdersTakeTheCustomerOfTheirFileName)
             shop.put(folder + name, lines_page({"ME-045;Μέλι;;;1;;9,80;13;0;;;;", "ΣΥΝΟΛΟ;9,80;;;;;;;;;;;"}));
         bridge->edit_config().orderlist = shop.url("/" + folder);
         bridge->edit_config().grabtype = c.grabtype;
+        const qsizetype asked = shop.requests().size();
         const CycleReport report = run();
         EXPECT_EQ(report.imported, 2);
+        EXPECT_EQ(requests_since(asked, "/" + folder).filter(QRegularExpression("/$")), QStringList{"/" + folder})
+            << shop.requests().mid(asked).join('\n').toStdString();  // the listing, once a pass
         EXPECT_TRUE(report.failed.isEmpty()) << report.failed.value(0).error.toStdString();
         auto customer_of = [&](const char* name) {
             const auto r = rows("select \"Kvdikospelath\" from \"pvlhseis\" where \"Sxetika\" = ?", {"^" + QString(name)});
@@ -1455,7 +1474,7 @@ TEST_P(GreekDatabase, NoCharacterBlocksAnOrderACustomerOrAProduct)
 
     const auto customer = rows("select \"Onoma\", \"Epiueto\", \"Epvnymia\", \"Aa\" from \"pelates\" where \"Kvdikos\" = 'WEB-U81'");
     ASSERT_EQ(customer.size(), 1u);
-    EXPECT_EQ(customer[0][0].toString(), QString::fromUtf8("ΪΡΙΔΑ"));
+    EXPECT_EQ(customer[0][0].toString(), QString::fromUtf8("ΙΡΙΔΑ"));
     EXPECT_EQ(customer[0][1].toString(), QString::fromUtf8("MULLER-ΠΑΠΑΔΑΚΗ"));
     const auto line = rows("select g.\"PerigrafhEidoys\", g.\"Eidos\" from \"grammes\" g join \"pvlhseis\" p "
                            "on p.\"Aa\" = g.\"Aapar\" where p.\"Sxetika\" = '^8101'");
@@ -1511,6 +1530,116 @@ TEST_F(Cycle, AnOrderHasOneDocumentWhateverTypeItWasGiven)
     EXPECT_DOUBLE_EQ(rows("select \"Pvlhseis\" from \"apouhkh\" where \"Kvdikos\" = 'ME-045'")[0][0].toDouble(), 3);
 }
 
+// An order's document is found by its type and reference when its comment
+// names a document word: listed again with another word (a delivery note, then
+// an invoice), the order gets a document of the new type. Without a word the
+// type is inherited from the orders before it, and its document is found by the
+// reference alone: a change in the list's order makes no second document.
+TEST_F(Cycle, ADocumentWordChoosesItsDocumentAnInheritedTypeDoesNot)
+{
+    shop.rules({"/confirm.php* confirm=order"});  // a shop that keeps listing its orders
+    shop.put("lines.txt", lines_page({"ME-045;Μέλι;;;1;;9,80;13;0;;;;5401", "ME-045;Μέλι;;;1;;9,80;13;0;;;;5402"}));
+    auto types_of = [&](const char* orderid) {
+        QList<int> types;
+        for (const auto& row : rows("select \"Parastatiko\" from \"pvlhseis\" where \"Sxetika\" = ? order by \"Aa\"",
+                                    {"^" + QString(orderid)}))
+            types << row[0].toInt();
+        return types;
+    };
+    shop.put("orders.txt", orders_page({"5401;C0001;0;0;0;2026-12-01 10:00:00;ΑΠΟΔΕΙΞΗ;;;;",
+                                        "5402;C0001;0;0;0;2026-12-01 11:00:00;χωρίς λέξη;;;;"}));
+    start();
+    EXPECT_EQ(run().imported, 2);
+    EXPECT_EQ(types_of("5401"), QList<int>{1});
+    EXPECT_EQ(types_of("5402"), QList<int>{1});  // the type of the order before it
+
+    // Now an invoice, and listed before an order of the other type.
+    shop.put("orders.txt", orders_page({"5401;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;",
+                                        "5402;C0001;0;0;0;2026-12-01 11:00:00;χωρίς λέξη;;;;"}));
+    CycleReport report = run();
+    EXPECT_EQ(report.imported, 1);
+    EXPECT_EQ(report.skipped, 1);
+    EXPECT_EQ(types_of("5401"), (QList<int>{1, 2}));
+    EXPECT_EQ(types_of("5402"), QList<int>{1});
+    EXPECT_EQ(confirmations().filter("order=5401").size(), 2);
+
+    report = run();
+    EXPECT_EQ(report.imported, 0);
+    EXPECT_EQ(report.skipped, 2);
+    EXPECT_EQ(types_of("5401"), (QList<int>{1, 2}));
+}
+
+// Shops leave out the trailing fields they never fill: an order list of ten
+// fields (no delivery customer) and lines of twelve (one order a page, no order
+// id) are read with those fields empty, and the last record needs no line end.
+TEST_F(Cycle, RecordsWithoutTheirTrailingFieldsAreRead)
+{
+    const QString header = "ID;ΠΕΛΑΤΗΣ;ΜΕΤΑΦΟΡΙΚΑ;ΑΝΤΙΚΑΤΑΒΟΛΗ;ΕΚΠΤΩΣΗ;ΗΜΕΡΟΜΗΝΙΑ;ΣΧΟΛΙΟ;ΧΡΗΣΤΗΣ;VOUCHER;ΚΑΤΑΣΤΑΣΗ";
+    shop.put("orders.txt", QStringList{header, "5501;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;",
+                                       "5502;C0002;0;0;0;2026-12-01 11:00:00;ΤΙΜΟΛΟΓΙΟ;;;"}
+                               .join("\r\n"));
+    for (const char* id : {"5501", "5502"})
+        shop.put(QString("lines_%1.txt").arg(id),
+                 QStringList{QString(line_header).section(';', 0, 11), "ME-045;Μέλι;;;2;;9,80;13;0;;;"}.join("\n"));
+    shop.rules({"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt",
+                "/lines.php?id=5501 file=lines_5501.txt",
+                "/lines.php?id=5502 file=lines_5502.txt"});
+    start();
+    bridge->edit_config().selectedorder = shop.url("/lines.php?id=");
+    bridge->edit_config().one_order = true;
+    const qsizetype mark = dbs->disk_log.lines().size();
+    const CycleReport report = run();
+    EXPECT_EQ(report.listed, 2);
+    EXPECT_EQ(report.imported, 2);
+    EXPECT_FALSE(report.failures()) << report.summary().toStdString() << log_since(mark).join('\n').toStdString();
+    EXPECT_EQ(confirmations().filter("order=550").size(), 2);
+    EXPECT_EQ(count("select count(*) from \"grammes\" g join \"pvlhseis\" p on p.\"Aa\" = g.\"Aapar\" "
+                    "where p.\"Sxetika\" = '^5502' and g.\"Posothta\" = 2"),
+              1);
+    EXPECT_TRUE(log_since(mark).filter("|4413").isEmpty()) << log_since(mark).join('\n').toStdString();
+}
+
+// The ERP's capitals have no dialytika: what it already holds under them is
+// found again (item, customer, city), and nothing is added twice.
+TEST_F(Cycle, CapitalsWithDialytikaFindWhatTheErpHolds)
+{
+    start();
+    const qint64 item = dbs->database().next_sequence_value("gen_apouhkh_id");
+    dbs->database().exec("insert into \"apouhkh\" (\"Aa\", \"Kvdikos\", \"Perigrafh\") values (?, ?, ?)",
+                          {item, QString("ΠΡΩΤΕΙΝΗ-1"), QString("ΠΡΩΤΕΙΝΗ")});
+    const qint64 customer = dbs->database().next_sequence_value("gen_pelates_id");
+    dbs->database().exec("insert into \"pelates\" (\"Aa\", \"Kvdikos\", \"Epiueto\") values (?, ?, ?)",
+                          {customer, QString("ΑΙΔΩ-1"), QString("ΑΙΔΩ")});
+    const qint64 city = dbs->database().next_sequence_value("gen_poleis_id");
+    dbs->database().exec("insert into \"poleis\" (\"Aa\", \"Onomasia\") values (?, ?)", {city, QString("ΧΑΙΔΑΡΙ")});
+    connector.reset();  // the passes read the look-up tables at their start
+    start();
+    bridge->edit_config().kefalaia = true;
+    bridge->edit_config().modifiedcustomers = shop.url("/customers.txt");
+    QStringList fields(17);
+    fields[0] = "Αϊδώ-1";
+    fields[2] = "Αϊδώ";
+    fields[6] = "Χαϊδάρι";
+    shop.put("customers.txt", "ΚΩΔΙΚΟΣ" + QString(16, ';') + "\r\n" + fields.join(';') + "\r\n");
+    shop.put("orders.txt", orders_page({"9001;Αϊδώ-1;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;"}));
+    shop.put("lines.txt", lines_page({"Πρωτεΐνη-1;Πρωτεΐνη σε σκόνη;;;1;;20;24;0;;;;9001"}));
+    const int customers = count("select count(*) from \"pelates\""), items = count("select count(*) from \"apouhkh\""),
+              cities = count("select count(*) from \"poleis\"");
+    const CycleReport report = run();
+    EXPECT_EQ(report.imported, 1);
+    EXPECT_EQ(report.customers, 1);
+    EXPECT_EQ(count("select count(*) from \"pelates\""), customers);
+    EXPECT_EQ(count("select count(*) from \"apouhkh\""), items);
+    EXPECT_EQ(count("select count(*) from \"poleis\""), cities);
+    EXPECT_EQ(count("select \"Polh\" from \"pelates\" where \"Aa\" = ?", {customer}), city);
+    const auto doc = rows("select p.\"Kvdikospelath\", g.\"Eidos\", g.\"KvdikosEidoys\" from \"pvlhseis\" p "
+                          "join \"grammes\" g on g.\"Aapar\" = p.\"Aa\" where p.\"Sxetika\" = '^9001'");
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_EQ(doc[0][0].toLongLong(), customer);
+    EXPECT_EQ(doc[0][1].toLongLong(), item);
+    EXPECT_EQ(doc[0][2].toString(), QString("ΠΡΩΤΕΙΝΗ-1"));
+}
+
 // Every cycle is kept in the history with each order and record and why;
 // "--status" prints them and exits 1 while the last cycle had failures, 0 after
 // a clean one, 3 before any cycle.
@@ -1527,13 +1656,13 @@ TEST_F(Cycle, TheHistoryKeepsEachOrderWithItsReasonAndStatusPrintsIt)
 
     QStringList customer(17);
     customer[0] = "ΚΩΔΙΚΟΣ";
-    shop.put("customers.txt", customer.join(';') + "\r\nWEB-9;Σύντομη;εγγραφή;x;y");  // too few fields: refused
+    shop.put("customers.txt", customer.join(';') + "\r\nWEB-9;Σύντομη;εγγραφή" + QString(16, ';'));  // too many fields: refused
     IniValue(home.filePath("bridge.ini"), "Bridge", "modifiedcustomers", shop.url("/customers.txt"), IniMode::write);
     shop.put("orders.txt", orders_page({"9101;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;",
                                         "9102;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;",
                                         "9103;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;"}));
     shop.put("lines.txt", lines_page({"EL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;9101",
-                                      "EL-001;Ελαιόλαδο;;;δύο;;12,40;24;0;;;;9102"}));  // 9103: no lines
+                                      "EL-001;Ελαιόλαδο;;;2x3;;12,40;24;0;;;;9102"}));  // 9103: no lines
     shop.rules({"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
     const Run first = once();
     EXPECT_EQ(first.status, 1) << first.out.toStdString();
@@ -1549,7 +1678,7 @@ TEST_F(Cycle, TheHistoryKeepsEachOrderWithItsReasonAndStatusPrintsIt)
     EXPECT_EQ(cycle.orders[0].document, "ΤΙΜΟΛΟΓΙΟ ΠΩΛΗΣΗΣ Α 1");
     EXPECT_EQ(cycle.orders[0].confirmation, "delivered");
     EXPECT_EQ(cycle.orders[1].result, "failed");
-    EXPECT_EQ(cycle.orders[1].value, "δύο");
+    EXPECT_EQ(cycle.orders[1].value, "2x3");
     EXPECT_FALSE(cycle.orders[1].field.isEmpty());
     EXPECT_EQ(cycle.orders[2].result, "waiting");
     EXPECT_TRUE(cycle.orders[2].reason.contains("no product lines")) << cycle.orders[2].reason.toStdString();

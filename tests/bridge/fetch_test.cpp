@@ -46,9 +46,9 @@ TEST_F(Fetch, EveryKindOfPageBecomesLines)
         {"HTML with <br> between records", "", "b.php",
          "<html><head><title>orders</title></head><body>h;a;b;c<br>\n1;O'Neil &amp; Co;&quot;q&quot;;4<br>\n"
          "2;&amp;quot;r&amp;quot;;x;y<br></body></html>",
-         {"h;a;b;c", "1;O'Neil & Co;\"q\";4", "2;\"r\";x;y"}},
+         {"h;a;b;c", "1;O`Neil & Co;\"q\";4", "2;`r`;x;y"}},  // a browser shows &quot; as a quote
         {"plain text with the text <br> and entities on one line", "", "c.txt",
-         "h;a;b;c<br>1;&quot;x&quot;;&amp;;&#039;y&#39;<BR>2;a &gt; b;;", {"h;a;b;c", "1;\"x\";&;'y'", "2;a > b;;"}},
+         "h;a;b;c<br>1;&quot;x&quot;;&amp;;&#039;y&#39;<BR>2;a &gt; b;;", {"h;a;b;c", "1;`x`;&;`y`", "2;a > b;;"}},
         {"windows-1253 declared by the header", "text/html;charset=windows-1253", "d.html",
          "<body>h;a;b;c<br>1;\xA2\xF1\xF4\xE1;\xC1\xE8\xDE\xED\xE1;z</body>", {"h;a;b;c", "1;Άρτα;Αθήνα;z"}},
         {"ISO-8859-7 declared by a meta", "text/html", "e.html",

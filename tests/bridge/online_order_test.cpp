@@ -36,10 +36,11 @@ TEST(OrderList, PageLinesInOrderListOut)
         "1001;c-7;3,50;0.01;1.5;2026-03-04 10:20:00;ΑΠΟΔΕΙΞΗ ΚΑΡΤΑ;anna;V9;new;D-2",
         "A-17;C-7;0;0;0;;;;;;",                      // not an order id: skipped, counted
         "1002;;;;;when;;;;;",                        // blanks; a date that cannot be read
-        "1003;C-7;x.y;0;0;;;;;;",                    // a shipping cost that is no number
+        "1003;C-7;1.2.3;0;0;;;;;;",                  // a shipping cost that is no number
         "1004;C-7;0;0;0;;x;y;z;w;v;extra;fields",   // more fields than the header
         "1005;LONGER-THAN-TEN;0;0;0;;;;;;",          // no customer's code
-        "1006",                                      // an id alone: a line cut short
+        "1006",                                      // an id alone: the other fields are empty
+        ";;;;;;;;;;",                                // no record at all
         "",
     };
     QStringList logged, warned;
@@ -60,7 +61,7 @@ TEST(OrderList, PageLinesInOrderListOut)
     EXPECT_TRUE(list.read);
     EXPECT_FALSE(list.failed);
     EXPECT_EQ(list.skipped_ids, 1);
-    ASSERT_EQ(list.orders.size(), 2u);
+    ASSERT_EQ(list.orders.size(), 3u);
 
     const OnlineOrder& first = list.orders[0];
     EXPECT_EQ(first.orderid, "1001");
@@ -87,21 +88,24 @@ TEST(OrderList, PageLinesInOrderListOut)
     ASSERT_EQ(warned.size(), 2) << warned.join('\n').toStdString();
     EXPECT_TRUE(warned[1].contains("the date 'when'")) << warned[1].toStdString();
 
-    ASSERT_EQ(list.problems.size(), 4);
+    EXPECT_EQ(list.orders[2].orderid, "1006");
+    EXPECT_EQ(list.orders[2].custid, "");
+    EXPECT_EQ(list.orders[2].shipcost, 0);
+
+    ASSERT_EQ(list.problems.size(), 3);
     EXPECT_EQ(list.problems[0].key, "1003");
     EXPECT_EQ(list.problems[0].field, "3 shipcost");
-    EXPECT_EQ(list.problems[0].value, "x.y");
+    EXPECT_EQ(list.problems[0].value, "1.2.3");
     EXPECT_EQ(list.problems[1].key, "1004");
     EXPECT_TRUE(list.problems[1].reason.contains("fields where the header line has 11"));
     EXPECT_EQ(list.problems[2].key, "1005");
     EXPECT_EQ(list.problems[2].field, "2 custid");
-    EXPECT_EQ(list.problems[3].key, "1006");
-    EXPECT_TRUE(list.problems[3].reason.contains("1 fields where a record has 11 (a line cut short?)"));
-    EXPECT_EQ(logged.size(), 4) << logged.join('\n').toStdString();  // each problem once, the rejected ones as such
+    EXPECT_EQ(logged.size(), 3) << logged.join('\n').toStdString();  // each problem once, the rejected ones as such
 }
 
 // Line 1 decides whether a record can have too many fields: only a header of
-// fields (at least the eleven an order record reads) is one to count against.
+// fields (four or more) is one to count against, and a record may always have
+// the eleven an order record reads.
 TEST(OrderList, ALineOneThatIsNoHeaderOfFieldsRejectsNothing)
 {
     struct Case {
@@ -109,7 +113,7 @@ TEST(OrderList, ALineOneThatIsNoHeaderOfFieldsRejectsNothing)
         bool header;
     };
     const Case cases[] = {{"ORDERS", false}, {"", false}, {"Παραγγελίες;σήμερα", false},
-                          {"ID;;;;;;;;;;", true}, {"ID;;;;;;;;;;;;;", true}};
+                          {"ID;;;;;;;;;", true}, {"ID;;;;;;;;;;", true}, {"ID;;;;;;;;;;;;;", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first_line);
         QStringList logged;

@@ -133,7 +133,7 @@ TEST_F(Orders, ListModeListsTheOrdersAndLoadsAllLinesHidden)
     EXPECT_EQ(o.as_float("paycost"), 0.01);
     EXPECT_EQ(o.as_float("discount"), 0.0);
     EXPECT_EQ(o.as_datetime("dateorder"), QDateTime(QDate(2019, 3, 1), QTime(10, 20, 30)));
-    EXPECT_EQ(o.as_string("comment"), "Παράδοση' πρωί");  // unchanged
+    EXPECT_EQ(o.as_string("comment"), "Παράδοση` πρωί");  // as every page keeps an apostrophe: a grave accent
     EXPECT_EQ(o.as_string("user"), "user1");
     EXPECT_EQ(o.as_string("voucher"), "V1");
     EXPECT_EQ(o.as_string("status"), "new");
@@ -403,7 +403,7 @@ TEST_F(Orders, ImportOfOneOrderWritesItsLinesAndSummary)
                                       "ME-045;ΜΕΛΙ ΘΥΜΑΡΙΣΙΟ;ΔΩΡΟ;;1;ΤΕΜ;9,8;;0;;;00123\r\n"
                                       "SHIP;ΚΟΣΤΟΣ ΜΕΤΑΦΟΡΙΚΩΝ;;;1;ΧΡΕΩΣΗ;3,5;24;0;;;00123\r\n"
                                       "PAYCOST;ΚΟΣΤΟΣ ΤΡΟΠΟΥ ΠΛΗΡΩΜΗΣ;;;1;ΧΡΕΩΣΗ;0;24;0;;;00123\r\n"));
-    EXPECT_EQ(summary, QStringList{"C0001;00123;Παράδοση' πρωί;user1;C0003;"});
+    EXPECT_EQ(summary, QStringList{"C0001;00123;Παράδοση` πρωί;user1;C0003;"});
     const QStringList logged = log_lines_since(mark);
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].contains("|e-shop|;;;;;;;;;;;; EL-001;ΕΛΑΙΟΛΑΔΟ 1L;;;2;ΤΕΜ;12,9;13;0;01/03/2019 10:00:00;;00123; ME-045;"))

@@ -23,7 +23,8 @@ TEST(Payload, PageTextBecomesLines)
         {"empty lines in between stay", "h\n\na", {"h", "", "a"}},
         {"records separated by the text <br> on one line", "h;x<br>1;2;3;4<BR>5;6;7;8", {"h;x", "1;2;3;4", "5;6;7;8"}},
         {"<br> and a real break are two breaks", "h<br>\r\n1;2;3;4<br>\r\n", {"h", "", "1;2;3;4", ""}},
-        {"apostrophes and quotes stay themselves", "h\nO'Neil;&quot;x&quot;;&#039;y&#39;", {"h", "O'Neil;\"x\";'y'"}},
+        {"apostrophes and quotes become grave accents", "h\nO'Neil;&quot;x&quot;;&#039;y&#39;;\"z\"",
+         {"h", "O`Neil;`x`;`y`;\"z\""}},
         {"ampersand and greater-than entities", "h\nA &amp; B &#038; C &gt; &#62; &lt;", {"h", "A & B & C > > &lt;"}},
         {"an empty page", "", {}},
     };
@@ -135,7 +136,7 @@ TEST(Payload, NormalisationTrimsFoldsAndDropsControls)
         {"Αθήνα ", true, "ΑΘΗΝΑ"},
         {"Αθήνα ", false, "Αθήνα"},
         {"\t  Ψυχικό\r\n", true, "ΨΥΧΙΚΟ"},
-        {"Καϊμάκι Πρωτεύουσας", true, "ΚΑΪΜΑΚΙ ΠΡΩΤΕΥΟΥΣΑΣ"},
+        {"Καϊμάκι Πρωτεύουσας", true, "ΚΑΙΜΑΚΙ ΠΡΩΤΕΥΟΥΣΑΣ"},
         {"ab\x01" "c\x7F" "d", false, "abcd"},
         {"mixed Latin", true, "MIXED LATIN"},
     };

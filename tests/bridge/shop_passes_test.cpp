@@ -328,8 +328,9 @@ TEST_F(ShopPasses, ACustomerRecordThatFailsFailsAloneAndLeavesNothingOfItself)
               QVariant("ΝΕΑ ΠΟΛΗ"));
 }
 
-// Apostrophes and SQL in every field reach the database as values, apostrophes
-// as themselves, from the shop's page as from the pass.
+// Apostrophes and SQL in every field reach the database as values. From the
+// shop's page an apostrophe arrives as the grave accent the ERP stores, and a
+// code stored with an apostrophe by earlier versions is found again.
 TEST_F(ShopPasses, CustomerTextsAreValuesNeverStatements)
 {
     bridge->edit_config().kefalaia = false;
@@ -347,10 +348,12 @@ TEST_F(ShopPasses, CustomerTextsAreValuesNeverStatements)
     pass.begin();
     ASSERT_TRUE(pass.record(line));
     pass.end();
-    take_customers({customer({{1, "WEB-'80"}, {3, "O'Brien"}})});
+    dbs->database().exec("insert into \"pelates\" (\"Aa\", \"Kvdikos\", \"Epiueto\") values (?, ?, ?)",
+                          {next("gen_pelates_id"), "WEB-'80", "ΠΑΛΙΟ"});
+    take_customers({customer({{1, "WEB-'80"}, {3, "O'Brien &quot;Jr&quot;"}}), customer({{1, "WEB-81"}, {3, "O'Neil"}})});
     dbs->database().monitor = nullptr;
 
-    EXPECT_EQ(count("pelates"), customers + 2);
+    EXPECT_EQ(count("pelates"), customers + 3);
     const QString code = fields[0];
     const std::pair<const char*, int> stored[] = {{"Onoma", 2}, {"Epiueto", 3}, {"Dieyuynsh", 4}, {"Tk", 5},
                                                   {"Thlefvno", 9}, {"Kinhto", 10}, {"Email", 11}, {"Afm", 12},
@@ -368,7 +371,8 @@ TEST_F(ShopPasses, CustomerTextsAreValuesNeverStatements)
     EXPECT_EQ(one("select c.\"Onomasia\" from \"poleis\" c join \"pelates\" p on p.\"Polh\"=c.\"Aa\" where p.\"Kvdikos\"=?",
                   {code}),
               QVariant(fields[6]));
-    EXPECT_EQ(customer_field("WEB-'80", "Epiueto"), QVariant("O'Brien"));
+    EXPECT_EQ(customer_field("WEB-'80", "Epiueto"), QVariant("O`Brien `Jr`"));
+    EXPECT_EQ(customer_field("WEB-81", "Epiueto"), QVariant("O`Neil"));
     ASSERT_FALSE(statements.isEmpty());
     for (const QString& s : statements)
         EXPECT_FALSE(s.contains("Brien") || s.contains("--")) << s.toStdString();
@@ -637,20 +641,21 @@ TEST_F(ShopPasses, AProductRecordThatFailsFailsAloneAndLeavesNothingOfItself)
               QVariant(2));
 }
 
-// An active flag that is not yes/no, a record with more fields than the header
-// line (a ";" inside a value) or one with fewer than a product has (a line cut
-// short) fails that record alone; the page is not confirmed.
+// An active flag that is not yes/no or a record with more fields than the
+// header line (a ";" inside a value) fails that record alone; the page is not
+// confirmed. A record with fewer fields reads the missing ones as empty.
 TEST_F(ShopPasses, BadFlagsAndRecordsWithTooManyFieldsFailAlone)
 {
     const QString shifted = product({{1, "FL-6"}, {2, "ΜΕ ; ΕΡΩΤΗΜΑΤΙΚΟ"}});  // 15 fields
     take_products({product({{1, "FL-1"}, {14, "1"}}), product({{1, "FL-2"}, {14, "ναι"}}),
                    product({{1, "FL-3"}, {14, " 0 "}}), product({{1, "FL-4"}, {14, "2"}}), "FL-5;ΛΙΓΑ ΠΕΔΙΑ", shifted});
-    EXPECT_EQ(last.products.taken, 2);
-    EXPECT_EQ(last.products.failed, 4);
+    EXPECT_EQ(last.products.taken, 3);
+    EXPECT_EQ(last.products.failed, 3);
     EXPECT_FALSE(confirmed("products"));
     EXPECT_EQ(item_field("FL-1", "active"), QVariant(1));
     EXPECT_EQ(item_field("FL-3", "active"), QVariant(0));
-    for (const char* code : {"FL-2", "FL-4", "FL-5", "FL-6"}) {
+    EXPECT_EQ(item_field("FL-5", "Perigrafh"), QVariant("ΛΙΓΑ ΠΕΔΙΑ"));
+    for (const char* code : {"FL-2", "FL-4", "FL-6"}) {
         SCOPED_TRACE(code);
         EXPECT_FALSE(item_field(code, "Aa").isValid());
     }
@@ -666,35 +671,84 @@ TEST_F(ShopPasses, BadFlagsAndRecordsWithTooManyFieldsFailAlone)
     EXPECT_TRUE(lines[0].endsWith("|4413")) << lines[0].toStdString();
 }
 
-// Numbers whose meaning cannot be known fail their record, naming the field and
-// the value; nothing of the record is stored, the others are.
-TEST_F(ShopPasses, ProductNumbersWithoutACertainMeaningFailTheirRecord)
+// The product's numbers as shops write them: around a number, text is left
+// out. A VAT rate or price whose meaning cannot be known costs its step alone
+// (logged with the step's code, naming the item, field and value): the item is
+// kept. A weight is no step of its own: it fails its record. A price that the
+// settings never read is never looked at.
+TEST_F(ShopPasses, ProductNumbersAreReadAsShopsWriteThemAndABadOneCostsItsStep)
 {
+    bridge->edit_config().setprice = true;
+    bridge->edit_config().ekswmefpa = false;
     struct Case {
-        int field;
-        const char* value;
-        const char* named;
+        Fields fields;
+        const char* logged;  // the log line's text and code; empty: none
+        double vat, price;   // as stored
+        bool kept = true;
     };
-    const Case cases[] = {{4, "-13", "4 vat '-13': a VAT rate cannot be negative"},
-                          {4, "1e2", "4 vat '1e2': not a number"},
-                          {5, "1.234,50", "5 prices '1.234,50': not a number"},
-                          {5, "12|2:nan", "5 prices 'nan': not a number"},
-                          {6, "2x", "6 purchase price '2x': not a number"},
-                          {13, "inf", "13 weight 'inf': not a number"}};
+    const Case cases[] = {
+        {{{4, "24%"}, {5, "12,90€|1:11,50 €"}, {6, "3,50 €"}}, "", 24, 12.9},
+        {{{4, "13 %"}, {5, "EUR 7.25"}}, "", 13, 7.25},
+        {{{4, "1e2"}, {5, "12,40"}}, "field 4 vat: not a number: digits after the text that follows the number: '1e2'|250", 0, 12.4},
+        {{{4, "-13"}, {5, "12,40"}}, "field 4 vat: a VAT rate cannot be negative: '-13'|250", 0, 12.4},
+        {{{4, "24"}, {5, "1.234,50"}}, "field 5 prices: not a number: two decimal separators: '1.234,50'|265", 24, 0},
+        {{{4, "24"}, {5, "12|2:nan"}}, "field 5 prices: not a number: 'nan'|265", 24, 12},
+        {{{4, "24"}, {6, "2x3"}}, "field 6 purchase price: not a number", 24, 0},
+        {{{4, "24"}, {13, "inf"}}, "13 weight 'inf': not a number", 0, 0, false},
+    };
     int n = 0;
     for (const Case& c : cases) {
         const QString code = QString("NUM-%1").arg(++n);
         SCOPED_TRACE(code.toStdString());
+        Fields fields = c.fields;
+        QStringList record = product({{1, code}}).split(';');
+        for (const auto& [at, text] : fields)
+            record[at - 1] = text;
         const qsizetype mark = dbs->disk_log.lines().size();
-        take_products({product({{1, code}, {c.field, c.value}}), product({{1, code + "-OK"}, {4, "24"}, {5, "12,40"}})});
-        EXPECT_EQ(last.products.taken, 1);
-        EXPECT_EQ(last.products.failed, 1);
-        EXPECT_FALSE(item_field(code, "Aa").isValid());
-        EXPECT_DOUBLE_EQ(item_field(code + "-OK", "Lianikh").toDouble(), 10);
+        const qsizetype asked = shop.requests().size();
+        take_products({record.join(';'), product({{1, code + "-OK"}, {4, "24"}, {5, "12,40"}})});
+        EXPECT_EQ(last.products.taken, c.kept ? 2 : 1);
+        EXPECT_EQ(last.products.failed, c.kept ? 0 : 1);
+        EXPECT_EQ(shop.requests().mid(asked).contains("/products-ok.php"), c.kept);
+        EXPECT_EQ(item_field(code, "Aa").isValid(), c.kept);
+        EXPECT_DOUBLE_EQ(item_field(code + "-OK", "Lianikh").toDouble(), 12.4);
         const QStringList lines = log_since(mark);
-        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
-        EXPECT_TRUE(lines[0].contains(c.named)) << lines[0].toStdString();
+        if (*c.logged == 0) {
+            EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+            EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.logged))) << lines[0].toStdString();
+            if (c.kept) {
+                EXPECT_TRUE(lines[0].contains("item " + code + ": ")) << lines[0].toStdString();
+            }
+        }
+        if (c.kept) {
+            EXPECT_DOUBLE_EQ(item_field(code, "fpaT").toDouble(), c.vat);
+            EXPECT_DOUBLE_EQ(item_field(code, "Lianikh").toDouble(), c.price);
+        }
     }
+    EXPECT_DOUBLE_EQ(one("select \"fixedprice\" from \"ekptvseisgrammes\" where \"Ekptvseis\"=1 and \"Eidos\"=?",
+                         {item_field("NUM-1", "Aa")}).toDouble(), 11.5);
+
+    // Without setprice the price fields are text the connector never reads.
+    bridge->edit_config().setprice = false;
+    const qsizetype mark = dbs->disk_log.lines().size();
+    take_products({product({{1, "NUM-ASK"}, {4, "24"}, {5, "κατόπιν ζήτησης"}, {6, "1.234,50"}})});
+    EXPECT_EQ(last.products.taken, 1);
+    EXPECT_TRUE(confirmed("products"));
+    EXPECT_TRUE(log_since(mark).isEmpty()) << log_since(mark).join('\n').toStdString();
+}
+
+// A page whose last line is ";;;" (empty records) is read whole and confirmed.
+TEST_F(ShopPasses, EmptyRecordsAreNoRecords)
+{
+    const qsizetype mark = dbs->disk_log.lines().size();
+    shop.put("products.txt", products_header + product({{1, "EMPTY-1"}, {4, "24"}}) + "\r\n;;;\r\n\r\n;;;");
+    last = bridge->download_pass();
+    EXPECT_EQ(last.products.taken, 1);
+    EXPECT_EQ(last.products.failed, 0);
+    EXPECT_TRUE(confirmed("products"));
+    EXPECT_TRUE(log_since(mark).isEmpty()) << log_since(mark).join('\n').toStdString();
 }
 
 // A page of junk cannot fill the log: twenty lines about its bad records, then
@@ -703,7 +757,7 @@ TEST_F(ShopPasses, APageOfBadRecordsWritesABoundedLog)
 {
     QStringList records;
     for (int i = 0; i < 500; ++i)
-        records << QString("JUNK-%1;x;y;z").arg(i);  // four fields: cut short
+        records << QString("JUNK-%1;x;y;z").arg(i) + QString(12, ';');  // 16 fields: more than the header
     records << product({{1, "GOOD-1"}});
     const qsizetype mark = dbs->disk_log.lines().size();
     take_products(records);
@@ -711,7 +765,7 @@ TEST_F(ShopPasses, APageOfBadRecordsWritesABoundedLog)
     EXPECT_EQ(last.products.failed, 500);
     const QStringList lines = log_since(mark);
     ASSERT_EQ(lines.size(), 21) << lines.mid(0, 3).join('\n').toStdString();
-    EXPECT_TRUE(lines[0].contains("/products.txt: line 2: 4 fields where a record has 14")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("/products.txt: line 2: 16 fields where the header line has 14")) << lines[0].toStdString();
     EXPECT_TRUE(lines[20].contains("/products.txt: 480 more lines about bad records of this page were left out of the log"))
         << lines[20].toStdString();
 }

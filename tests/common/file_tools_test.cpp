@@ -58,23 +58,29 @@ TEST(FileTools, AppendDurablyIsPrivateWholeAndRefusesLinks)
     EXPECT_THROW(AppendDurably(dir.filePath("folder.jsonl"), "x\n"), FileError);
 }
 
-TEST(FileTools, WholeFileWritesKeepOrNarrowTheModeAndReplaceALink)
+TEST(FileTools, WholeFileWritesKeepTheModeMakeNewFilesPrivateAndReplaceALink)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("list.txt");
     WriteFileAtomically(path, "a");
+    EXPECT_EQ(mode_of(path), 0600u);
     ::chmod(QFile::encodeName(path).constData(), 0644);
     WriteFileAtomically(path, "b");
     EXPECT_EQ(mode_of(path), 0644u);  // as before
-    WriteFileAtomically(path, "c", FileAccess::owner_only);
-    EXPECT_EQ(mode_of(path), 0600u);
+    ::chmod(QFile::encodeName(path).constData(), 0660);  // a program folder shared by a group
+    WriteFileAtomically(path, "c");
+    EXPECT_EQ(mode_of(path), 0660u);
     EXPECT_EQ(contents(path), "c");
+    const mode_t mask = ::umask(0);  // a new file is private whatever the umask allows
+    WriteFileAtomically(dir.filePath("new.ini"), "n");
+    ::umask(mask);
+    EXPECT_EQ(mode_of(dir.filePath("new.ini")), 0600u);
 
     const QString target = dir.filePath("target");
     WriteFileAtomically(target, "theirs");
     const QString link = dir.filePath("link.ini");
     QFile::link(target, link);
-    WriteFileAtomically(link, "mine", FileAccess::owner_only);
+    WriteFileAtomically(link, "mine");
     EXPECT_EQ(contents(target), "theirs");
     EXPECT_EQ(contents(link), "mine");
     EXPECT_FALSE(QFileInfo(link).isSymLink());
@@ -91,10 +97,8 @@ TEST(FileTools, APrivateFolderIsTheUsersAloneOrItsProblemIsNamed)
     const Case cases[] = {
         {"missing: made 0700", [](const QString&) {}, ""},
         {"the user's own 0755", [](const QString& p) { QDir().mkdir(p); ::chmod(QFile::encodeName(p).constData(), 0755); }, ""},
-        {"others may write", [](const QString& p) { QDir().mkdir(p); ::chmod(QFile::encodeName(p).constData(), 0777); },
-         "other users may write in it (mode 0777)"},
-        {"the group may write", [](const QString& p) { QDir().mkdir(p); ::chmod(QFile::encodeName(p).constData(), 0770); },
-         "other users may write in it"},
+        {"others may write: made private", [](const QString& p) { QDir().mkdir(p); ::chmod(QFile::encodeName(p).constData(), 0777); }, ""},
+        {"the group may write: made private", [](const QString& p) { QDir().mkdir(p); ::chmod(QFile::encodeName(p).constData(), 0775); }, ""},
         {"a link to a folder", [&](const QString& p) { QDir().mkdir(dir.filePath("real")); QFile::link(dir.filePath("real"), p); },
          "symbolic link"},
         {"a file", [](const QString& p) { QFile f(p); (void)f.open(QIODevice::WriteOnly); }, "not a folder"},
@@ -111,10 +115,16 @@ TEST(FileTools, APrivateFolderIsTheUsersAloneOrItsProblemIsNamed)
         const QString path = std::string_view(c.name) == "parent missing" ? dir.filePath("no/such/folder")
                                                                           : dir.filePath(QString::number(++n));
         c.make(path);
-        const QString problem = PrivateFolderProblem(path);
+        QString tightened;
+        const QString problem = PrivateFolderProblem(path, &tightened);
         if (*c.problem == 0) {
             EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
             EXPECT_TRUE(QFileInfo(path).isDir());
+            const bool was_open = std::string_view(c.name).find("made private") != std::string_view::npos;
+            EXPECT_EQ(!tightened.isEmpty(), was_open) << tightened.toStdString();
+            if (was_open) {
+                EXPECT_EQ(mode_of(path), 0700u);
+            }
         } else {
             EXPECT_TRUE(problem.contains(QString::fromUtf8(c.problem))) << problem.toStdString();
         }

@@ -130,17 +130,24 @@ TEST_F(IniFile, FileErrorsNameThePathAndLeaveTheFileAlone)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"quillbay.ini"});  // no temporary left
 }
 
-// Settings hold a password: the file is the user's alone, and a link planted in
-// its place is replaced, never written through.
+// Settings hold a password: a new file is the user's alone, one written again
+// keeps the mode it was given (a folder shared by a group stays shared), and a
+// link planted in its place is replaced, never written through.
 TEST_F(IniFile, IsPrivateAndReplacesASymbolicLinkInsteadOfWritingThroughIt)
 {
+    auto mode = [](const QString& file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
+    };
+    const QString fresh = dir.filePath("fresh.ini");
+    IniValue(fresh, "S", "k", "v", IniMode::write);
+    EXPECT_EQ(mode(fresh), 0600u);
+
     const QString elsewhere = dir.filePath("elsewhere.ini");
     write(bom + "[S]\r\n");
-    ::chmod(QFile::encodeName(path).constData(), 0644);
+    ::chmod(QFile::encodeName(path).constData(), 0664);
     IniValue(path, "S", "k", "v", IniMode::write);
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(mode(path), 0664u);
 
     QFile::rename(path, elsewhere);
     ASSERT_TRUE(QFile::link(elsewhere, path));

@@ -59,11 +59,13 @@ TEST(TextCleaning, ControlCharsAndPunctuation)
 TEST(DecodeEntities, ReplacesTheKnownEntitiesOnly)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Tom &amp; Jerry&#039;s", "Tom & Jerry's"},
+        {"Tom &amp; Jerry&#039;s", "Tom & Jerry`s"},
         {"a<br>b<BR>c", "a\rb\rc"},
-        {"&AMP;&QUOT;&quot;&#038;&#062;&#38;&#39;&#62;&GT;&gt;", "&\"\"&>&'>>>"},
-        {"&amp;quot;", "\""},  // a quote encoded twice ends as a quote too
-        {"Δ&#039; ΑΘΗΝΩΝ", "Δ' ΑΘΗΝΩΝ"},
+        {"&AMP;&QUOT;&quot;&#038;&#062;&#38;&#39;&#62;&GT;&gt;", "&``&>&`>>>"},
+        {"&amp;quot;", "`"},  // a quote encoded twice ends as a grave accent too
+        {"Δ&#039; ΑΘΗΝΩΝ", "Δ` ΑΘΗΝΩΝ"},
+        {"&quot;ΑΛΦΑ&quot;", "`ΑΛΦΑ`"},
+        {"O'Brien \"x\"", "O'Brien \"x\""},  // only entities: plain characters are the page's business
         {"&lt;b&gt;", "&lt;b>"},
         {"&Amp;", "&Amp;"},   // letter case matters
     };
@@ -92,9 +94,10 @@ TEST(AsciiCase, OnlyLatinLettersChange)
 TEST(GreekFolding, UpperNoAccentsAndGreekToLatin)
 {
     const std::pair<const char*, const char*> upper[] = {
-        {"Αθήνα", "ΑΘΗΝΑ"}, {"ϊ Ϊ ϋ Ϋ", "Ϊ Ϊ Ϋ Ϋ"}, {"λόγος", "ΛΟΓΟΣ"},
+        {"Αθήνα", "ΑΘΗΝΑ"}, {"ϊ Ϊ ϋ Ϋ", "Ι Ι Υ Υ"}, {"λόγος", "ΛΟΓΟΣ"},
         {"ΆΈΉΊΎΏΌ", "ΑΕΗΙΥΩΟ"}, {"Hello", "HELLO"}, {"πόλη 5", "ΠΟΛΗ 5"},
-        {"πρωτεΐνη", "ΠΡΩΤΕΪΝΗ"}, {"ΐ ΰ", "Ϊ Ϋ"}, {"Müller straße", "MÜLLER STRASSE"},
+        {"πρωτεΐνη-1", "ΠΡΩΤΕΙΝΗ-1"}, {"Αϊδώ-1", "ΑΙΔΩ-1"}, {"Χαϊδάρι", "ΧΑΙΔΑΡΙ"},
+        {"ΐ ΰ", "Ι Υ"}, {"Müller straße", "MÜLLER STRASSE"},
     };
     for (const auto& [in, out] : upper) {
         SCOPED_TRACE(in);

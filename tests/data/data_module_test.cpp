@@ -143,6 +143,28 @@ TEST_F(DataModuleStart, CompanyRecordAndForceChooseTheDatabase)
     }
 }
 
+// A company database on a server or behind an alias is known only when it
+// opens: one that does not gives the same warning as a missing file, and the
+// central database opens.
+TEST_F(DataModuleStart, ACompanyDatabaseThatCannotBeOpenedOpensTheCentralOne)
+{
+    for (const char* record : {"|127.0.0.1:qbalias||", "|qbalias||"}) {
+        SCOPED_TRACE(record);
+        notifier.shown.clear();
+        write_prv(QString::fromUtf8(record));
+        auto dbs = make();
+        dbs->start();
+        EXPECT_TRUE(dbs->database().connected());
+        EXPECT_EQ(dbs->location.host, "");
+        EXPECT_EQ(dbs->location.path, home.filePath("dbs/main.fdb"));
+        EXPECT_EQ(dbs->database().params().user, "SYSDBA");
+        EXPECT_EQ(notifier.shown, QStringList{"warning: Η επιλεγμένη χρήση/εταιρία δεν υπάρχει.\rΘα ανοίξει η κεντρική βάση."});
+        const QStringList said = dbs->disk_log.lines().filter(QString("the company database %1 ").arg(QString(record).section('|', 1, 1)));
+        ASSERT_EQ(said.size(), 1) << dbs->disk_log.lines().join('\n').toStdString();
+        EXPECT_TRUE(said[0].contains("qbalias cannot be opened")) << said[0].toStdString();
+    }
+}
+
 TEST_F(DataModuleStart, ProfileSuffixPicksItsOwnLoginFile)
 {
     write_prv("|other:/x.fdb||", "john_shop2.prv");
@@ -557,8 +579,9 @@ TEST_F(DataModuleStart, TemporaryFilesOfADeadCopyAreRemovedAtStart)
 }
 
 // The personal folder holds the outbox and the user's login file: made the
-// user's alone, and refused, by name, when others may write in it. The shared
-// "personal" folder keeps each user's folder that user's (the sticky bit).
+// user's alone, made private again (with a log line) when its user left it open,
+// and refused, by name, when it is a link. The shared "personal" folder keeps
+// each user's folder that user's (the sticky bit).
 TEST_F(DataModuleStart, ThePersonalFolderIsPrivateOrRefused)
 {
     auto mode_of = [](const QString& path) {
@@ -571,23 +594,38 @@ TEST_F(DataModuleStart, ThePersonalFolderIsPrivateOrRefused)
         EXPECT_EQ(mode_of(home.filePath("personal/john")), 0700u);
         EXPECT_EQ(mode_of(home.filePath("personal")), 01777u);
     }
-    // Made by a copy that knew none of this.
-    ::chmod(QFile::encodeName(home.filePath("personal")).constData(), 0777);
-    ::chmod(QFile::encodeName(home.filePath("personal/john")).constData(), 0777);
+    // Left open by its own user, or made by a copy that knew none of this.
+    for (mode_t open : {0777, 0775}) {
+        SCOPED_TRACE(open);
+        ::chmod(QFile::encodeName(home.filePath("personal")).constData(), 0777);
+        ::chmod(QFile::encodeName(home.filePath("personal/john")).constData(), open);
+        auto dbs = make();
+        dbs->prepare_connection();
+        EXPECT_EQ(mode_of(home.filePath("personal/john")), 0700u);
+        EXPECT_EQ(mode_of(home.filePath("personal")), 01777u);  // the shared folder mended
+        const QStringList said =
+            dbs->disk_log.lines().filter(QString("(mode %1)").arg(open, 4, 8, QChar('0'))).filter("|4421");
+        ASSERT_EQ(said.size(), 1) << dbs->disk_log.lines().join('\n').toStdString();
+        EXPECT_TRUE(said[0].contains(home.filePath("personal/john"))) << said[0].toStdString();
+        EXPECT_TRUE(notifier.shown.isEmpty()) << notifier.shown.join('\n').toStdString();
+    }
+    // A link is never the user's folder, wherever it points.
+    const QString elsewhere = home.filePath("elsewhere");
+    QDir().rename(home.filePath("personal/john"), elsewhere);
+    QFile::link(elsewhere, home.filePath("personal/john"));
     auto dbs = make();
     try {
         dbs->prepare_connection();
-        ADD_FAILURE() << "a folder others may write in was used";
+        ADD_FAILURE() << "a link was used as the personal folder";
     } catch (const FileError& e) {
         const QString why = QString::fromUtf8(e.what());
         EXPECT_TRUE(why.contains(home.filePath("personal/john"))) << e.what();
-        EXPECT_TRUE(why.contains("chmod 700")) << e.what();
+        EXPECT_TRUE(why.contains("symbolic link")) << e.what();
     }
     EXPECT_EQ(dbs->end_requested(), std::optional<int>(exit_startup_failed));
     ASSERT_FALSE(notifier.shown.isEmpty());
     EXPECT_TRUE(notifier.shown.last().contains(home.filePath("personal/john"))) << notifier.shown.last().toStdString();
-    EXPECT_EQ(mode_of(home.filePath("personal")), 01777u);  // the shared folder mended
-    EXPECT_FALSE(QFile::exists(home.filePath("personal/john/outbox.json")));
+    EXPECT_FALSE(QFile::exists(elsewhere + "/outbox.json"));
 }
 
 TEST_F(DataModuleStart, DuplicateSettingsCollapseEvenWithApostrophes)

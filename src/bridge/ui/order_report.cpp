@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
 #include <QPageSize>
 #include <QPrintPreviewWidget>
@@ -14,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolBar>
+#include <QUrl>
 
 namespace qb {
 namespace {
@@ -47,8 +49,20 @@ data object_of(const QList<QPair<QString, QString>>& fields)
 
 }  // namespace
 
+QString add_logo(QTextDocument& document, const QString& logo_file)
+{
+    if (logo_file.isEmpty())
+        return QString();
+    const QImage picture(logo_file);
+    if (picture.isNull())
+        return QString();
+    const QUrl url = QUrl::fromLocalFile(logo_file);
+    document.addResource(QTextDocument::ImageResource, url, picture);
+    return url.toString();
+}
+
 QString render_orders_report(const QString& template_text, const std::vector<PrintedOrder>& orders,
-                             const QString& title, QString* error)
+                             const QString& title, QString* error, const QString& logo_url)
 {
     mustache layout{template_text.toStdString()};
     if (!layout.is_valid()) {
@@ -71,6 +85,8 @@ QString render_orders_report(const QString& template_text, const std::vector<Pri
     }
     data root = data::type::object;
     root.set("pagetitle", title.toStdString());
+    if (!logo_url.isEmpty())
+        root.set("pagelogo", logo_url.toStdString());
     root.set("online_orders", list);
     const std::string html = layout.render(root);
     if (!layout.is_valid()) {

@@ -3,7 +3,8 @@
 // selected orders, each with its lines and its customer, laid out by
 // QTextDocument, shown in a print preview that prints and exports PDF.
 //
-// The template sees: "pagetitle"; the section "online_orders", one entry per
+// The template sees: "pagetitle"; "pagelogo", the address of the logo picture
+// (absent when there is none); the section "online_orders", one entry per
 // order with every field of the order under its own name; inside it the
 // sections "online_order_lines" (the order's lines, every line field under its
 // own name) and "customer" (every field of the customer, absent when the
@@ -25,7 +26,11 @@ namespace qb {
 // The template's text filled in; on a template that cannot be read or parsed,
 // an empty result and the reason in error.
 QString render_orders_report(const QString& template_text, const std::vector<PrintedOrder>& orders,
-                             const QString& title, QString* error);
+                             const QString& title, QString* error, const QString& logo_url = QString());
+
+// The logo's address as the template names it, with the picture put into
+// document so that the layout has it at hand; empty when the file cannot be read.
+QString add_logo(QTextDocument& document, const QString& logo_file);
 
 // Lays the document out on the printer's pages: an order (from one anchor named
 // "online_order" to the next) that would be split across two pages but fits on

@@ -806,7 +806,8 @@ void OrderReviewWindow::print_selected()
         const std::vector<PrintedOrder> orders = bridge_.prepare_print(rows);
         QTextDocument document;
         document.setDefaultFont(font());
-        document.setHtml(render_orders_report(layout, orders, windowTitle(), nullptr));
+        const QString logo = add_logo(document, dbs_.logo_file());
+        document.setHtml(render_orders_report(layout, orders, windowTitle(), nullptr, logo));
         document.setMetaInformation(QTextDocument::DocumentTitle, windowTitle());
         OrdersPrintPreview preview(document, this);
         if (preview_shown)
