@@ -46,6 +46,7 @@ const Key keys[] = {
     {{File::bridge, "Bridge", "urlcharset", "utf-8"}, &BridgeConfig::urlcharset},
     {{File::bridge, "Bridge", "maxpagesize", "256"}, &BridgeConfig::maxpagesize},
     {{File::bridge, "Bridge", "cafile", ""}, &BridgeConfig::cafile},
+    {{File::bridge, "Bridge", "pageend", ""}, &BridgeConfig::pageend},
 };
 
 // Trimmed as the ERP trims: characters up to the blank at both ends.

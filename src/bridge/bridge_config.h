@@ -46,6 +46,7 @@ struct BridgeConfig {
     int custwidth;                // width of the order grid
     int maxpagesize;              // MB: a larger page is a failed page
     QString cafile;               // certificates (PEM) trusted besides the system's, for a shop's own
+    QString pageend;              // when set, the last line of every page read: without it a page was cut short
 
     bool kefalaia;                // shop texts in accent-free Greek capitals ("uppercase")
     bool setprice;

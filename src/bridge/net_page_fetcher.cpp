@@ -2,18 +2,15 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkCookieJar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslCertificate>
-#include <QSslConfiguration>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
 
-#include <utility>
-
+#include <curl/curl.h>
 #include <zlib.h>
+
+#include <utility>
 
 #include "bridge/page_text.h"
 
@@ -26,9 +23,6 @@ bool is_empty_page(const QString& url)
     const QString trimmed = url.trimmed();
     return trimmed.isEmpty() || trimmed.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0;
 }
-
-// Set on a reply whose page outgrew the bound.
-const char* const too_large = "qb_too_large";
 
 // A body the server compressed although it was asked not to (gzip, deflate):
 // its bytes, at most bound of them; why not when it cannot be read.
@@ -72,65 +66,284 @@ QByteArray inflate_body(const QByteArray& body, const QByteArray& encoding, qint
     return QByteArray();
 }
 
-// What an ended load gives: its status, and its page text or why it failed. A
-// page is whole or failed: nothing of a page cut short is read.
-void read_answer(QNetworkReply& reply, PageResult& page, const QByteArray& fallback, qint64 bound)
+// The transport's ways of saying that an answer broke off after it began.
+bool broke_off(CURLcode code)
 {
-    page.http_status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (const QVariant outgrown = reply.property(too_large); outgrown.isValid()) {
-        page.error = QStringLiteral("the page is larger than %1 MB (maxpagesize)").arg(outgrown.toLongLong() / (1024 * 1024));
-    } else if (reply.error() != QNetworkReply::NoError) {
-        if (page.http_status >= 200 && page.http_status < 300)  // the answer began well and broke off
-            page.error = QStringLiteral("the page was cut short (%1)").arg(reply.errorString());
+    return code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR || code == CURLE_HTTP2 || code == CURLE_HTTP2_STREAM
+           || code == CURLE_GOT_NOTHING || code == CURLE_SEND_ERROR || code == CURLE_OPERATION_TIMEDOUT
+           || code == CURLE_BAD_CONTENT_ENCODING;
+}
+
+QString user_agent()
+{
+    return QStringLiteral("quillbay/%1 (+libcurl %2)").arg(QStringLiteral(QB_VERSION), QString::fromLatin1(curl_version_info(CURLVERSION_NOW)->version));
+}
+
+// libcurl is set up once for the process, before any handle exists.
+void global_init()
+{
+    static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+    (void)done;
+}
+
+}  // namespace
+
+// Cookies and resolved names are shared by every load, as a browser shares them.
+struct NetPageFetcher::Shared {
+    CURLSH* share = nullptr;
+    Shared()
+    {
+        global_init();
+        share = curl_share_init();
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
+    ~Shared() { curl_share_cleanup(share); }
+};
+
+// One load: its handle, what it has received, and what to do when it ends.
+struct NetPageFetcher::Transfer {
+    CURL* easy = curl_easy_init();
+    curl_slist* headers = nullptr;
+    Pool* pool = nullptr;  // where it runs, while it runs
+    QByteArray body;
+    qint64 bound = 0;
+    bool too_large = false;
+    char error[CURL_ERROR_SIZE] = {};
+    std::function<void(Transfer&, CURLcode)> on_end;
+
+    ~Transfer();
+    // The page the ended load gives: its text, or why it failed.
+    PageResult result(CURLcode code, const QByteArray& fallback) const;
+};
+
+// A libcurl multi handle on the Qt event loop: a notifier for each socket
+// libcurl watches, a single-shot timer for its time-outs.
+class NetPageFetcher::Pool {
+public:
+    Pool(long per_host, CURLSH* share) : multi_(curl_multi_init()), share_(share)
+    {
+        curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, per_host);
+        curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Pool::on_socket);
+        curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Pool::on_timer);
+        curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+    }
+    ~Pool()
+    {
+        for (auto& [socket, watch] : sockets_)
+            forget(watch);
+        curl_multi_cleanup(multi_);
+    }
+    CURLSH* share() const { return share_; }
+    void add(Transfer& t)
+    {
+        t.pool = this;
+        curl_multi_add_handle(multi_, t.easy);
+    }
+    void remove(Transfer& t)
+    {
+        curl_multi_remove_handle(multi_, t.easy);
+        t.pool = nullptr;
+    }
+
+private:
+    struct Watch {
+        QSocketNotifier* read = nullptr;
+        QSocketNotifier* write = nullptr;
+    };
+    // A notifier may be the one whose signal is being handled: it goes through the loop.
+    static void forget(Watch& watch)
+    {
+        for (QSocketNotifier* n : {watch.read, watch.write})
+            if (n) {
+                n->setEnabled(false);
+                n->deleteLater();
+            }
+        watch = Watch();
+    }
+    static int on_socket(CURL*, curl_socket_t socket, int what, void* pool, void*)
+    {
+        static_cast<Pool*>(pool)->watch(socket, what);
+        return 0;
+    }
+    static int on_timer(CURLM*, long ms, void* pool)
+    {
+        // Never act from inside libcurl: the timer fires from the loop, at once for 0.
+        Pool& p = *static_cast<Pool*>(pool);
+        if (ms < 0)
+            p.timer_.stop();
         else
-            page.error = page.http_status > 0 ? QStringLiteral("HTTP %1").arg(page.http_status) : reply.errorString();
-    } else if (page.http_status >= 400) {
-        page.error = QStringLiteral("HTTP %1").arg(page.http_status);
-    } else {
-        const QByteArray body = reply.readAll();
-        const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && body.size() < length.toLongLong()) {
-            page.error = QStringLiteral("the page was cut short: %1 of its %2 bytes came").arg(body.size()).arg(length.toLongLong());
-            page.finished = true;
+            p.timer_.start(static_cast<int>(ms));
+        return 0;
+    }
+    void watch(curl_socket_t socket, int what)
+    {
+        Watch& w = sockets_[socket];
+        if (what == CURL_POLL_REMOVE) {
+            forget(w);
+            sockets_.erase(socket);
             return;
         }
+        auto notifier = [&](QSocketNotifier*& n, QSocketNotifier::Type type, int event, bool wanted) {
+            if (!wanted) {
+                if (n)
+                    n->setEnabled(false);
+                return;
+            }
+            if (!n) {
+                n = new QSocketNotifier(static_cast<qintptr>(socket), type);
+                QObject::connect(n, &QSocketNotifier::activated, [this, socket, event] { act(socket, event); });
+            }
+            n->setEnabled(true);
+        };
+        notifier(w.read, QSocketNotifier::Read, CURL_CSELECT_IN, what == CURL_POLL_IN || what == CURL_POLL_INOUT);
+        notifier(w.write, QSocketNotifier::Write, CURL_CSELECT_OUT, what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
+    }
+    void act(curl_socket_t socket, int events)
+    {
+        int running = 0;
+        curl_multi_socket_action(multi_, socket, events, &running);
+        // The loads that ended; each is taken out before it is told, for the
+        // telling may end its owner's hold on it.
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            Transfer* t = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
+            const CURLcode code = message->data.result;
+            remove(*t);
+            if (auto told = std::exchange(t->on_end, nullptr))
+                told(*t, code);
+        }
+    }
+
+    CURLM* multi_;
+    CURLSH* share_;
+    QTimer timer_;
+    std::map<curl_socket_t, Watch> sockets_;
+};
+
+NetPageFetcher::Transfer::~Transfer()
+{
+    if (pool)
+        pool->remove(*this);  // a load given up: it ends unfinished
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(headers);
+}
+
+PageResult NetPageFetcher::Transfer::result(CURLcode code, const QByteArray& fallback) const
+{
+    PageResult page;
+    page.finished = true;
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    page.http_status = static_cast<int>(status);
+    const QString why = QString::fromUtf8(*error ? error : curl_easy_strerror(code)).trimmed();
+    if (too_large) {
+        page.error = QStringLiteral("the page is larger than %1 MB (maxpagesize)").arg(bound / (1024 * 1024));
+    } else if (code != CURLE_OK) {
+        if (status >= 200 && status < 300 && broke_off(code))  // the answer began well and broke off
+            page.error = QStringLiteral("the page was cut short (%1)").arg(why);
+        else
+            page.error = status >= 300 ? QStringLiteral("HTTP %1").arg(status) : why;
+    } else if (status < 200 || status >= 300) {
+        page.error = QStringLiteral("HTTP %1").arg(status);
+    } else {
+        QByteArray encoding;
+        curl_header* header = nullptr;
+        if (curl_easy_header(easy, "Content-Encoding", 0, CURLH_HEADER, -1, &header) == CURLHE_OK && header)
+            encoding = header->value;
         QString inflate_error;
-        const QByteArray plain = inflate_body(body, reply.rawHeader("Content-Encoding"), bound, inflate_error);
+        const QByteArray plain = inflate_body(body, encoding, bound, inflate_error);
         if (!inflate_error.isEmpty()) {
             page.error = inflate_error;
-            page.finished = true;
-            return;
+            return page;
         }
-        DecodedPage decoded =
-            DecodePage(plain, reply.header(QNetworkRequest::ContentTypeHeader).toByteArray(), fallback);
+        const char* type = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type);
+        DecodedPage decoded = DecodePage(plain, type ? QByteArray(type) : QByteArray(), fallback);
         page.text_utf8 = std::move(decoded.text_utf8);
         page.note = decoded.note;
         page.error = decoded.error;
     }
-    page.finished = true;
+    return page;
+}
+
+namespace {
+
+size_t take_bytes(char* data, size_t size, size_t count, void* transfer)
+{
+    auto& t = *static_cast<NetPageFetcher::Transfer*>(transfer);
+    const size_t bytes = size * count;
+    // Memory stays within the bound: a page that outgrows it is given up at once.
+    if (t.body.size() + static_cast<qint64>(bytes) > t.bound) {
+        t.too_large = true;
+        return 0;
+    }
+    t.body.append(data, static_cast<qsizetype>(bytes));
+    return bytes;
 }
 
 }  // namespace
 
 NetPageFetcher::NetPageFetcher()
-    : cookies_(std::make_unique<QNetworkCookieJar>()), manager_(std::make_unique<QNetworkAccessManager>())
+    : shared_(std::make_unique<Shared>()),
+      view_(std::make_unique<Pool>(6, shared_->share)),
+      background_(std::make_unique<Pool>(12, shared_->share))
 {
-    auto prepare = [this](QNetworkAccessManager& manager) {
-        manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-        manager.setCookieJar(cookies_.get());
-        cookies_->setParent(nullptr);  // shared: the fetcher keeps it
-    };
-    prepare(*manager_);
-    for (auto& background : background_) {
-        background = std::make_unique<QNetworkAccessManager>();
-        prepare(*background);
-    }
 }
 
 NetPageFetcher::~NetPageFetcher()
 {
     stop();
     stop_background();
+}
+
+std::unique_ptr<NetPageFetcher::Transfer> NetPageFetcher::transfer(const QString& url, long limit_ms)
+{
+    auto t = std::make_unique<Transfer>();
+    t->bound = max_page_bytes;
+    CURL* e = t->easy;
+    // A user name and password in the address go as UTF-8, whatever they hold.
+    const QUrl address(url.trimmed(), QUrl::TolerantMode);
+    const QByteArray target = address.toEncoded(QUrl::RemoveUserInfo);
+    curl_easy_setopt(e, CURLOPT_URL, target.constData());  // copied by libcurl
+    if (!address.userName().isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_USERNAME, address.userName(QUrl::FullyDecoded).toUtf8().constData());
+        curl_easy_setopt(e, CURLOPT_PASSWORD, address.password(QUrl::FullyDecoded).toUtf8().constData());
+        curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+    }
+    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &take_bytes);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 20L);
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    curl_easy_setopt(e, CURLOPT_SHARE, shared_->share);
+    curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");  // cookies kept in memory for the run
+    const QByteArray agent = user_agent().toUtf8();
+    curl_easy_setopt(e, CURLOPT_USERAGENT, agent.constData());
+    // Pages are asked for uncompressed, and read compressed all the same (the
+    // body as it came: the bound and a damaged stream are ours to judge).
+    curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    for (const char* h : {"Accept-Encoding: identity", "Cache-Control: no-cache", "Pragma: no-cache"})
+        t->headers = curl_slist_append(t->headers, h);
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    if (!ca_blob_.isEmpty()) {
+        curl_blob blob{const_cast<char*>(ca_blob_.constData()), static_cast<size_t>(ca_blob_.size()), CURL_BLOB_COPY};
+        curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    if (limit_ms > 0)
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limit_ms);
+    return t;
 }
 
 void NetPageFetcher::start_load(const QString& url)
@@ -141,51 +354,19 @@ void NetPageFetcher::start_load(const QString& url)
     if (is_empty_page(url)) {
         // The empty page is there at once, but like any page it is reported
         // through the event loop, after the caller has started waiting.
-        QTimer::singleShot(0, manager_.get(), [this, generation] {
+        QTimer::singleShot(0, QCoreApplication::instance(), [this, generation] {
             if (generation == generation_)
                 complete();
         });
         return;
     }
-    reply_ = get(url, *manager_);
-    QNetworkReply* reply = reply_;
-    QObject::connect(reply, &QNetworkReply::finished, manager_.get(),
-                     [this, reply, generation] { finish(reply, generation); });
-}
-
-QNetworkReply* NetPageFetcher::get(const QString& url, QNetworkAccessManager& via)
-{
-    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setRawHeader("Cache-Control", "no-cache");
-    request.setRawHeader("Pragma", "no-cache");
-    // Pages come uncompressed: Qt's own decompression crashes on a compressed
-    // (brotli) body of a redirect answer, which a shop may well send.
-    request.setRawHeader("Accept-Encoding", "identity");
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("quillbay"));
-    if (tls_)
-        request.setSslConfiguration(*tls_);
-    QNetworkReply* reply = via.get(request);
-    // Memory stays within the bound: a page that outgrows it is given up at once.
-    const qint64 bound = max_page_bytes;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, bound](qint64 received, qint64) {
-        if (received > bound && !reply->property(too_large).isValid()) {
-            reply->setProperty(too_large, bound);
-            reply->abort();
-        }
-    });
-    return reply;
-}
-
-void NetPageFetcher::finish(QNetworkReply* reply, quint64 generation)
-{
-    reply->deleteLater();
-    if (generation != generation_ || reply != reply_)
-        return;
-    reply_ = nullptr;
-    read_answer(*reply, page_, fallback_charset, max_page_bytes);
-    complete();
+    in_view_ = transfer(url);
+    in_view_->on_end = [this](Transfer& t, CURLcode code) {
+        page_ = t.result(code, fallback_charset);
+        in_view_.reset();
+        complete();
+    };
+    view_->add(*in_view_);
 }
 
 void NetPageFetcher::complete()
@@ -203,33 +384,43 @@ void NetPageFetcher::idle(int ms)
         return;
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    QEventLoop* outer = idle_loop_;
-    idle_loop_ = &loop;
+    QEventLoop* outer = std::exchange(idle_loop_, &loop);
     loop.exec();
     idle_loop_ = outer;
+}
+
+void NetPageFetcher::stop()
+{
+    in_view_.reset();  // taken out of its pool: given up
+    ++generation_;
+}
+
+void NetPageFetcher::show_page(PageResult page)
+{
+    stop();
+    page_ = std::move(page);  // unfinished when it had no answer in time: a failed page
 }
 
 std::vector<PageResult> NetPageFetcher::load_together(const QStringList& urls, int rounds, int round_ms,
                                                       const std::function<void()>& between_rounds)
 {
     std::vector<PageResult> results(static_cast<std::size_t>(urls.size()));
-    std::vector<QNetworkReply*> replies;
+    std::vector<std::unique_ptr<Transfer>> loads;
     int running = 0;
     QEventLoop* loop = nullptr;  // the round being waited, ended early when the last load ends
     for (qsizetype i = 0; i < urls.size(); ++i) {
         if (is_empty_page(urls[i])) {
             results[static_cast<std::size_t>(i)].finished = true;
-            replies.push_back(nullptr);
             continue;
         }
-        QNetworkReply* reply = get(urls[i], *manager_);
-        replies.push_back(reply);
-        ++running;
-        QObject::connect(reply, &QNetworkReply::finished, manager_.get(), [&, reply, i] {
-            read_answer(*reply, results[static_cast<std::size_t>(i)], fallback_charset, max_page_bytes);
+        std::unique_ptr<Transfer>& t = loads.emplace_back(transfer(urls[i]));
+        t->on_end = [&, i](Transfer& done, CURLcode code) {
+            results[static_cast<std::size_t>(i)] = done.result(code, fallback_charset);
             if (--running == 0 && loop)
                 loop->quit();
-        });
+        };
+        ++running;
+        view_->add(*t);
     }
     for (int round = 0; running > 0 && round < rounds && !(give_up && give_up()); ++round) {
         QEventLoop wait;
@@ -240,15 +431,7 @@ std::vector<PageResult> NetPageFetcher::load_together(const QStringList& urls, i
         if (between_rounds)
             between_rounds();
     }
-    for (QNetworkReply* reply : replies) {
-        if (!reply)
-            continue;
-        reply->disconnect(manager_.get());
-        if (!reply->isFinished())
-            reply->abort();  // given up: its result stays unfinished
-        reply->deleteLater();
-    }
-    return results;
+    return results;  // the loads still running are given up as they go: their results stay unfinished
 }
 
 PageFetcher::BackgroundLoad NetPageFetcher::start_background(const QString& url, int limit_ms)
@@ -258,26 +441,16 @@ PageFetcher::BackgroundLoad NetPageFetcher::start_background(const QString& url,
         background_ended_[load].finished = true;
         return load;
     }
-    QNetworkReply* reply = get(url, *background_[load % 2]);
-    background_running_[load] = reply;
-    auto ended = [this, load, reply](bool in_time) {
-        if (background_running_.erase(load) == 0)
-            return;  // given up already
-        reply->disconnect(manager_.get());
-        PageResult& page = background_ended_[load];
-        if (in_time)
-            read_answer(*reply, page, fallback_charset, max_page_bytes);
-        else
-            reply->abort();  // no answer in time: not finished
-        reply->deleteLater();
+    std::unique_ptr<Transfer> t = transfer(url, std::max(limit_ms, 1));
+    t->on_end = [this, load](Transfer& done, CURLcode code) {
+        // No answer in time is no answer: not finished.
+        background_ended_[load] = code == CURLE_OPERATION_TIMEDOUT ? PageResult() : done.result(code, fallback_charset);
+        background_running_.erase(load);
         if (background_loop_)
             background_loop_->quit();
     };
-    QObject::connect(reply, &QNetworkReply::finished, manager_.get(), [ended] { ended(true); });
-    auto* limit = new QTimer(reply);
-    limit->setSingleShot(true);
-    QObject::connect(limit, &QTimer::timeout, manager_.get(), [ended] { ended(false); });
-    limit->start(limit_ms);
+    background_->add(*t);
+    background_running_[load] = std::move(t);
     return load;
 }
 
@@ -296,61 +469,49 @@ void NetPageFetcher::idle_background(int ms)
 
 void NetPageFetcher::stop_background()
 {
-    const auto running = std::exchange(background_running_, {});
-    for (const auto& [load, reply] : running) {
-        reply->disconnect(manager_.get());
-        reply->abort();
-        reply->deleteLater();
+    for (auto& [load, t] : std::exchange(background_running_, {}))
         background_ended_[load];  // ended, not finished
-    }
 }
 
 void NetPageFetcher::drop_background(BackgroundLoad load)
 {
-    if (const auto running = background_running_.find(load); running != background_running_.end()) {
-        QNetworkReply* reply = running->second;
-        background_running_.erase(running);
-        reply->disconnect(manager_.get());
-        reply->abort();
-        reply->deleteLater();
-    }
+    background_running_.erase(load);
     background_ended_.erase(load);
-}
-
-void NetPageFetcher::show_page(PageResult page)
-{
-    stop();
-    ++generation_;  // a late answer of an earlier load does not replace it
-    page_ = std::move(page);  // unfinished when it had no answer in time: a failed page
-}
-
-void NetPageFetcher::stop()
-{
-    if (!reply_)
-        return;
-    QNetworkReply* reply = reply_;
-    reply_ = nullptr;
-    ++generation_;
-    reply->disconnect(manager_.get());
-    reply->abort();
-    reply->deleteLater();
 }
 
 void NetPageFetcher::set_extra_ca_file(const QString& file)
 {
     extra_ca_file = file;
     extra_ca_problem.clear();
-    tls_.reset();
-    if (file.trimmed().isEmpty())
+    ca_blob_.clear();
+    const QString path = file.trimmed();
+    if (path.isEmpty())
         return;
-    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(file.trimmed(), QSsl::Pem);
-    if (certificates.isEmpty()) {
+    // Certificates in PEM: a block of base64 between its two marks.
+    QFile extra(path);
+    const QByteArray pem = extra.open(QIODevice::ReadOnly) ? extra.readAll() : QByteArray();
+    const QByteArray begin = "-----BEGIN CERTIFICATE-----", end = "-----END CERTIFICATE-----";
+    bool readable = false;
+    for (qsizetype at = pem.indexOf(begin); at >= 0 && !readable; at = pem.indexOf(begin, at + 1)) {
+        const qsizetype close = pem.indexOf(end, at);
+        if (close < 0)
+            break;
+        const QByteArray base64 = pem.mid(at + begin.size(), close - at - begin.size()).simplified().replace(' ', "");
+        readable = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors).decodingStatus
+                       == QByteArray::Base64DecodingStatus::Ok
+                   && !base64.isEmpty();
+    }
+    if (!readable) {
         extra_ca_problem = QStringLiteral("%1 holds no certificate that can be read (PEM); only the system's are trusted")
-                               .arg(file.trimmed());
+                               .arg(path);
         return;
     }
-    tls_ = std::make_unique<QSslConfiguration>(QSslConfiguration::defaultConfiguration());
-    tls_->addCaCertificates(certificates);
+    // Besides the system's: libcurl takes one bundle, so both go into it.
+    const char* system_bundle = curl_version_info(CURLVERSION_NOW)->cainfo;
+    QFile system(QString::fromLocal8Bit(system_bundle ? system_bundle : "/etc/ssl/certs/ca-certificates.crt"));
+    if (system.open(QIODevice::ReadOnly))
+        ca_blob_ = system.readAll() + '\n';
+    ca_blob_ += pem;
 }
 
 }  // namespace qb

@@ -267,22 +267,41 @@ QStringList ShopExchange::fetch_lines(const QString& caption, const QString& url
 {
     const PageResult& page = load_page(caption, url, encode);
     QStringList lines = PayloadLinesOfUtf8(page.text_utf8);
-    if (record_fields == 0 || page_failed())
+    if (page_failed())
+        return lines;
+    // A shop that cannot send a length ends each page with a line of its own.
+    if (const QString mark = config_.pageend.trimmed(); !mark.isEmpty()) {
+        qsizetype last = lines.size() - 1;
+        while (last >= 0 && lines.at(last).trimmed().isEmpty())
+            --last;
+        if (last < 0 || lines.at(last).trimmed() != mark) {
+            fail_cut_short(caption, QStringLiteral("the page was cut short: its last line is not the end mark (pageend)"));
+            return {};
+        }
+        lines.erase(lines.begin() + last, lines.end());  // the mark is no record
+        return lines;
+    }
+    if (record_fields == 0)
         return lines;
     // A shop that died while it wrote the page, behind a server that ended the
     // answer properly: only the page itself shows where it stops.
     const QByteArray& text = page.text_utf8;
     const bool ends_inside_line = !text.isEmpty() && !text.endsWith('\n') && !text.endsWith('\r')
                                   && !text.endsWith("<br>") && !text.endsWith("<BR>");
-    const QString cut = CutShortReason(lines, ends_inside_line, record_fields);
-    if (cut.isEmpty())
-        return lines;
-    cut_short_ = cut;
-    last_failure_ = caption + QStringLiteral(": ") + cut;
-    log_line(caption + QStringLiteral(": ") + MaskUrlForLog(load_url_) + QStringLiteral(": ") + cut
+    if (const QString cut = CutShortReason(lines, ends_inside_line, record_fields); !cut.isEmpty()) {
+        fail_cut_short(caption, cut);
+        return {};
+    }
+    return lines;
+}
+
+void ShopExchange::fail_cut_short(const QString& caption, const QString& reason)
+{
+    cut_short_ = reason;
+    last_failure_ = caption + QStringLiteral(": ") + reason;
+    log_line(caption + QStringLiteral(": ") + MaskUrlForLog(load_url_) + QStringLiteral(": ") + reason
                  + QStringLiteral(", nothing on it was read"),
              LogCode::page_failed);
-    return {};
 }
 
 QString ShopExchange::normalise_shop_text(const QString& text) const

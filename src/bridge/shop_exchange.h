@@ -221,8 +221,9 @@ public:
     // the entity replacements (a failed load gives an empty text).
     QString fetch_page(const QString& caption, const QString& url, bool encode);
     // The same, cut into the page's lines.
-    // With record_fields, a page that ends inside a line shorter than a record is
-    // a page cut short: a failed page, no lines.
+    // A page without its end mark (pageend, when set), or, with record_fields,
+    // one that ends inside a line shorter than a record, is a page cut short:
+    // a failed page, no lines.
     QStringList fetch_lines(const QString& caption, const QString& url, bool encode, int record_fields = 0);
     // The normalisation of every text field from the shop.
     QString normalise_shop_text(const QString& text) const;
@@ -287,6 +288,8 @@ private:
     bool log_failed_load(const PageResult& page, const QString& url, const QString& step);
     bool page_failed() const;
     QString page_error() const;
+    // The page in view, loaded whole, is a failed page all the same: why, in the log.
+    void fail_cut_short(const QString& caption, const QString& reason);
     const PageResult& load_page(const QString& caption, const QString& url, bool encode);
     void run_record_pass(RecordPass& pass, const QString& url, const QString& caption, bool encode,
                          const QString& confirm_url, const QString& confirm_caption, RecordPassCount& count);

@@ -507,7 +507,7 @@ void DataModule::connect_and_load()
     login();
     if (!theme_enabled_)
         look_.background = colour_value(setting(key::bgcolor), 0xFFFFFF);
-    logo_ = setting(key::logo);  // the printed forms' logo
+    setting(key::logo);  // the printed forms' logo: a first start writes its default
     auto_keyboard_ = ini_true(setting(key::auto_keyboard));
     read_colours();
     default_unit_ = read_setting(key::default_unit, QString::fromUtf8(key::default_unit.fallback));
@@ -650,10 +650,11 @@ void DataModule::read_connection_settings()
     }
 }
 
-QString DataModule::logo_file() const
+QString DataModule::logo_file()
 {
-    // Written by the ERP's programs, perhaps with backslashes and relative to the program folder.
-    QString path = logo_.trimmed();
+    // Written by the ERP's programs, perhaps with backslashes and relative to
+    // the program folder; read when a form is printed, as the ERP's programs do.
+    QString path = setting(key::logo).trimmed();
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (path.isEmpty())
         return QString();

@@ -87,7 +87,7 @@ public:
     // The ERP's default unit of lines and items ("main/monades_sel"), read once at start-up.
     const QString& default_unit() const { return default_unit_; }
     // The picture that printed forms carry (settings.ini "Logo"), when the file exists; else empty.
-    QString logo_file() const;
+    QString logo_file();
     QString ini_value(const QString& filename_, const QString& root_, const QString& key_, const QString& value_,
                    IniMode action_);
     void delete_settings_doubles();
@@ -212,7 +212,6 @@ private:
     void request_end(int code);
     QString db_password_;
     QString default_unit_;
-    QString logo_;
     Look look_;
     bool theme_enabled_ = false;
     bool auto_keyboard_ = false;

@@ -932,6 +932,42 @@ TEST_F(Cycle, OrdersWithoutTheirLinesWaitAndAreImportedOnceLater)
     }
 }
 
+// A shop behind a server that ends its pages properly even when the shop died
+// writing them marks their end (pageend): a lines page without the mark keeps
+// its order waiting, nothing confirmed and the cycle failed; whole, the order
+// comes with all its lines.
+TEST_F(Cycle, APageWithoutItsEndMarkKeepsItsOrderWaiting)
+{
+    QStringList lines;
+    for (int i = 1; i <= 5; ++i)
+        lines << QString("EL-00%1;Ελαιόλαδο %1;;;%1;;12,40;24;0;;;;5601").arg(i);
+    shop.put("orders.txt", orders_page({"5601;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;"}));
+    shop.put("lines.txt", lines_page(lines) + "\r\n");
+    shop.put("lines_cut.txt", lines_page(lines.mid(0, 3)) + "\r\n");  // cut at a line's end
+    start();
+    bridge->edit_config().pageend = "--END--";
+    shop.rules({"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt pageend=--END--",
+                "/lines.txt file=lines_cut.txt"});
+    CycleReport report = run();
+    EXPECT_EQ(report.imported, 0);
+    EXPECT_EQ(report.waiting, 1);
+    EXPECT_TRUE(report.failures());
+    EXPECT_EQ(documents_of("5601"), 0);
+    EXPECT_TRUE(confirmations().isEmpty());
+    ASSERT_EQ(report.orders.size(), 1);
+    EXPECT_TRUE(report.orders[0].reason.contains("its last line is not the end mark")) << report.orders[0].reason.toStdString();
+
+    shop.rules({"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt pageend=--END--",
+                "/lines.txt file=lines.txt pageend=--END--"});
+    report = run();
+    EXPECT_EQ(report.imported, 1);
+    EXPECT_FALSE(report.failures()) << report.summary().toStdString();
+    EXPECT_EQ(count("select count(*) from \"grammes\" g join \"pvlhseis\" p on p.\"Aa\" = g.\"Aapar\" "
+                    "where p.\"Sxetika\" = '^5601'"),
+              5);
+    EXPECT_EQ(confirmations().filter("order=5601").size(), 1);
+}
+
 // An order list that cannot be loaded is not an empty list: "--once" says the
 // shop could not be reached, exits 1 and changes nothing; with the shop back,
 // the order is imported.

@@ -9,7 +9,9 @@
 #include <QSslServer>
 #include <QSslConfiguration>
 #include <QFile>
+#include <QHash>
 #include <zlib.h>
+#include <sys/socket.h>
 #include <gtest/gtest.h>
 
 #include "bridge/net_page_fetcher.h"
@@ -101,6 +103,27 @@ TEST_F(Fetch, FailedPagesAreNotReadAndLoggedWithoutTheirKeys)
     }
     // A load given up on does not disturb the next one.
     EXPECT_EQ(bridge.fetch_lines(caption, shop.url("/good.txt"), true), (QStringList{"h;a;b;c", "1;2;3;4"}));
+}
+
+// A shop that cannot send a length ends every page with a line of its own
+// (pageend): a page without it was cut short, and nothing of it is read.
+TEST_F(Fetch, APageWithoutItsEndMarkIsAPageCutShort)
+{
+    const QByteArray lines = "h;a;b;c\r\n1;2;3;4\r\n";
+    shop.put("page.txt", lines);
+    shop.rules({"/marked.txt file=page.txt pageend=--END--", "/cut.txt file=page.txt"});
+    // Without the key the mark is a line like any other.
+    EXPECT_EQ(bridge.fetch_lines(caption, shop.url("/marked.txt"), true), (QStringList{"h;a;b;c", "1;2;3;4", "--END--"}));
+
+    bridge.edit_config().pageend = " --END-- ";
+    EXPECT_EQ(bridge.fetch_lines(caption, shop.url("/marked.txt"), true), (QStringList{"h;a;b;c", "1;2;3;4"}));
+    const qsizetype mark = log_mark();
+    EXPECT_EQ(bridge.fetch_lines(caption, shop.url("/cut.txt"), true), QStringList());
+    const QStringList logged = log_lines_since(mark);
+    ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
+    EXPECT_TRUE(logged[0].endsWith(shop.url("/cut.txt") + ": the page was cut short: its last line is not the end mark "
+                                                          "(pageend), nothing on it was read|879"))
+        << logged[0].toStdString();
 }
 
 TEST_F(Fetch, WaitEndsWithTheLoadAndKeepsEventsFlowing)
@@ -308,6 +331,50 @@ TEST(BackgroundLoads, ShareTheCookiesAndEndUnfinishedWhenGivenUp)
     EXPECT_FALSE(page->finished);
 }
 
+// What the shop and a company's proxy hear: the user name and password of the
+// shop's address in UTF-8 (a Greek password works), the program's name, and,
+// with http_proxy set as other programs on the machine use it, the request
+// through the proxy.
+TEST(Requests, CarryUtf8LoginsAndTheProgramsNameAndGoThroughTheProxy)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QStringList heard;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&heard, socket] {
+                heard << QString::fromUtf8(socket->readAll());
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+                socket->flush();
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    const QString port = QString::number(server.serverPort());
+    {
+        NetPageFetcher fetcher;
+        expect_page(load(fetcher, "http://ελένη:κωδικός μου@127.0.0.1:" + port + "/orders.txt"), "", "ok");
+        ASSERT_EQ(heard.size(), 1);
+        const QString login = QString::fromUtf8(QByteArray::fromBase64(
+            heard[0].section("Authorization: Basic ", 1).section("\r\n", 0, 0).toLatin1()));
+        EXPECT_EQ(login, "ελένη:κωδικός μου");
+        EXPECT_TRUE(heard[0].contains("\r\nUser-Agent: quillbay/")) << heard[0].toStdString();
+        EXPECT_TRUE(heard[0].startsWith("GET /orders.txt ")) << heard[0].toStdString();
+    }
+    const QByteArray before = qgetenv("http_proxy");
+    qputenv("http_proxy", "http://127.0.0.1:" + port.toLatin1());
+    {
+        NetPageFetcher fetcher;
+        expect_page(load(fetcher, "http://shop.example.invalid/orders.txt"), "", "ok");
+    }
+    if (before.isNull())
+        qunsetenv("http_proxy");
+    else
+        qputenv("http_proxy", before);
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_TRUE(heard[1].startsWith("GET http://shop.example.invalid/orders.txt ")) << heard[1].toStdString();
+}
+
 // A page is whole or failed: cut short against its Content-Length, or larger
 // than the configured bound, it gives no text at all.
 TEST(WholePages, APageCutShortOrTooLargeIsAFailedPage)
@@ -355,6 +422,106 @@ QByteArray gzipped(const QByteArray& bytes)
     out.resize(static_cast<qsizetype>(z.total_out));
     deflateEnd(&z);
     return out;
+}
+
+// A shop whose process dies while it writes the page: the server sends what it
+// had and closes (or resets) the connection. Served on a fresh connection, and
+// on one kept alive after a whole page, twenty times each: never taken as whole.
+class CuttingServer {
+public:
+    // answer: what the cut request gets; rst: the connection is reset, not closed.
+    CuttingServer(QByteArray answer, bool rst) : answer_(std::move(answer)), rst_(rst)
+    {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
+        });
+    }
+    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(server_.serverPort()).arg(path); }
+    static const QByteArray& whole_page()
+    {
+        static const QByteArray page = "ID;A;B;C\r\n1;x;y;z\r\n2;\xCE\x95\xCE\xBB\xCE\xB1\xCE\xB9\xCF\x8C\xCE\xBB\xCE\xB1\xCE\xB4\xCE\xBF;y;z\r\n"
+                                       "3;x;y;z\r\n";
+        return page;
+    }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        QByteArray& heard = pending_[socket];
+        heard += socket->readAll();
+        while (heard.contains("\r\n\r\n")) {
+            const QByteArray head = heard.left(heard.indexOf("\r\n\r\n") + 4);
+            heard.remove(0, head.size());
+            if (head.startsWith("GET /whole")) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                              + QByteArray::number(whole_page().size()) + "\r\n\r\n" + whole_page());
+                socket->flush();
+                continue;  // kept alive for the next request
+            }
+            socket->write(answer_);
+            socket->flush();
+            pending_.remove(socket);
+            if (rst_) {
+                const linger reset{1, 0};
+                ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                socket->abort();
+            } else {
+                socket->disconnectFromHost();
+            }
+            return;
+        }
+    }
+
+    QByteArray answer_;
+    bool rst_;
+    QTcpServer server_;
+    QHash<QTcpSocket*, QByteArray> pending_;
+};
+
+TEST(WholePages, AnAnswerCutByTheShopIsNeverTakenAsWhole)
+{
+    const QByteArray& page = CuttingServer::whole_page();
+    const qsizetype line_end = page.indexOf("\r\n", page.indexOf("\r\n") + 2) + 2;  // after record 1
+    const qsizetype in_letter = page.indexOf("\xCE\xBB") + 1;                        // inside a Greek letter
+    auto chunked = [&](qsizetype declared, qsizetype sent) {
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nTransfer-Encoding: chunked\r\n\r\n"
+               + QByteArray::number(declared, 16) + "\r\n" + page.left(sent);
+    };
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        bool rst;
+    };
+    const Case cases[] = {
+        {"chunked, cut at a line end, closed", chunked(line_end, line_end) + "\r\n", false},
+        {"chunked, cut at a line end, reset", chunked(line_end, line_end) + "\r\n", true},
+        {"chunked, cut inside a line", chunked(page.size(), line_end + 3), false},
+        {"chunked, cut inside a UTF-8 character", chunked(page.size(), in_letter), false},
+        {"shorter than its Content-Length", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                                                + QByteArray::number(page.size()) + "\r\n\r\n" + page.left(line_end),
+         false},
+        {"a gzip stream cut short", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: gzip\r\n"
+                                    "Content-Length: 20\r\n\r\n" + gzipped(page).left(20),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CuttingServer server(c.answer, c.rst);
+        for (const bool kept_alive : {false, true}) {
+            SCOPED_TRACE(kept_alive ? "on a connection kept alive" : "on a fresh connection");
+            NetPageFetcher fetcher;
+            for (int i = 0; i < 20; ++i) {
+                if (kept_alive)
+                    expect_page(load(fetcher, server.url("whole")), "", page);
+                const PageResult cut = load(fetcher, server.url("cut"));
+                ASSERT_TRUE(cut.finished);
+                ASSERT_TRUE(cut.failed()) << "taken as whole on load " << i + 1;
+                EXPECT_TRUE(cut.text_utf8.isEmpty());
+            }
+        }
+    }
 }
 
 // A server that compresses although it was asked not to: gzip and deflate are

@@ -34,7 +34,7 @@ version=$(sed -n 's/^project(quillbay VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLis
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 mapfile -t names < <(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' | grep -v '^$')
-for want in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libfbclient2 libgumbo1 \
+for want in libqt6core6 libqt6gui6 libqt6widgets6 libcurl4 libfbclient2 libgumbo1 \
             firebird3.0-server-core qt6-qpa-plugins fonts-dejavu-core; do
   [[ " ${names[*]} " == *" $want "* ]] || fail "Depends lacks $want"
 done

@@ -119,6 +119,7 @@ std::vector<ShopRule> ReadShopRules(const fs::path& file)
             else if (key == "listing") rule.listing = value;
             else if (key == "confirm") rule.confirm = value;
             else if (key == "location") rule.location = value;
+            else if (key == "pageend") rule.pageend = value;
             else if (key == "reset") rule.reset = value == "1";
             else
                 throw std::runtime_error(file.string() + ":" + std::to_string(number) + ": unknown setting " + key);
@@ -302,6 +303,11 @@ void TestShop::handle(const httplib::Request& request, httplib::Response& respon
     }
     if (body.empty() && response.status >= 400)
         body = "error " + std::to_string(response.status);
+    if (!r.pageend.empty()) {
+        if (!body.empty() && !ends_with(body, "\n"))
+            body += "\r\n";
+        body += r.pageend + "\r\n";
+    }
     if (!r.location.empty())
         response.set_header("Location", r.location);
     response.set_content(body, type.empty() ? "text/plain" : type.c_str());

@@ -21,6 +21,7 @@
 //   listing=DIR      a listing of the files in <root>/DIR, confirmed ones left out
 //   confirm=PARAM    confirms the order (or order file) that query parameter PARAM names
 //   location=URL     a Location header (with status=302: a redirect; to itself: a loop)
+//   pageend=TEXT     TEXT as the page's last line, as a shop that marks where its pages end
 //   reset=1          forgets every confirmation
 // Without a rule a file is served as text/html (".html", ".htm", ".php") or
 // text/plain, with no charset; a folder gets a listing.
@@ -50,6 +51,7 @@ struct ShopRule {
     std::string listing;
     std::string confirm;
     std::string location;
+    std::string pageend;
     bool reset = false;
 };
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -120,6 +121,23 @@ private:
                           QPoint(header->sectionViewportPosition(column) + 4, header->height() / 2));
     }
     QStringList shop_requests_since(qsizetype mark) const { return shop->requests().mid(mark); }
+    // The pictures of a PDF, as pdfimages lists them.
+    static int images_in(const QString& pdf)
+    {
+        QProcess list;
+        list.start("pdfimages", {"-list", pdf});
+        if (!list.waitForFinished(20000))
+            return -1;
+        // Two heading lines, then one line a picture.
+        return int(QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size()) - 2;
+    }
+    QString print_selected_to_pdf(const QTemporaryDir& out)
+    {
+        const QString pdf = out.filePath("orders.pdf");
+        window->preview_shown = [&](OrdersPrintPreview& preview) { QVERIFY(export_pdf(preview.document(), pdf)); };
+        QTest::mouseClick(window->findChild<QPushButton*>("print_button"), Qt::LeftButton);
+        return pdf;
+    }
 
 private slots:
     void initTestCase();
@@ -139,6 +157,7 @@ private slots:
     void print_gives_every_selected_order_its_own_lines();
     void print_without_selection_or_template_changes_nothing();
     void print_keeps_each_order_whole_with_its_totals();
+    void print_carries_the_logo_when_its_file_is_there();
     void tab_goes_from_the_orders_to_their_lines_and_along_the_buttons();
     void splitter_width_is_stored_and_applied();
     void wait_panel_is_centred_and_cuts_its_caption();
@@ -640,6 +659,27 @@ void OrderReviewWindowTest::print_keeps_each_order_whole_with_its_totals()
             QVERIFY2(p5001.contains(shown), qPrintable(QString("vatincluded=%1: %2\n%3").arg(c.vatincluded, shown, p5001)));
         window->close();
     }
+}
+
+// settings.ini's Logo (a path relative to the program folder, as the ERP's
+// programs write it) is printed above the list; a missing file prints none.
+void OrderReviewWindowTest::print_carries_the_logo_when_its_file_is_there()
+{
+    open();
+    click_row(0);
+    QTemporaryDir out;
+    QCOMPARE(images_in(print_selected_to_pdf(out)), 0);  // the default picture is not there
+    window->close();
+
+    QDir().mkpath(home->filePath("images"));
+    QImage logo(120, 40, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    QVERIFY(logo.save(home->filePath("images/shop logo.png")));
+    IniValue(home->filePath("settings.ini"), "General", "Logo", "images\\shop logo.png", IniMode::write);
+    open();
+    click_row(0);
+    QCOMPARE(images_in(print_selected_to_pdf(out)), 1);
+    window->close();
 }
 
 void OrderReviewWindowTest::tab_goes_from_the_orders_to_their_lines_and_along_the_buttons()
