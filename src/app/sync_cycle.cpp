@@ -92,12 +92,16 @@ private:
 };
 
 // The items of the lines held, one for each line, added to items.
-void add_line_items(Dataset& grammes, QList<Outbox::Item>& items)
+// The items of the document's lines, each under the code the shop knows it by
+// (shop_codes: the line's code as the order wrote it, which a Greek code page
+// database may hold otherwise), else as the line stores it.
+void add_line_items(Dataset& grammes, const QHash<qint64, QString>& shop_codes, QList<Outbox::Item>& items)
 {
     for (grammes.first(); !grammes.eof(); grammes.next()) {
         const QVariant eidos = grammes.value(QStringLiteral("Eidos"));
         if (!eidos.isNull() && eidos.toLongLong() >= 0)
-            items.append({eidos.toLongLong(), grammes.as_string(QStringLiteral("KvdikosEidoys"))});
+            items.append({eidos.toLongLong(),
+                          shop_codes.value(eidos.toLongLong(), grammes.as_string(QStringLiteral("KvdikosEidoys")))});
     }
 }
 
@@ -637,9 +641,9 @@ SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& repo
         write_header(order, type, sxetika);
         write_lines(document, order.lines);
         store_totals(type);
-        add_line_items(dbs_[datasets::grammes], items);
+        add_line_items(dbs_[datasets::grammes], shop_codes_, items);
         for (const Outbox::Item& item : old_items)
-            if (!items.contains(item))
+            if (std::none_of(items.cbegin(), items.cend(), [&](const Outbox::Item& i) { return i.serial == item.serial; }))
                 items.append(item);
         // Queued before the commit: whatever happens after it, the shop hears
         // of the order and the items' figures are worked out.
@@ -804,6 +808,7 @@ void SyncCycle::write_lines(const QVariant& document, const std::vector<OnlineOr
     kinhseis.close();
     kinhseis.open();
     int position = 0;
+    shop_codes_.clear();
     for (const OnlineOrderLine& line : lines)
         write_line(document, line, ++position);
 }
@@ -837,6 +842,8 @@ void SyncCycle::write_line(const QVariant& document, const OnlineOrderLine& line
         grammes.set_value(QStringLiteral("Monada"), settings_.defaultmonada);
     }
     grammes.set_value(QStringLiteral("KvdikosEidoys"), UpperNoAccents(line.productid));
+    if (item)
+        shop_codes_.insert(genquery.value(QStringLiteral("Aa")).toLongLong(), UpperNoAccents(line.productid));
     grammes.set_value(QStringLiteral("PerigrafhEidoys"), UpperNoAccents(line.description));
     grammes.set_value(QStringLiteral("Posothta"), line.quantity ? QVariant(*line.quantity) : QVariant());
 
@@ -937,15 +944,19 @@ QList<Outbox::Entry> SyncCycle::write_stock_figures(const QList<Outbox::Item>& i
                                                  "\"apouhkh\".\"Ejoda\"=? where \"Aa\" =?"),
                                   {item.summ_synolo_poso, item.pvlhseis_pos, item.c_pvlhseis, item.c_agores, entry.serial},
                                   datasets::genquery);
-            if (!IsBlank(bridge_.config().productavailability))
-                figures.append({Outbox::Kind::StockFigure, entry.code,
-                                 bridge_.shop_url()
-                                     .text(bridge_.config().productavailability)
-                                     .value(entry.code)
-                                     .text(bridge_.config().quantityvariable)
-                                     .value(GeneralNumberText(item.summ_synolo_poso,
-                                                              RegionalFormat::current().decimal_separator))
-                                     .encoded()});
+            if (!IsBlank(bridge_.config().productavailability)) {
+                ShopUrl url = bridge_.shop_url();
+                url.text(bridge_.config().productavailability)
+                    .value(entry.code)
+                    .text(bridge_.config().quantityvariable)
+                    .value(GeneralNumberText(item.summ_synolo_poso, RegionalFormat::current().decimal_separator));
+                if (url.in_utf8().contains(entry.code))
+                    bridge_.warn_once(QStringLiteral("item %1: its code cannot be written in %2 (urlcharset); its stock "
+                                                     "figure goes with the code in UTF-8")
+                                          .arg(entry.code, bridge_.config().urlcharset),
+                                      LogCode::text_replaced);
+                figures.append({Outbox::Kind::StockFigure, entry.code, url.encoded()});
+            }
         }
     }, conflict_retries);
     return figures;

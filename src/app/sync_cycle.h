@@ -119,6 +119,7 @@ private:
     QString order_list_page_;  // where the orders and the lines in hand come from, for messages
     QString lines_page_;
     ColumnWidths widths_;
+    QHash<qint64, QString> shop_codes_;  // the order in hand: item serial -> the code its line gave
     std::unique_ptr<Outbox> outbox_;
     ShopDeliveries* deliveries_ = nullptr;  // of the orders of the walk in hand
     History history_;

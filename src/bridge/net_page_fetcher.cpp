@@ -130,6 +130,8 @@ public:
         curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+        told_.setSingleShot(true);
+        QObject::connect(&told_, &QTimer::timeout, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
     }
     ~Pool()
     {
@@ -138,10 +140,16 @@ public:
         curl_multi_cleanup(multi_);
     }
     CURLSH* share() const { return share_; }
+    // The load starts at once: its request goes out on a connection kept alive
+    // before the caller's next work, so pages leave in the order they were
+    // started. Its end is told through the loop, never inside this call.
     void add(Transfer& t)
     {
         t.pool = this;
         curl_multi_add_handle(multi_, t.easy);
+        int running = 0;
+        curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+        told_.start(0);
     }
     void remove(Transfer& t)
     {
@@ -224,6 +232,7 @@ private:
     CURLM* multi_;
     CURLSH* share_;
     QTimer timer_;
+    QTimer told_;  // ends that a start met, told from the loop
     std::map<curl_socket_t, Watch> sockets_;
 };
 
@@ -269,6 +278,7 @@ PageResult NetPageFetcher::Transfer::result(CURLcode code, const QByteArray& fal
         page.text_utf8 = std::move(decoded.text_utf8);
         page.note = decoded.note;
         page.error = decoded.error;
+        page.links = std::move(decoded.links);
     }
     return page;
 }

@@ -143,12 +143,12 @@ QDateTime shop_date(const QString& text, const char* field, const QString& order
     return QDateTime();
 }
 
-OrderList read_order_files(const QString& listing, const QString& page, const OrderListContext& context)
+OrderList read_order_files(const QStringList& file_names, const QString& page, const OrderListContext& context)
 {
     OrderList list;
     list.page = page;
     list.read = true;
-    for (const QString& file_name : OrderFileNames(listing)) {
+    for (const QString& file_name : file_names) {
         RecordProblem problem{page, 0, QStringLiteral("order"), file_name, QStringLiteral("customer code"),
                               context.customer_code_of_file(file_name), QString()};
         OnlineOrder order;

@@ -55,8 +55,8 @@ struct OrderListContext {
 // List mode: the lines of the order list page (the header first). The caller
 // has made sure the page qualifies as a list.
 OrderList read_order_list(const QStringList& lines, const QString& page, const OrderListContext& context);
-// Folder mode: the text of the folder's listing.
-OrderList read_order_files(const QString& listing, const QString& page, const OrderListContext& context);
+// Folder mode: the order files the folder's listing names.
+OrderList read_order_files(const QStringList& file_names, const QString& page, const OrderListContext& context);
 
 // There is no quoting on a shop page: a ";" inside a value shifts every later
 // field. When line 1 is a header of fields (four or more), a record with more

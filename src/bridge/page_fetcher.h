@@ -21,6 +21,7 @@ struct PageResult {
     QString error;           // why the load failed; empty when it did not
     QString note;            // the page was read otherwise than it declared: why (for the log)
     QByteArray text_utf8;    // the page text in UTF-8 (PageTextUtf8OfResponse); empty after a failure
+    QList<QByteArray> links; // an HTML page's links (<a href>), as it wrote them: a folder listing's files
     bool failed() const { return !error.isEmpty(); }
     QString text() const { return QString::fromUtf8(text_utf8); }
 };

@@ -1,5 +1,7 @@
 #include "bridge/page_text.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -44,6 +46,25 @@ QByteArray iconv_name(const QByteArray& label)
     };
     const auto it = names.find(label.toStdString());
     return it != names.end() ? QByteArray(it->second) : label.toUpper();
+}
+
+// windows-1252 as browsers read it (and so every Latin-1 label): the five bytes
+// it leaves undefined are the C1 controls of the same number, never an error.
+// Apache labels its folder listings so, whatever the file names' bytes are.
+QByteArray windows_1252_to_utf8(const QByteArray& bytes)
+{
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    QString text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        text += QChar(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b));
+    }
+    return text.toUtf8();
 }
 
 QByteArray without_bom(const QByteArray& bytes)
@@ -95,6 +116,7 @@ bool is_space(char c)
 class TextCollector {
 public:
     std::string out;
+    QList<QByteArray> links;  // every <a href>, as the page wrote it
 
     void require_breaks(int count)
     {
@@ -228,6 +250,9 @@ void collect(const GumboNode* root, TextCollector& text)
             return;  // comments
         }
         const GumboElement& e = node->v.element;
+        if (e.tag == GUMBO_TAG_A)
+            if (const GumboAttribute* href = gumbo_get_attribute(&e.attributes, "href"))
+                text.links << QByteArray(href->value);
         const TagKind kind = kind_of(e.tag);
         if (kind == TagKind::Skip || gumbo_get_attribute(&e.attributes, "hidden"))
             return;
@@ -329,6 +354,8 @@ std::optional<QByteArray> ToUtf8(const QByteArray& bytes, const QByteArray& char
         return text;
     }
     const QByteArray name = iconv_name(label);
+    if (name == "CP1252")
+        return windows_1252_to_utf8(bytes);
     iconv_t cd = iconv_open("UTF-8", name.constData());
     if (cd == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;  // a charset nobody here knows
@@ -348,7 +375,40 @@ std::optional<QByteArray> ToUtf8(const QByteArray& bytes, const QByteArray& char
 
 namespace {
 
-QByteArray rendered_utf8(const QByteArray& html_utf8)
+// The other of the two Greek code pages, for a label of one of them; else empty.
+QByteArray other_greek_code_page(const QByteArray& label)
+{
+    const QByteArray name = iconv_name(label.trimmed().toLower());
+    if (name == "CP1253")
+        return "iso-8859-7";
+    if (name == "ISO-8859-7")
+        return "windows-1253";
+    return QByteArray();
+}
+
+// How many characters of a Greek text read in the wrong Greek code page: C1
+// controls (windows-1253's punctuation in ISO-8859-7), "¶", "µ" and "΅" beside a
+// Greek letter (ISO-8859-7's "Ά" and "΅" in windows-1253), a quotation mark
+// before a small Greek letter (windows-1253's "Ά" in ISO-8859-7: "’ρτα").
+int misread_signs(const QString& text)
+{
+    auto greek_letter = [&](qsizetype at) {
+        return at >= 0 && at < text.size() && text.at(at).isLetter() && text.at(at).script() == QChar::Script_Greek;
+    };
+    int signs = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x80 && c <= 0x9F)
+            ++signs;
+        else if ((c == u'¶' || c == u'µ' || c == u'΅') && (greek_letter(i - 1) || greek_letter(i + 1)))
+            ++signs;
+        else if ((c == u'‘' || c == u'’') && greek_letter(i + 1) && text.at(i + 1).isLower())
+            ++signs;
+    }
+    return signs;
+}
+
+QByteArray rendered_utf8(const QByteArray& html_utf8, QList<QByteArray>* links = nullptr)
 {
     GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html_utf8.constData(),
                                                    static_cast<std::size_t>(html_utf8.size()));
@@ -358,6 +418,8 @@ QByteArray rendered_utf8(const QByteArray& html_utf8)
     text.out.reserve(static_cast<std::size_t>(html_utf8.size()));
     collect(output->document, text);
     gumbo_destroy_output(&kGumboDefaultOptions, output);
+    if (links)
+        *links = std::move(text.links);
     return QByteArray(text.out.data(), static_cast<qsizetype>(text.out.size()));
 }
 
@@ -379,13 +441,16 @@ DecodedPage DecodePage(const QByteArray& body, const QByteArray& content_type, c
         html = start.startsWith("<!doctype html") || start.startsWith("<html") || start.startsWith("<head")
                || start.startsWith("<body");
     }
-    // Declared by the header, else a byte-order mark, else the page's <meta>.
-    QByteArray declared = CharsetOfContentType(content_type);
-    QString where = QStringLiteral("the Content-Type header");
-    if (declared.isEmpty() && body.startsWith("\xEF\xBB\xBF")) {
+    // A byte-order mark first, as browsers read it (a site-wide header does not
+    // know the page), else the header, else the page's <meta>.
+    QByteArray declared;
+    QString where;
+    if (body.startsWith("\xEF\xBB\xBF")) {
         declared = "utf-8";
         where = QStringLiteral("a byte-order mark");
-    } else if (declared.isEmpty() && html) {
+    } else if (declared = CharsetOfContentType(content_type); !declared.isEmpty()) {
+        where = QStringLiteral("the Content-Type header");
+    } else if (html) {
         declared = CharsetOfHtmlMeta(body);
         where = QStringLiteral("the page's <meta>");
     }
@@ -399,23 +464,48 @@ DecodedPage DecodePage(const QByteArray& body, const QByteArray& content_type, c
     }
     DecodedPage page;
     std::optional<QByteArray> utf8;
-    if (!declared.isEmpty())
-        utf8 = ToUtf8(body, declared);
-    else
-        utf8 = ToUtf8(body, "utf-8");  // none declared: UTF-8 when the bytes are UTF-8
+    QByteArray read_as = declared.isEmpty() ? QByteArray("utf-8") : declared;  // none declared: UTF-8 when it is
+    // A Latin-1 label is a server's default (Apache labels its folder listings
+    // so), never a Greek shop's choice: UTF-8 bytes under it are UTF-8.
+    if (iconv_name(read_as.trimmed().toLower()) == "CP1252"
+        && std::any_of(body.cbegin(), body.cend(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })
+        && ToUtf8(body, "utf-8")) {
+        page.note = QStringLiteral("%1 declares %2, but the bytes are UTF-8; read as utf-8")
+                        .arg(where, QString::fromLatin1(declared));
+        read_as = "utf-8";
+    }
+    utf8 = ToUtf8(body, read_as);
     if (!utf8) {
         utf8 = ToUtf8(body, fallback);
-        if (!declared.isEmpty() && utf8)
-            page.note = QStringLiteral("%1 declares %2, but the bytes are not %2; read as %3")
-                            .arg(where, QString::fromLatin1(declared), QString::fromLatin1(fallback));
+        if (utf8) {
+            if (!declared.isEmpty())
+                page.note = QStringLiteral("%1 declares %2, but the bytes are not %2; read as %3")
+                                .arg(where, QString::fromLatin1(declared), QString::fromLatin1(fallback));
+            read_as = fallback;
+        }
     }
     if (!utf8) {
-        page.error = QStringLiteral("the page cannot be read as %1 or as %2")
-                         .arg(QString::fromLatin1(declared.isEmpty() ? QByteArray("utf-8") : declared),
-                              QString::fromLatin1(fallback));
+        const QByteArray tried = read_as.toLower() == fallback.toLower() ? QByteArray() : read_as;
+        page.error = tried.isEmpty() ? QStringLiteral("the page cannot be read as %1").arg(QString::fromLatin1(fallback))
+                                     : QStringLiteral("the page cannot be read as %1 or as %2")
+                                           .arg(QString::fromLatin1(tried), QString::fromLatin1(fallback));
         return page;
     }
-    page.text_utf8 = html ? rendered_utf8(*utf8) : *utf8;
+    // The two Greek code pages differ in a few bytes only; read in the wrong one,
+    // a Greek text shows signs beside its letters there ("¶ρτα" for "Άρτα").
+    if (const QByteArray other = other_greek_code_page(read_as); !other.isEmpty()) {
+        if (const std::optional<QByteArray> alternative = ToUtf8(body, other);
+            alternative
+            && misread_signs(QString::fromUtf8(*alternative)) < misread_signs(QString::fromUtf8(*utf8))) {
+            const QString why = QStringLiteral("its Greek letters read as signs in %1; read as %2")
+                                    .arg(QString::fromLatin1(read_as.toLower()), QString::fromLatin1(other));
+            page.note = declared.isEmpty() || read_as != declared
+                            ? QStringLiteral("the page declares no charset, and %1").arg(why)
+                            : QStringLiteral("%1 declares %2, but %3").arg(where, QString::fromLatin1(declared), why);
+            utf8 = alternative;
+        }
+    }
+    page.text_utf8 = html ? rendered_utf8(*utf8, &page.links) : *utf8;
     // A replacement character stands where a letter was lost, in the page as
     // it came or where the renderer could not read a reference ("&#0;"): the
     // page cannot be used.

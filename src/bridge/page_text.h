@@ -3,13 +3,16 @@
 // ordinary pages: some as plain text, some inside HTML with "<br>" between the
 // records; what counts is the text a reader sees, so an HTML response is rendered
 // to text (BrowserPageText) and any other response is taken as it came. Bytes are
-// decoded as a Greek browser decodes them: by the charset the response declares
-// (the Content-Type header, else a byte-order mark, else a <meta> of an HTML
-// page); when it declares none, UTF-8 if the bytes are UTF-8, else the
+// decoded as a Greek browser decodes them: a byte-order mark first, else by the
+// charset the response declares (the Content-Type header, else a <meta> of an
+// HTML page); when it declares none, UTF-8 if the bytes are UTF-8, else the
 // fallback code page (windows-1253 unless configured otherwise). Greek shops
-// still send windows-1253 or ISO-8859-7, which go through iconv.
+// still send windows-1253 or ISO-8859-7, which go through iconv; the two differ
+// in a few bytes, and a page whose Greek reads as signs in the one it would be
+// read in ("¶ρτα") is read in the other, with a note saying so.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -40,6 +43,7 @@ struct DecodedPage {
     QByteArray text_utf8;
     QString note;   // the declared charset did not fit the bytes and the fallback was used: why
     QString error;  // the bytes could not be read at all (nothing of the page may be used): why
+    QList<QByteArray> links;  // an HTML page's links (<a href>), as it wrote them
 };
 DecodedPage DecodePage(const QByteArray& body, const QByteArray& content_type, const QByteArray& fallback);
 // The text alone, windows-1253 the fallback; empty when the page cannot be read.

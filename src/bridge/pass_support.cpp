@@ -46,7 +46,9 @@ QVariant find_or_add(NameMap<QString>& names, Dataset& table, const QString& nam
     if (const std::optional<QVariant> aa = names.find(name))
         return *aa;
     table.append();
-    table.set_value(name_field, name);
+    // As the shop wrote it: the row is stored as the column can hold it, and
+    // the log says what was replaced, as for any other row.
+    table.set_value(name_field, shop_name);
     if (fill)
         fill(table);
     table.set_value(QStringLiteral("modified"), QDateTime::currentDateTime());

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bridge/page_text.h"
 #include "common/text_tools.h"
+
+#include <QSet>
+#include <optional>
 
 namespace qb {
 
@@ -164,6 +168,30 @@ QStringList OrderFileNames(const QString& listing_text)
         names << listing_text.mid(b + 1, at + ext.size() - b - 1);
     }
     return names;
+}
+
+QList<OrderFileLink> OrderFileLinks(const QList<QByteArray>& links, const QByteArray& fallback)
+{
+    QList<OrderFileLink> files;
+    QSet<QString> seen;
+    for (const QByteArray& link : links) {
+        QByteArray path = link;
+        for (const char end : {'#', '?'})
+            if (const qsizetype at = path.indexOf(end); at >= 0)
+                path.truncate(at);
+        const QByteArray part = QByteArray::fromPercentEncoding(path.mid(path.lastIndexOf('/') + 1));
+        std::optional<QByteArray> utf8 = ToUtf8(part, "utf-8");
+        if (!utf8)
+            utf8 = ToUtf8(part, fallback);
+        if (!utf8)
+            continue;
+        const QString name = QString::fromUtf8(*utf8);
+        if (!name.endsWith(QLatin1String(".txt")) || seen.contains(name))
+            continue;
+        seen.insert(name);
+        files.push_back({name, link});
+    }
+    return files;
 }
 
 QString NormaliseShopText(const QString& text, bool uppercase)

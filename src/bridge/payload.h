@@ -39,6 +39,16 @@ bool IsRepeatedHeader(const QString& line);
 // that starts after the nearest blank or line break before it; an occurrence
 // with nothing of that kind before it is ignored.
 QStringList OrderFileNames(const QString& listing_text);
+// The order files a folder listing links to: every link whose last path part
+// ends in ".txt" (exact case), named by that part percent-decoded (UTF-8 when it
+// is, else the Greek code page fallback), with the link as the listing wrote
+// it. A server labels its listing as it likes (Apache: ISO-8859-1); its links
+// name the files exactly.
+struct OrderFileLink {
+    QString name;
+    QByteArray link;
+};
+QList<OrderFileLink> OrderFileLinks(const QList<QByteArray>& links, const QByteArray& fallback);
 
 // Text fields from the shop: blanks and control characters trimmed at both ends,
 // folded to accent-free Greek capitals when uppercase is set, control characters

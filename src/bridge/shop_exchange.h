@@ -331,6 +331,7 @@ private:
     bool load_reported_ = true;
     // From the last order list of list mode: whether its lines page failed, and
     // the lines of each order that failed or were rejected.
+    QHash<QString, QByteArray> folder_links_;  // folder mode: each order file's link, as the listing wrote it
     bool all_lines_failed_ = false;
     QString all_lines_error_;
     QString all_lines_page_;

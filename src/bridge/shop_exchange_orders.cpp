@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <QDir>
+#include <QUrl>
 
 #include "bridge/payload.h"
 #include "bridge/url_encode.h"
@@ -140,7 +141,17 @@ OrderList ShopExchange::load_folder_orders()
         list.failed = true;
         list.error = page_error();
     } else {
-        list = read_order_files(listing, page, order_list_context());
+        // The files by the listing's links where it has them (a web server's
+        // listing), else by the names in its text.
+        folder_links_.clear();
+        QStringList names;
+        for (const OrderFileLink& file : OrderFileLinks(fetcher_->page().links, config_.pagecharset.toLatin1())) {
+            names << file.name;
+            folder_links_.insert(file.name, file.link);
+        }
+        if (names.isEmpty())
+            names = OrderFileNames(listing);
+        list = read_order_files(names, page, order_list_context());
     }
     netgrammes.empty_table();
     netdb.empty_table();
@@ -434,8 +445,16 @@ OrderLines ShopExchange::open_order_at(int row)
         result.product_lines = count_product_lines();
         add_charge_lines();
     } else if (config_.dirtype == 0 && !config_.orderlist.isEmpty()) {
-        // The file name is a value: an "&" or "=" in it is part of the name.
-        const QString url = shop_url().text(config_.orderlist).value(orderid).encoded();
+        // A file the listing linked to is asked for by its link, as written: the
+        // server named it so. A name from the listing's text is a value: an "&"
+        // or "=" in it is part of the name.
+        const auto link = folder_links_.constFind(orderid);
+        const QString url =
+            link != folder_links_.constEnd()
+                ? QUrl(config_.orderlist, QUrl::TolerantMode)
+                      .resolved(QUrl::fromEncoded(*link, QUrl::TolerantMode))
+                      .toString(QUrl::FullyEncoded)
+                : shop_url().text(config_.orderlist).value(orderid).encoded();
         const QStringList lines = fetch_lines(order_caption, url, false);
         result.failed = page_failed();
         result.error = page_error();

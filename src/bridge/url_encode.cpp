@@ -1,5 +1,7 @@
 #include "bridge/url_encode.h"
 
+#include <algorithm>
+
 #include <QRegularExpression>
 
 #include <QByteArray>
@@ -98,11 +100,17 @@ QString URLEncode(const QString& url)
     return out;
 }
 
-QString EncodeUrlValue(const QString& value, const QByteArray& charset)
+QString EncodeUrlValue(const QString& value, const QByteArray& charset, bool* unencodable)
 {
     const QByteArray label = charset.trimmed().toLower();
     const SingleByteCharset* set = nullptr;
-    const bool utf8 = label.isEmpty() || label == "utf-8" || label == "utf8" || !(set = SingleByteCharset::named(label));
+    bool utf8 = label.isEmpty() || label == "utf-8" || label == "utf8" || !(set = SingleByteCharset::named(label));
+    if (!utf8) {
+        const QList<uint> points = value.toUcs4();
+        utf8 = !std::all_of(points.cbegin(), points.cend(), [set](uint c) { return set->holds(c); });
+        if (unencodable)
+            *unencodable = utf8;
+    }
     // RFC 3986's unreserved characters stay; everything else is a byte of the value.
     return percent_bytes(utf8 ? value.toUtf8() : set->encode(value), [](unsigned char b) {
         return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.'
@@ -140,6 +148,18 @@ QString ShopUrl::encoded() const
     for (qsizetype n = 0; n < values_.size(); ++n)
         url.replace(value_marker(n), EncodeUrlValue(values_[n], charset_));
     return url;
+}
+
+QStringList ShopUrl::in_utf8() const
+{
+    QStringList out;
+    for (const QString& v : values_) {
+        bool unencodable = false;
+        EncodeUrlValue(v, charset_, &unencodable);
+        if (unencodable)
+            out << v;
+    }
+    return out;
 }
 
 QString ConfirmationUrl(const QString& confirmorder, const QString& shipping, const QString& doc_type,

@@ -20,8 +20,10 @@ QString URLEncode(const QString& url);
 
 // A value as a query value: every character but the RFC 3986 unreserved ones
 // (A-Z a-z 0-9 - . _ ~) becomes %XX of its bytes in charset ("utf-8", or a
-// single-byte set such as "windows-1253", where a character it lacks is "?").
-QString EncodeUrlValue(const QString& value, const QByteArray& charset);
+// single-byte set such as "windows-1253"). A value the set cannot hold whole
+// ("MÜLLER-1" in windows-1253) goes in UTF-8, never with a "?" in place of a
+// letter; unencodable then says so.
+QString EncodeUrlValue(const QString& value, const QByteArray& charset, bool* unencodable = nullptr);
 
 // A URL made of configured text and values from the shop or the ERP: the
 // configured text encoded as URLEncode encodes a URL (settings hold the plain
@@ -34,6 +36,8 @@ public:
     ShopUrl& value(const QString& value);
     // The URL as it is loaded.
     QString encoded() const;
+    // The values the charset could not hold, which went in UTF-8.
+    QStringList in_utf8() const;
 
 private:
     QByteArray charset_;

@@ -244,6 +244,10 @@ void DataModule::save_change_history(Dataset& proxquery)
         if (!f.visible || excluded.contains(f.name.toLower()))
             continue;
         QString v = proxquery.display_text(p);
+        // Compared as the column will hold it: a text its character set cannot
+        // hold whole ("MÜLLER" in WIN1253) has not changed from its stored form.
+        if (f.kind == FieldKind::Data && proxquery.value(p).typeId() == QMetaType::QString)
+            v = database_.storable_text(proxquery.declaration().table, f.name, v);
         if (!IsBlank(v)) {
             if (f.type == FieldType::Float)
                 v = FormatPadded(1, 2, false, proxquery.value(p).toDouble());

@@ -1239,6 +1239,39 @@ TEST_F(Cycle, FolderModeOrdersTakeTheCustomerOfTheirFileName)
     }
 }
 
+// A web server's listing labelled ISO-8859-1, as Apache labels it, with Greek
+// file names and a blank in one: the files are named by the listing's links and
+// asked for by them as written, whatever urlcharset says of the values the
+// connector puts into URLs.
+TEST_F(Cycle, FolderListingsAreReadByTheirLinks)
+{
+    const QStringList names{"Αθηνα_1.txt", "Πειραιας 2.txt", "C0001.txt"};
+    QString html = "<html><head><title>Index of /orders</title></head><body><h1>Index of /orders</h1><pre>"
+                   "<a href=\"?C=N;O=D\">Name</a> <a href=\"/\">Parent Directory</a>\n";
+    for (const QString& name : names) {
+        const QString link = QString::fromLatin1(QUrl::toPercentEncoding(name));
+        html += "<a href=\"" + link + "\">" + name + "</a>  2026-12-01 10:00  1.2K\n";
+        shop.put("orders/" + name, lines_page({"ME-045;Μέλι;;;1;;9,80;13;0;;;;", "ΣΥΝΟΛΟ;9,80;;;;;;;;;;;"}));
+    }
+    shop.put("listing.html", html + "</pre></body></html>\n");
+    shop.rules({"/confirm.php* confirm=order", "/orders/ file=listing.html type=text/html;charset=ISO-8859-1"});
+    start();
+    bridge->edit_config().dirtype = 0;
+    bridge->edit_config().grabtype = 0;
+    bridge->edit_config().urlcharset = "windows-1253";
+    bridge->edit_config().orderlist = shop.url("/orders/");
+    const qsizetype asked = shop.requests().size();
+    const qsizetype mark = dbs->disk_log.lines().size();
+    const CycleReport report = run();
+    EXPECT_EQ(report.listed, 3) << log_since(mark).join('\n').toStdString() << shop.requests().join('\n').toStdString();
+    EXPECT_EQ(report.imported, 3);
+    EXPECT_TRUE(report.failed.isEmpty()) << report.failed.value(0).error.toStdString();
+    for (const QString& name : names) {
+        EXPECT_EQ(documents_of(name), 1) << name.toStdString();
+        EXPECT_TRUE(requests_since(asked, "/orders/").contains("/orders/" + name)) << name.toStdString();
+    }
+}
+
 // An order's own page (one order at a time) or its order file (folder mode)
 // that fails: that order waits, the others are imported; next time it is too.
 TEST_F(Cycle, AnOrderWhoseOwnPageFailsWaitsAndTheOthersGoOn)
@@ -1481,7 +1514,8 @@ TEST_P(GreekDatabase, NoCharacterBlocksAnOrderACustomerOrAProduct)
     };
     shop.put("customers.txt", QStringList{fields(17, {{1, "CODE"}}),
                                           fields(17, {{1, "WEB-Ü81"}, {2, "ΐριδα"}, {3, "Müller-Παπαδάκη"},
-                                                      {4, "Οδός Καΰμένου – 5"}, {13, "Δ' ΑΘΗΝΩΝ"}, {14, foreign}})}
+                                                      {4, "Οδός Καΰμένου – 5"}, {7, "Köln"}, {13, "Δ' ΑΘΗΝΩΝ"},
+                                                      {14, foreign}})}
                                   .join("\r\n"));
     shop.put("products.txt", QStringList{fields(14, {{1, "CODE"}}),
                                          fields(14, {{1, "MÜ-1"}, {2, foreign}, {4, "13"}, {5, "12,40"}})}
@@ -1521,8 +1555,21 @@ TEST_P(GreekDatabase, NoCharacterBlocksAnOrderACustomerOrAProduct)
     const QStringList said = log_since(mark).filter("|4419");
     EXPECT_FALSE(said.filter("field Epiueto 'MÜLLER-ΠΑΠΑΔΑΚΗ' stored as 'MULLER-ΠΑΠΑΔΑΚΗ'").isEmpty()) << said.join('\n').toStdString();
     EXPECT_FALSE(said.filter("field PerigrafhEidoys").isEmpty()) << said.join('\n').toStdString();
+    EXPECT_FALSE(said.filter("field Onomasia 'KÖLN' stored as 'KOLN'").isEmpty()) << said.join('\n').toStdString();
+    // The shop hears the figure of the item under its own code, not the stored one.
+    EXPECT_FALSE(requests_since(0, "/stock.php").filter(QRegularExpression("^/stock.php\\?code=MÜ-1&qty=")).isEmpty())
+        << shop.requests().join('\n').toStdString();
     for (const QString& l : log_since(mark))
         EXPECT_FALSE(l.contains("transliterate")) << l.toStdString();
+
+    // The same texts again, pass after pass: nothing changed, no history row.
+    const int history = count("select count(*) from \"history\"");
+    for (int again = 0; again < 2; ++again) {
+        const DownloadResult more = bridge->download_pass();
+        EXPECT_EQ(more.customers.taken, 1);
+        EXPECT_EQ(more.products.taken, 1);
+    }
+    EXPECT_EQ(count("select count(*) from \"history\""), history);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycle, GreekDatabase, ::testing::Values("WIN1253", "ISO8859_7"));

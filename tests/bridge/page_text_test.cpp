@@ -96,6 +96,27 @@ TEST(PageTextOfResponse, UndeclaredAndMisdeclaredPagesFallBackToTheGreekCodePage
         {"not UTF-8 and UTF-8 the fallback", "text/plain", windows, "utf-8", ""},
         {"a replacement character in the page", "text/plain; charset=utf-8", "a\uFFFDb", "windows-1253", ""},
         {"a character reference to nothing", "text/html; charset=utf-8", "<p>a&#0;b</p>", "windows-1253", ""},
+        // The two Greek code pages told apart where they differ: the reading whose
+        // Greek letters are not signs wins, and the log is told.
+        {"ISO-8859-7 without a charset, windows-1253 the fallback", "text/plain", iso, "windows-1253", "ΓΕΩΡΓΙΟΣ Άρτα",
+         "the page declares no charset, and its Greek letters read as signs in windows-1253; read as iso-8859-7"},
+        {"ISO-8859-7 quotation marks without a charset", "text/plain", "\xA1\xCF \xCA\xDE\xF0\xEF\xF2\xA2", "windows-1253",
+         "‘Ο Κήπος’",
+         "the page declares no charset, and its Greek letters read as signs in windows-1253; read as iso-8859-7"},
+        {"windows-1253 quotation marks and euro without a charset", "text/plain", "\x93\xC1\xF1\xF4\xE1\x94 5 \x80",
+         "windows-1253", "“Αρτα” 5 €"},
+        {"windows-1253 without a charset, ISO-8859-7 the fallback", "text/plain", windows, "iso-8859-7", "ΓΕΩΡΓΙΟΣ Άρτα",
+         "the page declares no charset, and its Greek letters read as signs in iso-8859-7; read as windows-1253"},
+        {"ISO-8859-7 labelled windows-1253", "text/plain; charset=windows-1253", iso, "windows-1253", "ΓΕΩΡΓΙΟΣ Άρτα",
+         "the Content-Type header declares windows-1253, but its Greek letters read as signs in windows-1253; read as "
+         "iso-8859-7"},
+        {"a byte-order mark wins over the header", "text/plain; charset=windows-1253", "\xEF\xBB\xBFΆρτα", "windows-1253",
+         "Άρτα"},
+        // A server's Latin-1 default over UTF-8 bytes (Apache's folder listings).
+        {"UTF-8 labelled ISO-8859-1", "text/html; charset=ISO-8859-1", "<p>Πειραιάς.txt</p>", "windows-1253",
+         "Πειραιάς.txt", "the Content-Type header declares ISO-8859-1, but the bytes are UTF-8; read as utf-8"},
+        {"Latin-1 as browsers read it, bytes it leaves undefined too", "text/plain; charset=iso-8859-1",
+         "caf\xE9 \x80 \x81", "windows-1253", "café € \u0081"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +125,9 @@ TEST(PageTextOfResponse, UndeclaredAndMisdeclaredPagesFallBackToTheGreekCodePage
         EXPECT_EQ(page.error.isEmpty(), *c.text != 0) << page.error.toStdString();
         EXPECT_EQ(page.note, QString::fromUtf8(c.note));
     }
+    // One code page is named once.
+    EXPECT_EQ(DecodePage("a\xAA" "b", "text/plain; charset=windows-1253", "windows-1253").error,
+              "the page cannot be read as windows-1253");
 }
 
 }  // namespace

@@ -739,6 +739,25 @@ TEST_F(ShopPasses, ProductNumbersAreReadAsShopsWriteThemAndABadOneCostsItsStep)
     EXPECT_TRUE(log_since(mark).isEmpty()) << log_since(mark).join('\n').toStdString();
 }
 
+// A record that changes nothing writes no history row, also when its unit and
+// item group were made by the pass the first time it came.
+TEST_F(ShopPasses, AnUnchangedRecordWritesNoHistoryRow)
+{
+    ASSERT_TRUE(dbs->record_history);
+    bridge->edit_config().force_replace_categories = true;
+    const QStringList page{product({{1, "HIST-1"}, {2, "Μέλι"}, {4, "13"}, {8, "Βάζο ιστορικού"}, {9, "Ομάδα ιστορικού"}}),
+                           customer({{1, "WEB-HIST"}})};
+    take_products({page[0]});
+    take_customers({page[1]});
+    const int history = count("history");
+    ASSERT_GT(history, 0);
+    for (int again = 0; again < 2; ++again) {
+        take_products({page[0]});
+        take_customers({page[1]});
+    }
+    EXPECT_EQ(count("history"), history) << one("select first 1 \"text\" from \"history\" order by \"Aa\" desc").toString().toStdString();
+}
+
 // A page whose last line is ";;;" (empty records) is read whole and confirmed.
 TEST_F(ShopPasses, EmptyRecordsAreNoRecords)
 {

@@ -89,6 +89,12 @@ TEST(ShopUrl, ValuesReachTheShopAsTheValuesTheyAre)
     const QString greek = ShopUrl("windows-1253").text("http://shop.gr/s.php?code=").value("ΑΒΓ-1").encoded();
     EXPECT_EQ(greek, "http://shop.gr/s.php?code=%C1%C2%C3-1");
     EXPECT_EQ(server_reads(greek, true).at("code"), "ΑΒΓ-1");
+    // A value the code page cannot hold goes whole in UTF-8, and says so; never a "?" for a letter.
+    ShopUrl foreign("windows-1253");
+    foreign.text("http://shop.gr/s.php?code=").value("MÜLLER-1").text("&qty=").value("3");
+    EXPECT_EQ(foreign.encoded(), "http://shop.gr/s.php?code=M%C3%9CLLER-1&qty=3");
+    EXPECT_EQ(foreign.in_utf8(), QStringList{"MÜLLER-1"});
+    EXPECT_TRUE(ShopUrl("windows-1253").value("ΑΒΓ-1").in_utf8().isEmpty());
     // The confirmation's markers are values too.
     EXPECT_EQ(ConfirmationUrl("http://s/c.php?doc=#DocId&s=#SHIPCOMP&v=#voucherno&id=", "ΑΧ & ΣΙΑ", "7", "5001", "utf-8"),
               "http://s/c.php?doc=7&s=%CE%91%CE%A7%20%26%20%CE%A3%CE%99%CE%91&v=&id=5001");

@@ -276,8 +276,11 @@ QString ConnectionDialog::test_shop()
         const QStringList lines = PayloadLinesOfUtf8(page.text_utf8);
         const bool listing = text(bridge_file(), "Bridge", "dirtype", QStringLiteral("1")).trimmed() == QLatin1String("0");
         qsizetype orders = 0;
-        if (listing)
-            orders = OrderFileNames(page.text()).size();
+        if (listing) {
+            orders = OrderFileLinks(page.links, "windows-1253").size();
+            if (orders == 0)
+                orders = OrderFileNames(page.text()).size();
+        }
         else if (PageQualifies(lines))
             orders = lines.size() - 1;
         sentence = tr("Η σύνδεση πέτυχε: %1 παραγγελίες στη λίστα.").arg(orders);
