@@ -5,6 +5,8 @@
 //   (a) small pages (a confirmation's answer, a few bytes), one after another;
 //   (b) lines pages of about 200 KB, one after another;
 //   (c) the small pages twelve at a time, as the confirmations travel.
+// The connector's loader also turns each page into text; that step is printed
+// apart, for the comparison.
 // Figures are the best of three runs.
 //   bench_fetch [pages]    default: 300
 
@@ -25,6 +27,7 @@
 #include <QDir>
 
 #include "bridge/net_page_fetcher.h"
+#include "bridge/page_text.h"
 
 using namespace qb;
 using Clock = std::chrono::steady_clock;
@@ -151,6 +154,14 @@ int main(int argc, char** argv)
         std::printf("    Qt:      %7.3f ms CPU  %7.3f ms wall   (CPU ratio libcurl/Qt %.2f)\n", qt.cpu_ms, qt.wall_ms,
                     curl.cpu_ms / qt.cpu_ms);
     }
+    // The libcurl figures include turning each page into text (charset, checks),
+    // which Qt's figures do not: that step alone, on the lines page.
+    const double cpu = cpu_seconds();
+    const int decodes = 50;
+    for (int i = 0; i < decodes; ++i)
+        DecodePage(lines, "text/plain", "windows-1253");
+    std::printf("    of the libcurl figure of (b), the page turned into text alone: %.3f ms CPU\n",
+                (cpu_seconds() - cpu) * 1000 / decodes);
     shop.terminate();
     shop.waitForFinished(5000);
     return 0;

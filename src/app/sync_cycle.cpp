@@ -292,7 +292,7 @@ bool SyncCycle::has_document(const QString& reference, const QVariant& type)
 {
     bool found = false;
     const QString sql = type.isValid()
-                            ? QStringLiteral("select first 1 1 from \"pvlhseis\" where \"Sxetika\"=? and \"Parastatiko\"=?")
+                            ? QStringLiteral("select first 1 1 from \"pvlhseis\" where \"Sxetika\"=? and \"Parastatiko\"+0=?")
                             : QStringLiteral("select first 1 1 from \"pvlhseis\" where \"Sxetika\"=?");
     std::vector<QVariant> params{reference};
     if (type.isValid())
@@ -563,7 +563,9 @@ bool SyncCycle::find_document(const QString& sxetika, const QVariant& type)
     pvlhseis.set_param(QStringLiteral("sxetika"), sxetika);
     if (type.isValid()) {
         pvlhseis.set_param(QStringLiteral("type"), type);
-        pvlhseis.execute({QStringLiteral("select * from \"pvlhseis\" where \"Parastatiko\"=:type and \"Sxetika\" =:sxetika "
+        // By the reference's index alone: a type has a great many documents, and
+        // its index would be read whole beside it ("+0" keeps it out of the plan).
+        pvlhseis.execute({QStringLiteral("select * from \"pvlhseis\" where \"Sxetika\" =:sxetika and \"Parastatiko\"+0=:type "
                                          "order by \"Aa\"")});
     } else {
         pvlhseis.execute({QStringLiteral("select * from \"pvlhseis\" where \"Sxetika\" =:sxetika order by \"Aa\"")});

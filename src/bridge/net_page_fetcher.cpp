@@ -294,6 +294,13 @@ size_t take_bytes(char* data, size_t size, size_t count, void* transfer)
         t.too_large = true;
         return 0;
     }
+    if (t.body.isEmpty()) {
+        // Room for the whole page at once when the server says how long it is.
+        curl_off_t length = -1;
+        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length > 0 && length <= t.bound)
+            t.body.reserve(static_cast<qsizetype>(length));
+    }
     t.body.append(data, static_cast<qsizetype>(bytes));
     return bytes;
 }
@@ -332,6 +339,7 @@ std::unique_ptr<NetPageFetcher::Transfer> NetPageFetcher::transfer(const QString
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);  // large pages in few pieces
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

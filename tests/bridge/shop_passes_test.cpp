@@ -12,6 +12,7 @@
 #include "bridge/payload.h"
 #include "bridge/shop_passes.h"
 #include "calc/data_module_fixture.h"
+#include "common/charsets.h"
 #include "support/shop_process.h"
 
 namespace qb::test {
@@ -756,6 +757,24 @@ TEST_F(ShopPasses, AnUnchangedRecordWritesNoHistoryRow)
         take_customers({page[1]});
     }
     EXPECT_EQ(count("history"), history) << one("select first 1 \"text\" from \"history\" order by \"Aa\" desc").toString().toStdString();
+}
+
+// A shop that writes ISO-8859-7 and says nothing of it: its Greek is read as
+// Greek, not as the signs windows-1253 has at those bytes ("¶ΡΤΑ").
+TEST_F(ShopPasses, AnIsoGreekPageWithoutACharsetIsReadAsGreek)
+{
+    const SingleByteCharset* iso = SingleByteCharset::named("iso-8859-7");
+    ASSERT_NE(iso, nullptr);
+    shop.put("customers.txt", iso->encode(customers_header + customer({{1, "WEB-ISO"}, {3, "‘Ο Κήπος’"}, {7, "Άρτα"}})));
+    shop.rules({"/customers.txt type=text/plain"});
+    const qsizetype mark = dbs->disk_log.lines().size();
+    last = bridge->download_pass();
+    EXPECT_EQ(last.customers.taken, 1);
+    EXPECT_EQ(customer_field("WEB-ISO", "Epiueto"), QVariant("‘Ο ΚΗΠΟΣ’"));
+    EXPECT_EQ(one("select c.\"Onomasia\" from \"poleis\" c join \"pelates\" p on p.\"Polh\"=c.\"Aa\" where p.\"Kvdikos\"=?",
+                  {"WEB-ISO"}),
+              QVariant("ΑΡΤΑ"));
+    EXPECT_FALSE(log_since(mark).filter("read as iso-8859-7").filter("|880").isEmpty()) << log_since(mark).join('\n').toStdString();
 }
 
 // A page whose last line is ";;;" (empty records) is read whole and confirmed.
