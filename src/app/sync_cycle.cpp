@@ -326,10 +326,24 @@ void SyncCycle::send_outbox(CycleReport& report)
                            .arg(line.reason),
                        LogCode::outbox_line_unreadable);
     // Items whose figures a run that ended after its order's commit left undone.
-    for (const Outbox::Entry& entry : outbox_->entries()) {
+    // Walked on a copy: each one worked out leaves the outbox's list.
+    const QList<Outbox::Entry> undone = outbox_->entries();
+    for (const Outbox::Entry& entry : undone) {
         if (entry.kind != Outbox::Kind::ItemFigures)
             continue;
-        send_stock_figures(write_stock_figures(entry.items));
+        try {
+            send_stock_figures(write_stock_figures(entry.items));
+        } catch (const fb::Error& e) {
+            if (!e.lock_timeout() && !e.conflict())
+                throw;
+            // Still held: they stay for the next cycle, and the orders go on.
+            ++report.held;
+            dbs_.log_event(QStringLiteral("get_documents"),
+                           QStringLiteral("the stock figures of %1 wait: %2; they are worked out in a later cycle")
+                               .arg(entry.key, dbs_.database().held_row_reason(e)),
+                           LogCode::order_waiting);
+            continue;
+        }
         outbox_->remove(entry.kind, entry.key);
     }
     const QList<Outbox::Entry> waiting = outbox_->entries();
@@ -500,9 +514,21 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
                 fail(RecordProblem{e.page, e.line, QString(), QString(), e.field, e.value, QString::fromUtf8(e.what())}
                          .text());
             } catch (const fb::Error& e) {
-                fail(e.message());
-                lost = e.unreachable();
-                report.connection_lost = report.connection_lost || lost;
+                if (e.lock_timeout() || e.conflict()) {
+                    // Nothing of the order was kept: it waits for the user of the
+                    // ERP who holds the row, and the next orders go on.
+                    ++report.waiting;
+                    ++report.held;
+                    outcome.result = CycleReport::waiting_result;
+                    outcome.reason = QStringLiteral("waits: ") + dbs_.database().held_row_reason(e);
+                    dbs_.log_event(QStringLiteral("get_documents"),
+                                   QStringLiteral("order %1 %2; it is imported in a later cycle").arg(orderid, outcome.reason),
+                                   LogCode::order_waiting);
+                } else {
+                    fail(e.message());
+                    lost = e.unreachable();
+                    report.connection_lost = report.connection_lost || lost;
+                }
             } catch (const std::exception& e) {
                 fail(QString::fromUtf8(e.what()));
             }
@@ -694,7 +720,7 @@ SyncCycle::Outcome SyncCycle::start_document(const QVariant& chosen, const QVari
     // The chosen type's row stays locked until the order is committed: another
     // workstation importing the same type waits here, then finds the document.
     dbs_.database().exec(QStringLiteral("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\" where \"Aa\"=?"), {chosen},
-                          datasets::genquery);
+                          datasets::eidhpar);
     Dataset& pvlhseis = dbs_[datasets::pvlhseis];
     type = chosen;
     if (!find_document(sxetika, looked_up)) {
@@ -909,8 +935,22 @@ void SyncCycle::complete_order(const OnlineOrder& order, const QString& referenc
     QList<Outbox::Entry> figures;
     QString items_key;
     if (!items.isEmpty()) {
-        figures = write_stock_figures(items);
-        items_key = pvlhseis.as_string(QStringLiteral("Sxetika"));
+        try {
+            figures = write_stock_figures(items);
+            items_key = pvlhseis.as_string(QStringLiteral("Sxetika"));
+        } catch (const fb::Error& e) {
+            if (!e.lock_timeout() && !e.conflict())
+                throw;
+            // The document is in and its confirmation goes; the record of its
+            // items stays in the outbox, and the next cycle works them out.
+            ++report.held;
+            const QString why = QStringLiteral("its stock figures wait: ") + dbs_.database().held_row_reason(e);
+            if (order_outcome_)
+                order_outcome_->reason = why;
+            dbs_.log_event(QStringLiteral("get_documents"),
+                           QStringLiteral("order %1: %2; they are worked out in a later cycle").arg(order.orderid, why),
+                           LogCode::order_waiting);
+        }
     }
     ShopDeliveries::Told told;
     if (order_outcome_) {
@@ -945,7 +985,7 @@ QList<Outbox::Entry> SyncCycle::write_stock_figures(const QList<Outbox::Item>& i
                                                  "\"apouhkh\".\"Pvlhseis\"=?, \"apouhkh\".\"Esoda\"=?, "
                                                  "\"apouhkh\".\"Ejoda\"=? where \"Aa\" =?"),
                                   {item.summ_synolo_poso, item.pvlhseis_pos, item.c_pvlhseis, item.c_agores, entry.serial},
-                                  datasets::genquery);
+                                  datasets::apouhkh);
             if (!IsBlank(bridge_.config().productavailability)) {
                 ShopUrl url = bridge_.shop_url();
                 url.text(bridge_.config().productavailability)

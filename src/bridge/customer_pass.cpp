@@ -74,10 +74,10 @@ bool CustomerPass::record(const QString& line)
         dbs_.database().unit_of_work([&] {
             forget_record();
             store(r, code);
-        });
+        }, record_conflict_retries);
     } catch (...) {
         forget_record();
-        rethrow_as_record_error(code);
+        rethrow_as_record_error(code, dbs_.database());
     }
     for (NameMap<QString>* m : maps)
         m->unit_committed();

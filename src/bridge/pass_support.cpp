@@ -97,7 +97,7 @@ void ColumnWidths::check(Database& db, const Dataset& row)
     }
 }
 
-void rethrow_as_record_error(const QString& key)
+void rethrow_as_record_error(const QString& key, const Database& db)
 {
     try {
         throw;
@@ -107,7 +107,10 @@ void rethrow_as_record_error(const QString& key)
     } catch (const fb::Error& e) {
         if (e.connection_lost())
             throw;
-        RecordError error({}, {}, e.message());
+        RecordError error({}, {},
+                          e.lock_timeout() || e.conflict()
+                              ? db.held_row_reason(e) + QStringLiteral("; taken at the next pass")
+                              : e.message());
         error.key = key;
         throw error;
     } catch (const std::exception& e) {

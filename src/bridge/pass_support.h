@@ -107,9 +107,15 @@ private:
     QHash<QString, QHash<QString, int>> widths_;  // table -> column in small letters -> characters
 };
 
+// How often a record's unit of work starts over when another user of the ERP
+// changed a row it writes at the same time. A wait that ran out of time is not
+// tried again: the record waits for the next pass.
+constexpr int record_conflict_retries = 3;
+
 // A failure of one record's unit of work as a RecordError carrying the
-// record's code; a lost connection is not the record's failure and goes on as it is.
-[[noreturn]] void rethrow_as_record_error(const QString& key);
+// record's code (a row another user holds said in plain words); a lost
+// connection is not the record's failure and goes on as it is.
+[[noreturn]] void rethrow_as_record_error(const QString& key, const Database& db);
 
 // Runs one step that traps its own errors: a failure is written to the disk log
 // with the step's location code and the record goes on. A lost connection is

@@ -102,10 +102,10 @@ bool ProductPass::record(const QString& line)
         dbs_.database().unit_of_work([&] {
             forget_record();
             store(r, code);
-        });
+        }, record_conflict_retries);
     } catch (...) {
         forget_record();
-        rethrow_as_record_error(code);
+        rethrow_as_record_error(code, dbs_.database());
     }
     monades_.unit_committed();
     omades_.unit_committed();

@@ -96,6 +96,7 @@ constexpr DataModuleKey db_force{{program, "DB", "force", "0"}, file};
 constexpr DataModuleKey db_host{{program, "DB", "host", ""}, file};
 constexpr DataModuleKey sqlmonitor{{program, "DB", "sqlmonitor", "0"}, file};
 constexpr DataModuleKey db_library{{program, "DB", "library", ""}, file};
+constexpr DataModuleKey db_locktimeout{{program, "DB", "locktimeout", "20"}, file};
 constexpr DataModuleKey currency_symbol{{program, "General", "currencysymbol", ""}, false, KeyDefault::system_currency};
 constexpr DataModuleKey currency_separator{{program, "General", "currencyseparator", ""}, false, KeyDefault::system_decimal_separator};
 constexpr DataModuleKey decimals_m{{program, "General", "Dekadika_m", "2"}};
@@ -133,6 +134,7 @@ struct ConnectionSettings {
     QString host;
     bool sqlmonitor;
     QString library;
+    QString locktimeout;  // seconds a write waits for a row another user holds; 0: no limit
 };
 
 // Money and quantities as the ERP shows them, and the change history switch.
@@ -524,7 +526,8 @@ void DataModule::read_connection_settings()
                                setting(key::db_force),
                                setting(key::db_host),
                                ini_true(setting(key::sqlmonitor)),
-                               setting(key::db_library)};
+                               setting(key::db_library),
+                               setting(key::db_locktimeout)};
     QString db_user = c.username;
     db_password_ = c.password;
     const int default_port = c.port;
@@ -625,6 +628,17 @@ void DataModule::read_connection_settings()
         return params;
     };
     database_.set_params(params_of(location, db_user, db_password_));
+    // The ERP's users hold rows while they edit: a write waits for one so long
+    // at most, then that record waits for the next cycle. A value that is no
+    // number keeps the default, and the log says so.
+    bool whole = false;
+    const int lock_seconds = c.locktimeout.trimmed().toInt(&whole);
+    database_.set_lock_timeout(whole && lock_seconds >= 0 ? lock_seconds : QByteArray(key::db_locktimeout.key.fallback).toInt());
+    if (!whole || lock_seconds < 0)
+        log_event(QStringLiteral("start-up"),
+                  QStringLiteral("settings.ini [DB] locktimeout '%1' is not a number of seconds; %2 is used")
+                      .arg(c.locktimeout, QLatin1String(key::db_locktimeout.key.fallback)),
+                  LogCode::start_up_failed);
     // A company database on a server or behind an alias is known to exist only
     // once it opens: when it does not, the central database opens instead.
     company_fallback_.reset();

@@ -1,5 +1,7 @@
 #include "data/database.h"
 
+#include <QHash>
+
 namespace qb {
 
 QString quote_identifier(const QString& name)
@@ -98,6 +100,24 @@ void Database::forget_failure()
     failed_sql_.clear();
 }
 
+QString Database::held_row_reason(const fb::Error& e) const
+{
+    static const QHash<QString, QString> rows{
+        {QStringLiteral("eidhpar"), QStringLiteral("the document type's numbering")},
+        {QStringLiteral("apouhkh"), QStringLiteral("an item of the order")},
+        {QStringLiteral("genquery"), QStringLiteral("a row the order writes")},
+        {QStringLiteral("pelates"), QStringLiteral("the customer")},
+        {QStringLiteral("pvlhseis"), QStringLiteral("the order's document")},
+        {QStringLiteral("grammes"), QStringLiteral("the document's lines")},
+        {QStringLiteral("kinhseis"), QStringLiteral("the stock movements")},
+    };
+    const QString what = rows.value(failed_component_.toLower(),
+                                    failed_component_.isEmpty() ? QStringLiteral("a row it needs")
+                                                                : QStringLiteral("a row of %1").arg(failed_component_));
+    return e.lock_timeout() ? QStringLiteral("another user of the ERP holds %1 (waited %2 s)").arg(what).arg(lock_timeout_)
+                            : QStringLiteral("another user of the ERP changed %1 at the same time").arg(what);
+}
+
 void Database::report(const fb::Error& error)
 {
     if (on_error)
@@ -114,7 +134,7 @@ void Database::with_transaction(const std::function<void(fb::Transaction&)>& wor
     for (int attempt = 0;; ++attempt) {
         forget_failure();
         try {
-            fb::Transaction tr(attachment(), mode);
+            fb::Transaction tr(attachment(), mode, lock_timeout_);
             work(tr);
             tr.commit();
             return;
@@ -139,7 +159,7 @@ void Database::unit_of_work(const std::function<void()>& work, int conflict_retr
     for (int attempt = 0;; ++attempt) {
         forget_failure();
         try {
-            fb::Transaction tr(attachment());
+            fb::Transaction tr(attachment(), fb::Transaction::Mode::ReadWrite, lock_timeout_);
             unit_ = &tr;
             try {
                 work();
@@ -230,8 +250,13 @@ void Database::run(fb::Transaction& tr, const QString& sql, const std::vector<QV
             statements_.erase(it);
         failed_component_ = component;
         failed_sql_ = sql;
+        const auto waited = std::chrono::steady_clock::now() - started;
         if (monitor)
-            monitor(sql, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started));
+            monitor(sql, std::chrono::duration_cast<std::chrono::microseconds>(waited));
+        // A conflict that came when the wait for a held row ran out: the other
+        // user is still there, and the work is not run again now.
+        if (e.conflict() && lock_timeout_ > 0 && waited >= std::chrono::milliseconds(lock_timeout_ * 900))
+            throw e.timed_out();
         throw;
     }
     if (monitor)

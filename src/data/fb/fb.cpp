@@ -107,7 +107,19 @@ bool Error::connection_lost() const
 
 bool Error::conflict() const
 {
-    return code_ == isc_deadlock || code_ == isc_update_conflict || code_ == isc_lock_conflict;
+    return !lock_timeout() && (code_ == isc_deadlock || code_ == isc_update_conflict || code_ == isc_lock_conflict);
+}
+
+bool Error::lock_timeout() const
+{
+    return has_code(isc_lock_timeout);
+}
+
+Error Error::timed_out() const
+{
+    std::vector<long> codes = codes_;
+    codes.push_back(isc_lock_timeout);
+    return Error(message(), code_, sqlstate_, std::move(codes), system_error_);
 }
 
 bool Error::unreachable() const
@@ -355,7 +367,7 @@ qint64 Attachment::next_sequence_value(const QString& sequence_name, int step)
 
 // ---- Transaction
 
-Transaction::Transaction(Attachment& attachment, Mode mode) : attachment_(&attachment)
+Transaction::Transaction(Attachment& attachment, Mode mode, int lock_timeout) : attachment_(&attachment)
 {
     if (!attachment.attached())
         throw Error(QStringLiteral("Cannot start a transaction: not attached"));
@@ -370,6 +382,8 @@ Transaction::Transaction(Attachment& attachment, Mode mode) : attachment_(&attac
         tpb->insertTag(st.get(), isc_tpb_read_committed);
         tpb->insertTag(st.get(), isc_tpb_rec_version);
         tpb->insertTag(st.get(), isc_tpb_wait);
+        if (lock_timeout > 0)
+            tpb->insertInt(st.get(), isc_tpb_lock_timeout, lock_timeout);
         handle_ = attachment.handle()->startTransaction(st.get(), tpb->getBufferLength(st.get()),
                                                         tpb->getBuffer(st.get()));
     } catch (const FbException& e) {

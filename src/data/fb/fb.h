@@ -53,6 +53,12 @@ public:
     // True when another transaction holds or changed the same row (deadlock,
     // update conflict, lock conflict): the work may be run again after it ends.
     bool conflict() const;
+    // True when a wait for a row another transaction holds ran out of time: the
+    // other transaction is still there, and running the work again waits again.
+    bool lock_timeout() const;
+    // This conflict, known to have come when the wait for the row ran out of
+    // time (Firebird reports a record wait that timed out as a conflict).
+    Error timed_out() const;
     // The database cannot be reached or opened at all: a lost connection, a file
     // that cannot be opened, a database that is shut down (SQLSTATE class 08).
     bool unreachable() const;
@@ -148,8 +154,10 @@ private:
 class Transaction {
 public:
     enum class Mode { ReadWrite, ReadOnly };
-    // Starts a read-committed, wait transaction.
-    explicit Transaction(Attachment& attachment, Mode mode = Mode::ReadWrite);
+    // Starts a read-committed, wait transaction; with lock_timeout (seconds) a
+    // statement waits that long at most for a row another transaction holds,
+    // then fails (lock_timeout() on its error). 0 waits without limit.
+    explicit Transaction(Attachment& attachment, Mode mode = Mode::ReadWrite, int lock_timeout = 0);
     Transaction(Transaction&&) noexcept;
     Transaction& operator=(Transaction&&) noexcept;
     ~Transaction();  // rolls back when still active
