@@ -107,6 +107,8 @@ int exit_status(const CycleReport& r)
 
 int run_once(StartOptions options)
 {
+    // As a service stops: a page in hand is given up, the order in hand is the last.
+    catch_stop_signals([] { stop_signal = true; });
     ConsoleNotifier notifier;
     options.notifier = &notifier;
     Connector connector(options);

@@ -808,14 +808,16 @@ TEST_F(Cycle, TheServiceSpeaksToItsServiceManager)
 
 // SIGTERM while a page hangs gives the load up: the process ends at once, the
 // order in hand is left as it was and the next run imports it.
-TEST_F(Cycle, SigtermGivesUpAPageThatHangs)
+class SigtermInEveryMode : public Cycle, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SigtermInEveryMode, SigtermGivesUpAPageThatHangs)
 {
     put_orders({4101});
     shop.rules({"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt",
                 "/lines.txt delay=60000 file=lines.txt"});
     IniValue(home.filePath("quillbay.ini"), "General", "docs_time", "30", IniMode::write);
     QProcess quillbay;
-    start_process(quillbay, "--headless");
+    start_process(quillbay, GetParam());
     for (int i = 0; i < 300 && requests_since(0, "/lines.txt").isEmpty(); ++i)
         quillbay.waitForFinished(100);
     ASSERT_FALSE(requests_since(0, "/lines.txt").isEmpty()) << quillbay.readAllStandardError().toStdString();
@@ -834,6 +836,8 @@ TEST_F(Cycle, SigtermGivesUpAPageThatHangs)
     start();
     EXPECT_EQ(documents_of("4101"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cycle, SigtermInEveryMode, ::testing::Values("--headless", "--once"));
 
 }  // namespace
 }  // namespace qb
