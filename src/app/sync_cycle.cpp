@@ -91,7 +91,6 @@ private:
     bool committed_ = false;
 };
 
-// The items of the lines held, one for each line, added to items.
 // The items of the document's lines, each under the code the shop knows it by
 // (shop_codes: the line's code as the order wrote it, which a Greek code page
 // database may hold otherwise), else as the line stores it.
@@ -334,7 +333,7 @@ void SyncCycle::send_outbox(CycleReport& report)
         try {
             send_stock_figures(write_stock_figures(entry.items));
         } catch (const fb::Error& e) {
-            if (!e.lock_timeout() && !e.conflict())
+            if (!e.row_held())
                 throw;
             // Still held: they stay for the next cycle, and the orders go on.
             ++report.held;
@@ -514,7 +513,7 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
                 fail(RecordProblem{e.page, e.line, QString(), QString(), e.field, e.value, QString::fromUtf8(e.what())}
                          .text());
             } catch (const fb::Error& e) {
-                if (e.lock_timeout() || e.conflict()) {
+                if (e.row_held()) {
                     // Nothing of the order was kept: it waits for the user of the
                     // ERP who holds the row, and the next orders go on.
                     ++report.waiting;
@@ -939,7 +938,7 @@ void SyncCycle::complete_order(const OnlineOrder& order, const QString& referenc
             figures = write_stock_figures(items);
             items_key = pvlhseis.as_string(QStringLiteral("Sxetika"));
         } catch (const fb::Error& e) {
-            if (!e.lock_timeout() && !e.conflict())
+            if (!e.row_held())
                 throw;
             // The document is in and its confirmation goes; the record of its
             // items stays in the outbox, and the next cycle works them out.

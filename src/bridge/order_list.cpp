@@ -49,13 +49,12 @@ constexpr int header_fields_at_least = 4;
 }  // namespace
 
 FieldCountCheck::FieldCountCheck(const QStringList& lines, int fields_read, const QString& page, Log log)
-    : lines_(lines), page_(page), log_(std::move(log)), fields_read_(fields_read), whole_(fields_read)
+    : lines_(lines), page_(page), log_(std::move(log)), fields_read_(fields_read)
 {
     if (lines.isEmpty())
         return;
     if (const int header = FieldCount(lines.at(0), QLatin1Char(';')); header >= header_fields_at_least) {
         header_ = header;
-        whole_ = std::min(header, fields_read);
     } else if (lines.size() > 1) {
         log_(QStringLiteral("%1: line 1 is not a header of fields (%2 where a record has %3); records are read "
                             "as they stand, and a value holding \";\" cannot be told apart there")
@@ -94,11 +93,14 @@ QString CutShortReason(const QStringList& lines, bool ends_inside_line, int reco
 {
     // Only a page of records can be cut short: one whose line 1 is a header of
     // fields. Anything else (an error page) is no page of this kind at all.
-    if (!ends_inside_line || lines.size() < 2 || IsEmptyRecord(lines.constLast())
-        || FieldCount(lines.constFirst(), QLatin1Char(';')) < header_fields_at_least)
+    if (!ends_inside_line || lines.size() < 2 || IsEmptyRecord(lines.constLast()))
         return QString();
+    const int header = FieldCount(lines.constFirst(), QLatin1Char(';'));
+    if (header < header_fields_at_least)
+        return QString();
+    // A whole record has the kind's fields, or the header's when the shop sends fewer.
+    const int whole = std::min(header, record_fields);
     const int fields = FieldCount(lines.constLast(), QLatin1Char(';'));
-    const int whole = FieldCountCheck(lines, record_fields, QString(), [](const QString&, LogCode) {}).whole_record();
     if (fields >= whole)
         return QString();
     return QStringLiteral("the page was cut short: it ends inside line %1, after %2 of the %3 fields of a record")

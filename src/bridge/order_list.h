@@ -73,9 +73,6 @@ public:
     FieldCountCheck(const QStringList& lines, int fields_read, const QString& page, Log log);
     // The reason the record at index is rejected (and its log line), empty when it is read.
     QString rejected(qsizetype index, const QString& what) const;
-    // The fields a whole record of this page has: the kind's, or fewer when the
-    // header says the shop sends fewer.
-    int whole_record() const { return whole_; }
 
 private:
     const QStringList& lines_;
@@ -83,7 +80,6 @@ private:
     Log log_;
     int header_ = 0;  // fields of line 1 when it is a header of fields, else 0
     int fields_read_;
-    int whole_;
 };
 
 // A record of empty fields only (";;;", a blank line): no record at all.

@@ -122,6 +122,8 @@ QStringList PayloadLinesOfUtf8(const QByteArray& page_text_utf8)
         const qsizetype length = end - start;
         const char* line = data + start;
         QString text = QString::fromUtf8(line, length);
+        // In place, on the line's own text: no entity gives an apostrophe.
+        const bool apostrophe = std::memchr(line, '\'', static_cast<std::size_t>(length)) != nullptr;
         if (std::memchr(line, '&', static_cast<std::size_t>(length)) || std::memchr(line, '<', static_cast<std::size_t>(length))) {
             // "<br>" gives a CR inside the line: more lines. A CR at its very end
             // and a lone LF after it are one CR LF, one break; at the end of the
@@ -129,10 +131,15 @@ QStringList PayloadLinesOfUtf8(const QByteArray& page_text_utf8)
             QStringList pieces = PayloadText(text).split(QLatin1Char('\r'));
             if (pieces.size() > 1 && pieces.constLast().isEmpty() && (lone_lf || end == n))
                 pieces.removeLast();
-            for (QString& piece : pieces)
-                lines << GraveForApostrophe(piece);
+            for (QString& piece : pieces) {
+                if (apostrophe)
+                    piece.replace(QLatin1Char('\''), QLatin1Char('`'));
+                lines << std::move(piece);
+            }
         } else {
-            lines << GraveForApostrophe(text);
+            if (apostrophe)
+                text.replace(QLatin1Char('\''), QLatin1Char('`'));
+            lines << std::move(text);
         }
         start = next;
     }

@@ -116,6 +116,9 @@ QString DecodeEntities(const QString& text)
 
 QString GraveForApostrophe(const QString& text)
 {
+    // Every line of every record page passes here: most hold no apostrophe.
+    if (!text.contains(QLatin1Char('\'')))
+        return text;
     return QString(text).replace(QLatin1Char('\''), QLatin1Char('`'));
 }
 

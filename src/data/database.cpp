@@ -20,14 +20,9 @@ Database::~Database()
 
 void Database::connect()
 {
-    if (!attachment_) {
-        try {
-            attachment_ = std::make_unique<fb::Attachment>(params_);
-        } catch (const fb::Error& e) {
-            forget_failure();
-            report(e);
-            throw;
-        }
+    if (const std::optional<fb::Error> error = try_connect()) {
+        report(*error);
+        throw *error;
     }
 }
 

@@ -34,9 +34,6 @@ public:
     // Seconds a write waits at most for a row another user of the database
     // holds (settings.ini [DB] locktimeout); 0 waits without limit.
     void set_lock_timeout(int seconds) { lock_timeout_ = seconds; }
-    int lock_timeout() const { return lock_timeout_; }
-    // The dataset or table of the statement that failed last, for a reason in plain words.
-    const QString& failed_component() const { return failed_component_; }
     // A wait for a row another user holds that ran out, or a conflict with one,
     // in plain words: what was held, as far as the failing statement tells.
     QString held_row_reason(const fb::Error& e) const;

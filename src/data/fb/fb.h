@@ -59,6 +59,9 @@ public:
     // This conflict, known to have come when the wait for the row ran out of
     // time (Firebird reports a record wait that timed out as a conflict).
     Error timed_out() const;
+    // Another user's transaction held or changed a row the work needed, and the
+    // work cannot go on now: a wait that ran out, or a conflict.
+    bool row_held() const { return lock_timeout() || conflict(); }
     // The database cannot be reached or opened at all: a lost connection, a file
     // that cannot be opened, a database that is shut down (SQLSTATE class 08).
     bool unreachable() const;
