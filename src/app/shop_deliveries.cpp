@@ -1,5 +1,7 @@
 #include "app/shop_deliveries.h"
 
+#include <QElapsedTimer>
+
 #include "bridge/shop_exchange.h"
 #include "bridge/url_encode.h"
 
@@ -29,7 +31,15 @@ ShopDeliveries::~ShopDeliveries()
 void ShopDeliveries::add(const std::optional<Outbox::Entry>& confirmation, const QString& items_key,
                          const QList<Outbox::Entry>& figures, Told told)
 {
-    Order& order = orders_.emplace_back(Order{confirmation, items_key, figures, std::move(told)});
+    // An order's figures were worked out together: one place in the sequence
+    // (an item on several lines sends its figure once a line, each the newest).
+    ++sequence_;
+    QList<Figure> numbered;
+    for (const Outbox::Entry& figure : figures) {
+        numbered.append({figure, sequence_});
+        newest_.insert(figure.key, sequence_);
+    }
+    Order& order = orders_.emplace_back(Order{confirmation, items_key, numbered, std::move(told)});
     if (confirmation && !outbox_.stalled()) {
         loads_.emplace(bridge_.start_background(url_of(*confirmation)), Load{*confirmation, &order});
     } else {
@@ -44,27 +54,29 @@ void ShopDeliveries::add(const std::optional<Outbox::Entry>& confirmation, const
 void ShopDeliveries::start_figures(Order& order)
 {
     order.figures_started = true;
-    for (const Outbox::Entry& figure : order.figures)
+    for (const Figure& figure : order.figures)
         start_figure(figure, order);
 }
 
-void ShopDeliveries::start_figure(const Outbox::Entry& figure, Order& order)
+void ShopDeliveries::start_figure(const Figure& figure, Order& order)
 {
+    const QString& code = figure.entry.key;
+    if (!newest(code, figure.sequence))
+        return;  // out of date: the item's newer figure goes instead
     if (outbox_.stalled()) {
-        changes_ << Outbox::Change{figure};  // not tried: it waits in the outbox
+        changes_ << Outbox::Change{figure.entry};  // not tried: it waits in the outbox
         return;
     }
-    const QString& code = figure.key;
     if (figure_on_its_way_.contains(code)) {
         // Its turn comes when the item's figure on its way has been answered.
         if (const auto waiting = figure_waiting_.constFind(code); waiting != figure_waiting_.cend())
-            --waiting->order->open;  // out of date: the newer figure goes instead
-        figure_waiting_.insert(code, Load{figure, &order});
+            --waiting->order->open;  // out of date: this one goes instead
+        figure_waiting_.insert(code, Load{figure.entry, &order, figure.sequence});
         ++order.open;
         return;
     }
-    const PageFetcher::BackgroundLoad load = bridge_.start_background(url_of(figure));
-    loads_.emplace(load, Load{figure, &order});
+    const PageFetcher::BackgroundLoad load = bridge_.start_background(url_of(figure.entry));
+    loads_.emplace(load, Load{figure.entry, &order, figure.sequence});
     figure_on_its_way_.insert(code, load);
     ++order.open;
 }
@@ -72,26 +84,29 @@ void ShopDeliveries::start_figure(const Outbox::Entry& figure, Order& order)
 void ShopDeliveries::ended(const Load& load, Outbox::Answer answer)
 {
     Order& order = *load.order;
-    const bool figure = load.entry.kind == Outbox::Kind::StockFigure;
-    if (answer == Outbox::Answer::Delivered)
-        changes_ << Outbox::Change{load.entry, true};  // and an older one waiting with it
-    else if (figure && !figure_waiting_.contains(load.entry.key))
-        changes_ << Outbox::Change{load.entry};  // not taken, and no newer one yet: it waits in the outbox
-    if (!figure) {
+    if (load.entry.kind != Outbox::Kind::StockFigure) {
+        if (answer == Outbox::Answer::Delivered)
+            changes_ << Outbox::Change{load.entry, true};
         if (order.told)
             order.told(answer);
         order.confirmation.reset();
-        start_figures(order);
+        if (!stopping_)
+            start_figures(order);  // else its record of items stays, and the next run sends them
         return;
     }
     const QString& code = load.entry.key;
+    if (answer == Outbox::Answer::TimedOut)
+        unanswered_.insert(code);  // the shop may still apply it, over what follows
+    // Only the item's newest figure decides what the outbox holds for it.
+    if (newest(code, load.sequence))
+        changes_ << Outbox::Change{load.entry, answer == Outbox::Answer::Delivered && !unanswered_.contains(code)};
     figure_on_its_way_.remove(code);
     --order.open;
-    if (!figure_waiting_.contains(code))
+    if (stopping_ || !figure_waiting_.contains(code))
         return;
     const Load next = figure_waiting_.take(code);
     --next.order->open;
-    start_figure(next.entry, *next.order);
+    start_figure(Figure{next.entry, next.sequence}, *next.order);
 }
 
 void ShopDeliveries::look()
@@ -150,7 +165,7 @@ void ShopDeliveries::wait_for_room()
 {
     while (static_cast<int>(orders_.size()) >= (answering_ ? window_ : 1))
         if (!wait_round(round_ms)) {
-            give_up();
+            stop();
             return;
         }
 }
@@ -159,9 +174,22 @@ void ShopDeliveries::finish()
 {
     while (!orders_.empty())
         if (!wait_round(round_ms)) {
-            give_up();
+            stop();
             return;
         }
+}
+
+void ShopDeliveries::stop(int grace_ms)
+{
+    stopping_ = true;
+    QElapsedTimer clock;
+    clock.start();
+    for (qint64 left = grace_ms; !loads_.empty() && left > 0; left = grace_ms - clock.elapsed()) {
+        bridge_.idle_background(static_cast<int>(std::min<qint64>(round_ms, left)));
+        look();
+    }
+    give_up();
+    stopping_ = false;
 }
 
 void ShopDeliveries::give_up()
@@ -177,6 +205,7 @@ void ShopDeliveries::give_up()
     loads_.clear();
     figure_on_its_way_.clear();
     figure_waiting_.clear();
+    newest_.clear();
     orders_.clear();
     // What was answered leaves the outbox; the items' records of the orders
     // still on their way stay, and the next cycle works their figures out again.

@@ -177,6 +177,10 @@ Outbox::Answer SyncCycle::answer_of(const Outbox::Entry& entry, const PageResult
         outbox_reasons_.insert(key, !page.error.isEmpty() ? page.error : QStringLiteral("HTTP %1").arg(page.http_status));
         return Outbox::Answer::Failed;
     }
+    if (const QString away = RedirectedElsewhere(entry.encoded ? entry.url : URLEncode(entry.url), page); !away.isEmpty()) {
+        outbox_reasons_.insert(key, away);
+        return Outbox::Answer::Failed;
+    }
     outbox_reasons_.remove(key);
     ++delivered_;
     return Outbox::Answer::Delivered;
@@ -390,11 +394,13 @@ void SyncCycle::send_stock_figures(const QList<Outbox::Entry>& figures)
 void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
 {
     if (list.failed) {
-        // Not an empty list: the shop could not be reached, and nothing is imported.
+        // Not an empty list: the shop could not be reached, or its answer is no
+        // order list (an error page), and nothing is imported.
         report.shop_unreachable = true;
         dbs_.log_event(QStringLiteral("get_documents"),
-                       QStringLiteral("the shop could not be reached: ") + list.page + QStringLiteral(": ") + list.error
-                           + QStringLiteral("; no order was imported"),
+                       (list.unreadable ? QStringLiteral("the order list could not be read: ")
+                                        : QStringLiteral("the shop could not be reached: "))
+                           + list.page + QStringLiteral(": ") + list.error + QStringLiteral("; no order was imported"),
                        LogCode::shop_unreachable);
         return;
     }
@@ -556,11 +562,16 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
         }
     }
     // What is on its way is waited for, unless the program stops: then it
-    // stays in the outbox for the next run.
+    // gets a moment to be answered, and the rest stays in the outbox for the next run.
     if (stopped)
-        deliveries.give_up();
+        deliveries.stop();
     else
         deliveries.finish();
+    for (const QString& code : deliveries.unanswered_items())
+        if (!outbox_reasons_.contains(outbox_key(Outbox::Kind::StockFigure, code)))
+            outbox_reasons_.insert(outbox_key(Outbox::Kind::StockFigure, code),
+                                   QStringLiteral("taken, and sent again: an earlier figure of the item got no answer "
+                                                  "in time and may still reach the shop"));
 }
 
 QVariant SyncCycle::choose_document_type(const QString& comment, bool& named)
@@ -646,6 +657,7 @@ SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& repo
     if (find_document(sxetika, looked_up) && !settings_.modify_old) {
         if (order_outcome_)
             order_outcome_->reason = QStringLiteral("already imported");
+        confirm_again(order.orderid, report);
         return Outcome::Skipped;
     }
     if (const std::optional<Outcome> not_now = take_lines(order, report))
@@ -757,7 +769,9 @@ void SyncCycle::write_header(const OnlineOrder& order, const QVariant& type, con
     pvlhseis.set_value(QStringLiteral("Kvdikospelath"), customer_id(order.custid));
     if (!IsBlank(order.shippingcustid))
         pvlhseis.set_value(QStringLiteral("Paradosh"), customer_id(order.shippingcustid));
-    pvlhseis.set_value(QStringLiteral("Hmeromhnia"), order.dateorder.isValid() ? QVariant(order.dateorder) : QVariant());
+    // Without a readable date (said when the list was read) the import's time.
+    pvlhseis.set_value(QStringLiteral("Hmeromhnia"),
+                       order.dateorder.isValid() ? order.dateorder : QDateTime::currentDateTime());
     pvlhseis.set_value(QStringLiteral("Parastatiko"), type);
     choose_methods(order.comment);
     const DocumentPlaces& places = document_places();
@@ -913,6 +927,40 @@ QString SyncCycle::queue_confirmation()
     return sxetika;
 }
 
+// The shop still lists an order whose document is in the database (the
+// document in hand): it did not hear the confirmation, or the outbox that held
+// it was lost. It is sent again, once a cycle: not when one waits in the
+// outbox, which this cycle's start has tried already.
+void SyncCycle::confirm_again(const QString& orderid, CycleReport& report)
+{
+    const QString sxetika = dbs_[datasets::pvlhseis].as_string(QStringLiteral("Sxetika"));
+    if (outbox_->find(Outbox::Kind::Confirmation, sxetika))
+        return;
+    const QString reference = queue_confirmation();
+    if (reference.isEmpty())
+        return;  // the shop takes no confirmations
+    dbs_.log_event(QStringLiteral("get_documents"),
+                   QStringLiteral("order %1 is still listed by the shop though its document was made: its "
+                                  "confirmation is sent again")
+                       .arg(orderid),
+                   LogCode::confirmation_sent_again);
+    deliveries_->add(outbox_->find(Outbox::Kind::Confirmation, reference), QString(), {}, told_of(reference, report));
+}
+
+// Fills in how the order in hand's confirmation ended, once it has.
+ShopDeliveries::Told SyncCycle::told_of(const QString& reference, CycleReport& report)
+{
+    if (!order_outcome_)
+        return {};
+    const qsizetype at = order_outcome_ - report.orders.data();
+    return [this, &report, at, reference](Outbox::Answer answer) {
+        report.orders[at].confirmation = answer == Outbox::Answer::Delivered
+                                             ? QStringLiteral("delivered")
+                                             : QStringLiteral("waiting in the outbox: ")
+                                                   + outbox_reason(Outbox::Kind::Confirmation, reference);
+    };
+}
+
 // Committed: the report names the document, the shop may be told, and the
 // stock figures of the order's items follow.
 void SyncCycle::complete_order(const OnlineOrder& order, const QString& reference, const QList<Outbox::Item>& items,
@@ -951,17 +999,7 @@ void SyncCycle::complete_order(const OnlineOrder& order, const QString& referenc
                            LogCode::order_waiting);
         }
     }
-    ShopDeliveries::Told told;
-    if (order_outcome_) {
-        const qsizetype at = order_outcome_ - report.orders.data();
-        told = [this, &report, at, reference](Outbox::Answer answer) {
-            report.orders[at].confirmation = answer == Outbox::Answer::Delivered
-                                                 ? QStringLiteral("delivered")
-                                                 : QStringLiteral("waiting in the outbox: ")
-                                                       + outbox_reason(Outbox::Kind::Confirmation, reference);
-        };
-    }
-    deliveries_->add(confirmation, items_key, figures, std::move(told));
+    deliveries_->add(confirmation, items_key, figures, told_of(reference, report));
 }
 
 QList<Outbox::Entry> SyncCycle::write_stock_figures(const QList<Outbox::Item>& items)
@@ -972,7 +1010,9 @@ QList<Outbox::Entry> SyncCycle::write_stock_figures(const QList<Outbox::Item>& i
     QList<Outbox::Entry> figures;
     dbs_.database().unit_of_work([&] {
         figures.clear();
-        const QDateTime from = dbs_.first_document_time(), until = QDateTime::currentDateTime();
+        // A sale the shop dated ahead of this computer's clock (another time
+        // zone, at most a day apart) counts as well.
+        const QDateTime from = dbs_.first_document_time(), until = QDateTime::currentDateTime().addDays(2);
         // An item on several lines is analysed once: nothing between its lines
         // changes its figures. Every line still writes and sends them.
         QHash<qint64, ItemFigures> analysed;

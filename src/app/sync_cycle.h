@@ -98,6 +98,8 @@ private:
     void add_old_line_items(const QVariant& document, QList<Outbox::Item>& items);
     void complete_order(const OnlineOrder& order, const QString& reference, const QList<Outbox::Item>& items,
                         CycleReport& report);
+    void confirm_again(const QString& orderid, CycleReport& report);
+    std::function<void(Outbox::Answer)> told_of(const QString& reference, CycleReport& report);
     // Analyses the items and writes their figures; the figures for the shop.
     QList<Outbox::Entry> write_stock_figures(const QList<Outbox::Item>& items);
     void send_outbox(CycleReport& report);

@@ -251,6 +251,11 @@ PageResult NetPageFetcher::Transfer::result(CURLcode code, const QByteArray& fal
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     page.http_status = static_cast<int>(status);
+    long redirects = 0;
+    const char* where = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects) == CURLE_OK && redirects > 0
+        && curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &where) == CURLE_OK && where)
+        page.redirected_to = QString::fromUtf8(where);
     const QString why = QString::fromUtf8(*error ? error : curl_easy_strerror(code)).trimmed();
     if (too_large) {
         page.error = QStringLiteral("the page is larger than %1 MB (maxpagesize)").arg(bound / (1024 * 1024));

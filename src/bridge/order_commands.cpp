@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include "bridge/shop_exchange.h"
+#include "bridge/url_encode.h"
 #include "common/regional_format.h"
 #include "common/text_tools.h"
 #include "data/dataset_names.h"
@@ -68,6 +69,19 @@ QString ShopExchange::display_text(const Dataset& table, int row, int field) con
 
 // ---- complete, cancel, reset ----------------------------------------------------------
 
+// How the shop answered a command's page: taken only from the page itself.
+CommandAnswer ShopExchange::command_answer(const QString& orderid, const QString& url, const PageResult& page)
+{
+    if (!page.finished || page.failed())
+        return {orderid, false, page.finished ? page.error : page_error()};
+    if (const QString away = RedirectedElsewhere(url, page); !away.isEmpty()) {
+        log_line(MaskUrlForLog(url) + QStringLiteral(": ") + away + QStringLiteral(", which is no answer"),
+                 LogCode::page_failed);
+        return {orderid, false, away};
+    }
+    return {orderid, true, QString()};
+}
+
 std::vector<CommandAnswer> ShopExchange::run_order_command(const QStringList& orderids,
                                                            const std::function<QString(const QString&)>& url_of,
                                                            const QString& step)
@@ -79,8 +93,9 @@ std::vector<CommandAnswer> ShopExchange::run_order_command(const QStringList& or
     int done = 0;
     for (const QString& orderid : orderids) {
         // A page that does not load is logged and the next order goes on.
-        const PageResult& page = load_page(step, url_of(orderid), false);
-        answers.push_back({orderid, page.finished && !page.failed(), page.finished ? page.error : page_error()});
+        const QString url = url_of(orderid);
+        const PageResult& page = load_page(step, url, false);
+        answers.push_back(command_answer(orderid, url, page));
         view_->set_progress(++done);
     }
     view_->hide_wait();
@@ -118,7 +133,7 @@ std::optional<CommandAnswer> ShopExchange::reset_orders()
         return std::nullopt;
     const PageResult& page =
         load_page(QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "Επαναφορά παραγγελιών")), config_.deletetmp, true);
-    CommandAnswer answer{QString(), page.finished && !page.failed(), page.finished ? page.error : page_error()};
+    const CommandAnswer answer = command_answer(QString(), URLEncode(config_.deletetmp), page);
     // The items' shop flags go with the shop's own reset only.
     if (!answer.loaded)
         return answer;

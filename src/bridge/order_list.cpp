@@ -109,6 +109,18 @@ QString CutShortReason(const QStringList& lines, bool ends_inside_line, int reco
         .arg(whole);
 }
 
+QString NotARecordPageReason(const QStringList& lines)
+{
+    if (PageQualifies(lines))
+        return QString();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (IsBlank(lines.at(i)) || (i == 0 && FieldCount(lines.at(i), QLatin1Char(';')) >= header_fields_at_least))
+            continue;
+        return QStringLiteral("the page holds no records: line %1 is '%2'").arg(i + 1).arg(lines.at(i).trimmed().left(80));
+    }
+    return QString();
+}
+
 bool PageLogLimit::admit()
 {
     if (written_ < limit_) {
@@ -144,6 +156,26 @@ QDateTime shop_date(const QString& text, const char* field, const QString& order
                       LogCode::unreadable_date);
     return QDateTime();
 }
+
+namespace {
+
+// A sale without a date would be left out of its items' figures: an order
+// whose date is missing or cannot be read is dated when it is imported, and
+// the log says so.
+QDateTime order_date(const QString& text, const QString& orderid, const OrderListContext& context)
+{
+    if (const QDateTime value = ParseDateTimeText(text); value.isValid())
+        return value;
+    context.warn_once(IsBlank(text) ? QStringLiteral("order %1 has no date (dateorder); it is dated when it is imported")
+                                          .arg(orderid)
+                                    : QStringLiteral("order %1: the date '%2' (dateorder) cannot be read; the order is "
+                                                     "dated when it is imported")
+                                          .arg(orderid, text.left(80)),
+                      LogCode::unreadable_date);
+    return QDateTime();
+}
+
+}  // namespace
 
 OrderList read_order_files(const QStringList& file_names, const QString& page, const OrderListContext& context)
 {
@@ -230,7 +262,7 @@ OrderList read_order_list(const QStringList& lines, const QString& page, const O
             order.list_line = problem.line;
             order.name = customer.name;
             order.custid = customer.code;
-            order.dateorder = shop_date(record.field(6), "dateorder", orderid, context);
+            order.dateorder = order_date(record.field(6), orderid, context);
             order.comment = record.field(7);
             order.user = record.field(8);
             order.voucher = record.field(9);

@@ -24,6 +24,7 @@ namespace qb {
 struct OrderList {
     bool read = false;        // the list was loaded and read in this pass
     bool failed = false;      // the list could not be loaded, or is no order list
+    bool unreadable = false;  // failed: it was loaded, but is no order list (an error page, cut short)
     QString page;             // its address, keys masked
     QString error;            // why it failed
     std::vector<OnlineOrder> orders;  // in the list's order
@@ -91,6 +92,12 @@ bool IsEmptyRecord(const QString& line);
 // the transport; this is the page that a server ended properly after a shop
 // that died writing it.
 QString CutShortReason(const QStringList& lines, bool ends_inside_line, int record_fields);
+
+// Why a page that should hold records does not read as one: it holds text,
+// yet no record, and its first line is no header of fields (an error page, a
+// garbled body). Empty when it reads as a page: records, a header alone, or
+// no text at all (what a shop writes when nothing is new).
+QString NotARecordPageReason(const QStringList& lines);
 
 // The log lines about bad records of one page: the first `limit` go to the log,
 // the rest are counted and said in one line when the page is done, so that a

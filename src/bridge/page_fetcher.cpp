@@ -2,7 +2,19 @@
 
 #include <algorithm>
 
+#include <QUrl>
+
 namespace qb {
+
+QString RedirectedElsewhere(const QString& url, const PageResult& page)
+{
+    if (page.redirected_to.isEmpty())
+        return QString();
+    const QUrl asked(url, QUrl::TolerantMode), answered(page.redirected_to, QUrl::TolerantMode);
+    if (asked.path() == answered.path())
+        return QString();
+    return QStringLiteral("the shop redirected to %1").arg(answered.path().left(120));
+}
 
 std::vector<PageResult> PageFetcher::load_together(const QStringList& urls, int rounds, int round_ms,
                                                    const std::function<void()>& between_rounds)

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QList>
 
 namespace qb {
 
@@ -22,9 +23,16 @@ struct PageResult {
     QString note;            // the page was read otherwise than it declared: why (for the log)
     QByteArray text_utf8;    // the page text in UTF-8 (PageTextUtf8OfResponse); empty after a failure
     QList<QByteArray> links; // an HTML page's links (<a href>), as it wrote them: a folder listing's files
+    QString redirected_to;   // where the answer came from after redirects; empty without one
     bool failed() const { return !error.isEmpty(); }
     QString text() const { return QString::fromUtf8(text_utf8); }
 };
+
+// A page the shop must hear (a confirmation, a stock figure, a command of the
+// review window) counts only when the page itself answered. A redirect to
+// another path (the login page of a session that expired) is no answer: why,
+// or empty. A redirect to the same path (http to https, another host) is.
+QString RedirectedElsewhere(const QString& url, const PageResult& page);
 
 class PageFetcher {
 public:

@@ -113,7 +113,7 @@ void ShopExchange::start_load(const QString& url, bool encode, const QString& st
     const QString target = encode ? URLEncode(url) : url;
     load_url_ = target;
     load_step_ = step;
-    cut_short_.clear();
+    page_refused_.clear();
     load_reported_ = target.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0;
     fetcher_->start_load(target);
 }
@@ -197,14 +197,14 @@ bool ShopExchange::log_failed_load(const PageResult& page, const QString& url, c
 bool ShopExchange::page_failed() const
 {
     const PageResult& page = fetcher_->page();
-    return !page.finished || page.failed() || !cut_short_.isEmpty();
+    return !page.finished || page.failed() || !page_refused_.isEmpty();
 }
 
 QString ShopExchange::page_error() const
 {
     const PageResult& page = fetcher_->page();
-    if (!cut_short_.isEmpty())
-        return cut_short_;
+    if (!page_refused_.isEmpty())
+        return page_refused_;
     if (!page.finished)
         return QStringLiteral("no answer within %1 s").arg(wait_rounds * wait_round_ms_ / 1000.0);
     return page.error;
@@ -230,7 +230,7 @@ const PageResult& ShopExchange::load_page(const QString& caption, const QString&
         const PageFetcher::BackgroundLoad load = ahead->second;
         load_url_ = ahead->first;
         load_step_ = caption;
-        cut_short_.clear();
+        page_refused_.clear();
         load_reported_ = false;
         ahead_.erase(ahead);
         view_->show_wait(caption, 0, 0);
@@ -275,13 +275,18 @@ QStringList ShopExchange::fetch_lines(const QString& caption, const QString& url
         while (last >= 0 && lines.at(last).trimmed().isEmpty())
             --last;
         if (last < 0 || lines.at(last).trimmed() != mark) {
-            fail_cut_short(caption, QStringLiteral("the page was cut short: its last line is not the end mark (pageend)"));
+            refuse_page(caption, QStringLiteral("the page was cut short: its last line is not the end mark (pageend)"));
             return {};
         }
         lines.erase(lines.begin() + last, lines.end());  // the mark is no record
-        return lines;
     }
     if (record_fields == 0)
+        return lines;
+    if (const QString reason = NotARecordPageReason(lines); !reason.isEmpty()) {
+        refuse_page(caption, reason);
+        return {};
+    }
+    if (!config_.pageend.trimmed().isEmpty())
         return lines;
     // A shop that died while it wrote the page, behind a server that ended the
     // answer properly: only the page itself shows where it stops.
@@ -289,15 +294,15 @@ QStringList ShopExchange::fetch_lines(const QString& caption, const QString& url
     const bool ends_inside_line = !text.isEmpty() && !text.endsWith('\n') && !text.endsWith('\r')
                                   && !text.endsWith("<br>") && !text.endsWith("<BR>");
     if (const QString cut = CutShortReason(lines, ends_inside_line, record_fields); !cut.isEmpty()) {
-        fail_cut_short(caption, cut);
+        refuse_page(caption, cut);
         return {};
     }
     return lines;
 }
 
-void ShopExchange::fail_cut_short(const QString& caption, const QString& reason)
+void ShopExchange::refuse_page(const QString& caption, const QString& reason)
 {
-    cut_short_ = reason;
+    page_refused_ = reason;
     last_failure_ = caption + QStringLiteral(": ") + reason;
     log_line(caption + QStringLiteral(": ") + MaskUrlForLog(load_url_) + QStringLiteral(": ") + reason
                  + QStringLiteral(", nothing on it was read"),

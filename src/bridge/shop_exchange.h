@@ -279,6 +279,7 @@ public:
     std::vector<PrintedOrder> prepare_print(const std::vector<int>& rows);
 
 private:
+    CommandAnswer command_answer(const QString& orderid, const QString& url, const PageResult& page);
     std::vector<CommandAnswer> run_order_command(const QStringList& orderids,
                                                  const std::function<QString(const QString& orderid)>& url_of,
                                                  const QString& step);
@@ -289,7 +290,7 @@ private:
     bool page_failed() const;
     QString page_error() const;
     // The page in view, loaded whole, is a failed page all the same: why, in the log.
-    void fail_cut_short(const QString& caption, const QString& reason);
+    void refuse_page(const QString& caption, const QString& reason);
     const PageResult& load_page(const QString& caption, const QString& url, bool encode);
     void run_record_pass(RecordPass& pass, const QString& url, const QString& caption, bool encode,
                          const QString& confirm_url, const QString& confirm_caption, RecordPassCount& count);
@@ -325,7 +326,7 @@ private:
     bool page_loaded_ = false;
     QStringList id_map_;
     QString last_failure_;  // how the last page that failed did ("step: reason")
-    QString cut_short_;     // why the page in view, loaded whole, was cut short by the shop
+    QString page_refused_;  // why the page in view, loaded whole, does not count: cut short, or no page of records
     QString load_url_;   // what the current load is, for its log line
     QString load_step_;
     bool load_reported_ = true;

@@ -166,24 +166,16 @@ OrderList ShopExchange::load_list_orders()
     OrderList list;
     list.page = MaskUrlForLog(URLEncode(config_.orderlist));
     if (page_failed()) {
-        // The shop could not be reached: the orders of the last good list stay
-        // for the window, and nothing is imported on account of this pass.
+        // The shop could not be reached, or its answer is no order list: the
+        // orders of the last good list stay for the window, and nothing is
+        // imported on account of this pass.
         list.failed = true;
+        list.unreadable = !page_refused_.isEmpty();
         list.error = page_error();
         return list;
     }
-    if (!PageQualifies(lines)) {
-        // The orders of the last good list stay. A header alone is a list without
-        // orders; a page with something else under its first line (a maintenance
-        // page) is not an order list at all.
-        for (qsizetype i = 1; i < lines.size(); ++i)
-            if (!IsBlank(lines.at(i))) {
-                list.failed = true;
-                list.error = QStringLiteral("not an order list (line %1 is '%2')").arg(i + 1).arg(lines.at(i).left(80));
-                break;
-            }
-        return list;
-    }
+    if (!PageQualifies(lines))
+        return list;  // a header alone, or nothing: the shop lists no orders (fetch_lines failed any other page)
     list = read_order_list(lines, list.page, order_list_context());
     netgrammes.empty_table();
     netdb.empty_table();

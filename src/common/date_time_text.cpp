@@ -1,5 +1,8 @@
 #include "common/date_time_text.h"
 
+#include <QRegularExpression>
+#include <QTimeZone>
+
 #include <array>
 
 #include "common/number_tools.h"
@@ -126,16 +129,6 @@ private:
     const RegionalFormat& format_;
 };
 
-// Fixed-position number of the given characters (1-based, inclusive); -1 when
-// the text is too short or the part is not all digits.
-int part(const QString& text, int from, int to)
-{
-    if (text.size() < to)
-        return -1;
-    const QString piece = text.mid(from - 1, to - from + 1);
-    return IsAllDigits(piece) ? piece.toInt() : -1;
-}
-
 }  // namespace
 
 QString FormatDateTime(const QString& pattern, const QDateTime& value, const RegionalFormat& format)
@@ -145,22 +138,34 @@ QString FormatDateTime(const QString& pattern, const QDateTime& value, const Reg
 
 QDateTime ParseDateTimeText(const QString& text)
 {
-    if (IsBlank(text))
+    // Year first (ISO: a blank or "T" before the time, an offset after it), or
+    // day first with its month and a four-digit year.
+    static const QRegularExpression year_first(QStringLiteral(
+        R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[T ]+(\d{1,2}):(\d{2})(?::(\d{2})(?:[.,]\d+)?)?)?\s*(Z|[+-]\d{2}(?::?\d{2})?)?$)"));
+    static const QRegularExpression day_first(QStringLiteral(
+        R"(^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})(?:[T ]+(\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
+    const QString trimmed = text.trimmed();
+    QRegularExpressionMatch m = year_first.match(trimmed);
+    const bool iso = m.hasMatch();
+    if (!iso)
+        m = day_first.match(trimmed);
+    if (!m.hasMatch())
         return {};
-    const bool slashed = text.contains('/');
-    const int day = slashed ? part(text, 1, 2) : part(text, 9, 10);
-    const int month = slashed ? part(text, 4, 5) : part(text, 6, 7);
-    const int year = slashed ? part(text, 7, 10) : part(text, 1, 4);
-    const int hour = part(text, 12, 13);
-    const int minute = part(text, 15, 16);
-    const int second = part(text, 18, 19);
-    if (day < 0 || month < 0 || year < 0 || hour < 0 || minute < 0 || second < 0)
-        return {};
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second);
+    auto number = [&](int group) { return m.captured(group).isEmpty() ? 0 : m.captured(group).toInt(); };
+    const QDate date = iso ? QDate(number(1), number(2), number(3)) : QDate(number(3), number(2), number(1));
+    const QTime time(number(4), number(5), number(6));
     if (!date.isValid() || !time.isValid())
         return {};
-    return QDateTime(date, time);
+    const QString offset = iso ? m.captured(7) : QString();
+    if (offset.isEmpty())
+        return QDateTime(date, time);
+    // The shop's own clock: the moment it means, on this computer's clock.
+    int seconds = 0;
+    if (offset != QLatin1String("Z")) {
+        const QString digits = offset.mid(1).remove(QLatin1Char(':'));
+        seconds = (digits.left(2).toInt() * 60 + digits.mid(2).toInt()) * 60 * (offset.startsWith(QLatin1Char('-')) ? -1 : 1);
+    }
+    return QDateTime(date, time, QTimeZone(seconds)).toLocalTime();
 }
 
 }  // namespace qb

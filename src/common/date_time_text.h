@@ -15,8 +15,11 @@ namespace qb {
 
 QString FormatDateTime(const QString& pattern, const QDateTime& value,
                        const RegionalFormat& format = RegionalFormat::current());
-// "yyyy-mm-dd hh:nn:ss" or "dd/mm/yyyy hh:nn:ss" by fixed positions; anything
-// unreadable gives a null QDateTime, never an error.
+// A date as shops write it: "yyyy-mm-dd", with a time "hh:nn[:ss]" after a
+// blank or "T" and an offset ("Z", "+02:00") after that (the moment taken on
+// this computer's clock); or "d/m/yyyy" and "dd/mm/yyyy" (also with "." or "-"),
+// with or without a time. Without a time it is the day's start. Anything
+// unreadable (also "0000-00-00") gives a null QDateTime, never an error.
 QDateTime ParseDateTimeText(const QString& text);
 
 }  // namespace qb

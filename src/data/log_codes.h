@@ -51,6 +51,7 @@ enum class LogCode : int {
     text_replaced = 4419,
     leftover_removed = 4420,
     folder_made_private = 4421,
+    confirmation_sent_again = 4422,
     // The duplicate merge.
     merge_store_failed = 5824,
     // Errors that are not the database's.

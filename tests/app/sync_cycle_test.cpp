@@ -285,7 +285,8 @@ TEST_F(Cycle, AnImportedOrderIsSkippedOrImportedAgainKeepingItsNumber)
 
     CycleReport again = run();
     EXPECT_EQ(again.skipped, 1);
-    EXPECT_EQ(confirmations().size(), confirmations_after_first);  // no confirmation, no stock figures
+    // Still listed: the shop did not hear it, so its confirmation goes again.
+    EXPECT_EQ(confirmations().size(), confirmations_after_first + 1);
 
     shop.put("lines.txt", QString(line_header) + "\r\nEL-005;Ελαιόλαδο 5L;;;4;;54;24;0;;;;1001");
     settings().modify_old = true;
@@ -523,6 +524,113 @@ TEST_F(Cycle, OrdersGoOnWhileTheShopAnswersLate)
     EXPECT_EQ(count("select \"Diauesimothta\" from \"apouhkh\" where \"Kvdikos\" = 'EL-001'"), -4);
 }
 
+// Per item the shop ends with the figure of the last committed order however
+// late it answers: 9302's confirmation is answered after 9303's and 9304's, and
+// its figure, out of date by then, never follows theirs.
+TEST_F(Cycle, TheShopEndsWithTheNewestFigureWhateverOrderItAnswersIn)
+{
+    put_orders({9301, 9302, 9303, 9304});
+    shop.rules({"/confirm.php*order=9302 delay=2500 confirm=order", "/confirm.php* confirm=order",
+                "/stock.php* status=200", "/orders.txt orders=orders.txt"});
+    start();
+    bridge->set_wait_round_ms(50);  // a page may take about 5 s
+    const CycleReport report = run();
+    EXPECT_EQ(report.imported, 4) << report.fatal.toStdString();
+    EXPECT_EQ(report.outbox_waiting, 0);
+    const QStringList figures = requests_since(0, "/stock.php?code=EL-001");
+    ASSERT_FALSE(figures.isEmpty());
+    int previous = 0;
+    for (const QString& figure : figures) {
+        const int qty = figure.section("qty=", 1).toInt();
+        EXPECT_LT(qty, previous) << "an older figure followed a newer one:\n" << figures.join('\n').toStdString();
+        previous = qty;
+    }
+    EXPECT_EQ(previous, -4);
+    EXPECT_EQ(count("select \"Diauesimothta\" from \"apouhkh\" where \"Kvdikos\" = 'EL-001'"), -4);
+}
+
+// A figure the shop did not answer in time may still be applied by it later,
+// over the newer figure that followed: the newer one stays in the outbox, taken
+// or not, and the next cycle sends it again.
+TEST_F(Cycle, AFigureAnsweredLateIsFollowedByTheNewestOnceMore)
+{
+    put_orders({9401, 9402});
+    shop.rules({"/stock.php*qty=-1 delay=4000", "/confirm.php* confirm=order", "/stock.php* status=200",
+                "/orders.txt orders=orders.txt"});
+    start();  // a page may take about 2 s
+    const CycleReport first = run();
+    EXPECT_EQ(first.imported, 2) << first.fatal.toStdString();
+    ASSERT_EQ(first.outbox.size(), 1);
+    EXPECT_EQ(first.outbox[0].key, "EL-001");
+    EXPECT_TRUE(first.outbox[0].reason.contains("no answer in time")) << first.outbox[0].reason.toStdString();
+    EXPECT_EQ(requests_since(0, "/stock.php").constLast(), "/stock.php?code=EL-001&qty=-2");
+
+    shop.rules({"/stock.php* status=200", "/orders.txt orders=orders.txt"});
+    const qsizetype seen = shop.requests().size();
+    const CycleReport second = run();
+    EXPECT_EQ(second.outbox_waiting, 0);
+    EXPECT_EQ(requests_since(seen, "/stock.php"), QStringList{"/stock.php?code=EL-001&qty=-2"});
+}
+
+// Only the shop's own page answers: a confirmation redirected to the login page
+// of a session that expired waits, and goes once the shop answers it; a figure
+// redirected to the same path (another query, http to https) was answered.
+TEST_F(Cycle, ARedirectToAnotherPageIsNoAnswer)
+{
+    put_orders({9601});
+    shop.put("login.html", QByteArray("<html><body>Σύνδεση</body></html>"));
+    shop.rules({"/confirm.php* status=302 location=/login.php", "/login.php file=login.html type=text/html",
+                "/stock.php?code=* status=301 location=/stock.php?moved=1", "/stock.php* status=200",
+                "/orders.txt orders=orders.txt"});
+    start();
+    const CycleReport first = run();
+    EXPECT_EQ(first.imported, 1) << first.fatal.toStdString();
+    ASSERT_EQ(first.outbox.size(), 1);
+    EXPECT_EQ(first.outbox[0].kind, "confirmation");
+    EXPECT_EQ(first.outbox[0].reason, "the shop redirected to /login.php");
+    EXPECT_EQ(first.delivered, 1);  // the figure
+    ASSERT_EQ(first.orders.size(), 1);
+    EXPECT_TRUE(first.orders[0].confirmation.contains("redirected")) << first.orders[0].confirmation.toStdString();
+
+    shop.rules({"/confirm.php* confirm=order", "/orders.txt orders=orders.txt"});
+    const CycleReport second = run();
+    EXPECT_EQ(second.delivered, 1);
+    EXPECT_EQ(second.outbox_waiting, 0);
+    EXPECT_EQ(confirmations().size(), 2);
+}
+
+// The shop still lists an order whose document was made: it did not hear the
+// confirmation. Each is confirmed again, once a cycle, and the log says so;
+// this heals an outbox that was lost.
+TEST_F(Cycle, AnOrderStillListedWithItsDocumentIsConfirmedAgain)
+{
+    put_orders({9501, 9502});
+    shop.rules({"/confirm.php* status=500", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
+    start();
+    const CycleReport first = run();
+    EXPECT_EQ(first.imported, 2);
+    EXPECT_EQ(first.outbox_waiting, 2);
+    ASSERT_TRUE(QFile::remove(outbox_file()));  // lost with what it held
+
+    shop.rules({"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
+    const qsizetype mark = dbs->disk_log.lines().size();
+    const CycleReport second = run();
+    EXPECT_EQ(second.skipped, 2);
+    EXPECT_EQ(second.delivered, 2);
+    EXPECT_EQ(second.outbox_waiting, 0);
+    for (const CycleReport::Order& order : second.orders)
+        EXPECT_EQ(order.confirmation, "delivered") << order.orderid.toStdString();
+    EXPECT_EQ(log_since(mark).filter(QRegularExpression("order 95\\d\\d is still listed by the shop though its "
+                                                        "document was made: its confirmation is sent again\\|4422$"))
+                  .size(),
+              2);
+    EXPECT_EQ(documents_of("9501") + documents_of("9502"), 2);
+
+    const CycleReport third = run();  // the shop heard them: no longer listed
+    EXPECT_EQ(third.listed, 0);
+    EXPECT_EQ(confirmations().size(), 4);
+}
+
 // Figures left waiting (one an item, the latest) go out side by side at the
 // start of the next cycle, after its confirmations; one the shop refuses again
 // waits on, the rest are gone.
@@ -680,6 +788,8 @@ TEST_P(OnceExit, TellsTheTruth)
         shop.put("lines.txt", QString(line_header) + "\r\nEL-001;" + QString(1200, QChar(0x03A9)) + ";;;1;;10;24;0;;;;8001");
     else if (name == "order list refused")
         rules = QStringList{"/orders.txt status=500"};
+    else if (name == "order list an error page")
+        shop.put("orders.txt", QByteArray("<b>Fatal error</b>: Allowed memory size exhausted in orders.php"));
     else if (name == "redirect loop")
         rules = QStringList{"/orders.txt status=302 location=/orders.txt"};
     else if (name == "shop not answering")
@@ -704,6 +814,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ExitCase{"everything done", 0, "imported: 1"},
                       ExitCase{"an order failed", 1, "failed: 1"},
                       ExitCase{"order list refused", 1, "the shop could not be reached: "},
+                      ExitCase{"order list an error page", 1, "the page holds no records: line 1 is '<b>Fatal error"},
                       ExitCase{"redirect loop", 1, "the shop could not be reached: "},
                       ExitCase{"shop not answering", 1, "the shop could not be reached: "},
                       ExitCase{"confirmation refused", 1, "waiting in the outbox: 1"},
@@ -870,7 +981,7 @@ TEST_F(Cycle, OrdersWithoutTheirLinesWaitAndAreImportedOnceLater)
     };
     const Case cases[] = {
         {"HTTP 500", {"/lines.txt status=500"}, true},
-        {"a maintenance page with status 200", {"/lines.txt file=maintenance.html type=text/html"}, false},
+        {"a maintenance page with status 200", {"/lines.txt file=maintenance.html type=text/html"}, true},
         {"no answer in time", {"/lines.txt delay=4000"}, true},
         {"a lines page without their lines", {"/lines.txt file=other_lines.txt"}, false},
         // A shop that died while it wrote the page, behind a server that ended the answer properly.
@@ -1008,6 +1119,8 @@ TEST_F(Cycle, AnOrderListThatFailsChangesNothingAndOnceExitsOne)
     // fails, is a maintenance page, or holds no orders.
     shop.put("maintenance.html", QByteArray("<html><body><h1>Down for maintenance</h1><p>Back soon.</p></body></html>"));
     shop.put("header.txt", QString(order_header) + "\r\n");
+    shop.put("error.txt", QByteArray("Fatal error: Uncaught PDOException: could not connect in /var/www/orders.php:12"));
+    shop.put("empty.txt", QByteArray());
     struct Case {
         const char* name;
         const char* rule;
@@ -1016,7 +1129,9 @@ TEST_F(Cycle, AnOrderListThatFailsChangesNothingAndOnceExitsOne)
     const Case cases[] = {
         {"HTTP 500", "/orders.txt status=500", true},
         {"a maintenance page", "/orders.txt file=maintenance.html type=text/html", true},
+        {"a one-line error page", "/orders.txt file=error.txt", true},
         {"no orders", "/orders.txt file=header.txt", false},
+        {"an empty page", "/orders.txt file=empty.txt", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1170,31 +1285,47 @@ TEST_F(Cycle, BadCustomerAndProductRecordsDoNotHoldUpTheOrders)
         << logged.join('\n').toStdString();
 }
 
-// What was dropped is said: a date that cannot be read (the order is taken
-// without it) and an order id that is not a number (skipped, logged once a run).
+// What was dropped is said: a date that cannot be read or is missing (the
+// order is dated when it is imported, so that its sale counts in its item's
+// figure) and an order id that is not a number (skipped, logged once a run).
+// A sale the shop dated ahead of this computer's clock counts as well.
 TEST_F(Cycle, UnreadableDatesAndIdsThatAreNotNumbersAreSaid)
 {
     shop.rules({});  // a shop that keeps listing
+    const QString tomorrow = QDateTime::currentDateTime().addDays(1).toString("yyyy-MM-ddTHH:mm:ss");
     shop.put("orders.txt", orders_page({"9101;C0001;0;0;0;2026-02-30 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;",
+                                        "9102;C0001;0;0;0;;ΤΙΜΟΛΟΓΙΟ;;;;",
+                                        "9103;C0001;0;0;0;" + tomorrow + ";ΤΙΜΟΛΟΓΙΟ;;;;",
                                         "A-17;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;"}));
-    shop.put("lines.txt", lines_page({"ME-045;Μέλι;;;1;;9,80;13;0;31/04/2026 10:00:00;;;9101"}));
+    shop.put("lines.txt", lines_page({"ME-045;Μέλι;;;1;;9,80;13;0;31/04/2026 10:00:00;;;9101",
+                                      "ME-045;Μέλι;;;1;;9,80;13;0;;;;9102", "ME-045;Μέλι;;;1;;9,80;13;0;;;;9103"}));
     start();
+    const double before = rows("select \"Diauesimothta\" from \"apouhkh\" where \"Kvdikos\" = 'ME-045'")[0][0].toDouble();
     const qsizetype mark = dbs->disk_log.lines().size();
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
     CycleReport report = run();
-    EXPECT_EQ(report.imported, 1);
+    EXPECT_EQ(report.imported, 3);
     EXPECT_EQ(report.skipped, 1);
-    EXPECT_TRUE(rows("select \"Hmeromhnia\" from \"pvlhseis\" where \"Sxetika\" = '^9101'")[0][0].isNull());
+    for (const char* id : {"^9101", "^9102"}) {
+        const QDateTime dated = rows("select \"Hmeromhnia\" from \"pvlhseis\" where \"Sxetika\" = ?", {id})[0][0].toDateTime();
+        EXPECT_GE(dated, started) << id;
+        EXPECT_LE(dated, QDateTime::currentDateTime()) << id;
+    }
+    EXPECT_EQ(rows("select \"Diauesimothta\" from \"apouhkh\" where \"Kvdikos\" = 'ME-045'")[0][0].toDouble(), before - 3);
+    EXPECT_EQ(requests_since(0, "/stock.php?code=ME-045").constLast(),
+              QStringLiteral("/stock.php?code=ME-045&qty=%1").arg(before - 3));
     QStringList logged = log_since(mark);
     EXPECT_EQ(logged.filter(QRegularExpression("order 9101: the date '2026-02-30 10:00:00' \\(dateorder\\) cannot be "
-                                               "read.*\\|4414$"))
+                                               "read; the order is dated when it is imported\\|4414$"))
                   .size(),
               1)
         << logged.join('\n').toStdString();
+    EXPECT_EQ(logged.filter(QRegularExpression("order 9102 has no date.*\\|4414$")).size(), 1);
     EXPECT_EQ(logged.filter(QRegularExpression("order 9101: the date '31/04/2026 10:00:00' \\(start\\).*\\|4414$")).size(), 1);
-    EXPECT_EQ(logged.filter(QRegularExpression("line 3: the order id 'A-17' is not a number.*\\|4415$")).size(), 1);
+    EXPECT_EQ(logged.filter(QRegularExpression("line 5: the order id 'A-17' is not a number.*\\|4415$")).size(), 1);
 
     report = run();
-    EXPECT_EQ(report.skipped, 2);  // the imported order, and A-17 again
+    EXPECT_EQ(report.skipped, 4);  // the imported orders, and A-17 again
     EXPECT_EQ(log_since(mark).filter("A-17").size(), 1);
 }
 
@@ -1395,12 +1526,13 @@ TEST_F(Cycle, TheNextOrdersLinesLoadAheadButNotThoseOfImportedOrders)
     for (const QString& r : shop.requests().mid(mark))
         if (!r.startsWith("/stock.php"))
             asked << r.section('&', -1);
-    // Both pages were asked for (side by side) before 9502 was confirmed; 9501's not at all.
-    ASSERT_EQ(asked.size(), 5) << asked.join('\n').toStdString();
+    // Both pages were asked for (side by side) before 9502 was confirmed; 9501's
+    // not at all (still listed, it is confirmed again).
+    ASSERT_EQ(asked.size(), 6) << asked.join('\n').toStdString();
     QStringList pages = asked.mid(1, 2);
     pages.sort();
     EXPECT_EQ(pages, (QStringList{"/lines.php?id=9502", "/lines.php?id=9503"})) << asked.join('\n').toStdString();
-    EXPECT_EQ(asked.mid(3), (QStringList{"order=9502", "order=9503"}));
+    EXPECT_EQ(asked.mid(3), (QStringList{"order=9501", "order=9502", "order=9503"}));
     for (const auto& [orderid, code, quantity] : {std::tuple{"9502", "ME-045", 2}, std::tuple{"9503", "EL-005", 3}})
         EXPECT_EQ(count("select sum(\"Posothta\") from \"grammes\" g join \"pvlhseis\" p on p.\"Aa\" = g.\"Aapar\" "
                         "where p.\"Sxetika\" = ? and g.\"KvdikosEidoys\" = ?",

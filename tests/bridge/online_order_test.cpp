@@ -85,8 +85,9 @@ TEST(OrderList, PageLinesInOrderListOut)
     EXPECT_FALSE(blanks.dateorder.isValid());
     EXPECT_EQ(blanks.shippingcustid, "");
     EXPECT_EQ(blanks.list_line, 4);
-    ASSERT_EQ(warned.size(), 2) << warned.join('\n').toStdString();
+    ASSERT_EQ(warned.size(), 3) << warned.join('\n').toStdString();
     EXPECT_TRUE(warned[1].contains("the date 'when'")) << warned[1].toStdString();
+    EXPECT_TRUE(warned[2].contains("order 1006 has no date")) << warned[2].toStdString();
 
     EXPECT_EQ(list.orders[2].orderid, "1006");
     EXPECT_EQ(list.orders[2].custid, "");

@@ -1,5 +1,7 @@
 #include "common/date_time_text.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 #include "regional_fixture.h"
@@ -9,20 +11,36 @@ namespace {
 
 using DateTimeText = RegionalFixture;
 
-TEST_F(DateTimeText, ParseReadsBothFormsByPosition)
+TEST_F(DateTimeText, ParseReadsTheFormsShopsWrite)
 {
     const QDateTime moment(QDate(2019, 3, 5), QTime(14, 7, 9));
+    const QDateTime day(QDate(2019, 3, 5), QTime(0, 0));
+    // An offset names the shop's clock: the moment on this computer's.
+    const QDateTime athens = QDateTime(QDate(2019, 3, 5), QTime(14, 7, 9), QTimeZone(7200)).toLocalTime();
+    const QDateTime utc = QDateTime(QDate(2019, 3, 5), QTime(14, 7, 9), QTimeZone::utc()).toLocalTime();
     const std::pair<const char*, QDateTime> cases[] = {
         {"2019-03-05 14:07:09", moment},
         {"05/03/2019 14:07:09", moment},
-        {"2019-03-05T14:07:09+02:00", moment},
+        {"2019-03-05T14:07:09", moment},
+        {"2019-03-05T14:07:09+02:00", athens},
+        {"2019-03-05T14:07:09.123+0200", athens},
+        {"2019-03-05T14:07:09Z", utc},
+        {"2019-03-05", day},
+        {"  2019-03-05  ", day},
+        {"2019-03-05 14:07", QDateTime(QDate(2019, 3, 5), QTime(14, 7))},
+        {"5/3/2019", day},
+        {"05/03/2019", day},
+        {"5/3/2019 14:07:09", moment},
+        {"05.03.2019", day},
         {"2019-02-30 00:00:00", {}},
-        {"2019-03-05", {}},          // too short: no time part
+        {"0000-00-00 00:00:00", {}},
+        {"0000-00-00", {}},
         {"2019-03-05 25:00:00", {}},
         {"20x9-03-05 14:07:09", {}},
+        {"31/12/19", {}},  // a two-digit year is no year
+        {"2019-03-05 14:07:09 tomorrow", {}},
         {"", {}},
         {"   ", {}},
-        {"5/3/2019 14:07:09", {}},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);

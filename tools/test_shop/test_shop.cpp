@@ -177,9 +177,11 @@ void TestShop::log_request(const std::string& target)
 const ShopRule* FindShopRule(const std::vector<ShopRule>& rules, const std::string& path, const std::string& target)
 {
     for (const ShopRule& rule : rules) {
-        if (ends_with(rule.target, "*")) {
-            const std::string prefix = rule.target.substr(0, rule.target.size() - 1);
-            if (target.compare(0, prefix.size(), prefix) == 0)
+        if (const std::size_t star = rule.target.find('*'); star != std::string::npos) {
+            // What comes before the star begins the target, what follows it ends it.
+            const std::string prefix = rule.target.substr(0, star), suffix = rule.target.substr(star + 1);
+            if (target.size() >= prefix.size() + suffix.size() && target.compare(0, prefix.size(), prefix) == 0
+                && ends_with(target, suffix))
                 return &rule;
         } else if (rule.target == target || (rule.target.find('?') == std::string::npos && rule.target == path)) {
             return &rule;

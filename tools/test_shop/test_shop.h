@@ -9,8 +9,8 @@
 // shop.conf, one rule per line ("#" starts a comment):
 //   <path>[?<query>] <setting>=<value> ...
 // A rule matches the request's path and query exactly, or its path alone when
-// it has no query; a rule ending with "*" matches every target that starts
-// with the rest. The first matching rule in the file wins. Settings (values
+// it has no query; a rule with a "*" matches every target that starts with
+// what precedes it and ends with what follows it. The first matching rule in the file wins. Settings (values
 // without blanks):
 //   file=NAME        serve <root>/NAME
 //   type=TYPE        the Content-Type, e.g. text/html;charset=windows-1253
@@ -42,7 +42,7 @@ struct Response;
 namespace qb::test_shop {
 
 struct ShopRule {
-    std::string target;   // path[?query], a trailing "*" matching any rest
+    std::string target;   // path[?query], a "*" matching any middle
     std::string file;
     std::string type;
     int status = 0;
