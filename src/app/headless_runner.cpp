@@ -14,6 +14,7 @@
 #include "bridge/shop_exchange.h"
 #include "common/program_folders.h"
 #include "common/stop_signals.h"
+#include "data/database.h"
 #include "common/system_services.h"
 
 namespace qb {
@@ -108,7 +109,10 @@ int exit_status(const CycleReport& r)
 int run_once(StartOptions options)
 {
     // As a service stops: a page in hand is given up, the order in hand is the last.
-    catch_stop_signals([] { stop_signal = true; });
+    catch_stop_signals([] {
+        stop_signal = true;
+        Database::cancel_waits();  // a statement waiting for a held row ends now
+    });
     ConsoleNotifier notifier;
     options.notifier = &notifier;
     Connector connector(options);
@@ -128,7 +132,10 @@ int run_once(StartOptions options)
 int run_headless(StartOptions options)
 {
     // The cycle ends after the order in hand (common/stop_signals).
-    catch_stop_signals([] { stop_signal = true; });
+    catch_stop_signals([] {
+        stop_signal = true;
+        Database::cancel_waits();  // a statement waiting for a held row ends now
+    });
     ConsoleNotifier notifier;
     options.notifier = &notifier;
     options.log_to_stderr = true;  // journalctl shows what the service did

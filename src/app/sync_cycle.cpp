@@ -40,6 +40,10 @@ int id_setting(const QString& text, const char* name)
     return value;
 }
 
+// The order's unit of work found, after taking its number, the document another
+// workstation made of the order meanwhile: it is rolled back.
+struct ImportedMeanwhile {};
+
 // How often a unit of work may start over when another workstation holds the
 // document type's row.
 constexpr int conflict_retries = 20;
@@ -291,15 +295,19 @@ void SyncCycle::run_passes(CycleReport& report)
     }
 }
 
-bool SyncCycle::has_document(const QString& reference, const QVariant& type)
+bool SyncCycle::has_document(const QString& reference, const QVariant& type, const QVariant& other_than)
 {
     bool found = false;
-    const QString sql = type.isValid()
-                            ? QStringLiteral("select first 1 1 from \"pvlhseis\" where \"Sxetika\"=? and \"Parastatiko\"+0=?")
-                            : QStringLiteral("select first 1 1 from \"pvlhseis\" where \"Sxetika\"=?");
+    QString sql = QStringLiteral("select first 1 1 from \"pvlhseis\" where \"Sxetika\"=?");
     std::vector<QVariant> params{reference};
-    if (type.isValid())
+    if (type.isValid()) {
+        sql += QStringLiteral(" and \"Parastatiko\"+0=?");
         params.push_back(type);
+    }
+    if (other_than.isValid()) {
+        sql += QStringLiteral(" and \"Aa\"<>?");
+        params.push_back(other_than);
+    }
     dbs_.database().reading([&](fb::Transaction& tr) {
         dbs_.database().run(tr, sql, params, [&](fb::Statement&) { found = true; }, datasets::genquery);
     });
@@ -337,10 +345,10 @@ void SyncCycle::send_outbox(CycleReport& report)
         try {
             send_stock_figures(write_stock_figures(entry.items));
         } catch (const fb::Error& e) {
-            if (!e.row_held())
+            if (!e.waits())
                 throw;
-            // Still held: they stay for the next cycle, and the orders go on.
-            ++report.held;
+            // Still held (or the program stops): they stay for the next cycle, and the orders go on.
+            report.held += e.row_held() ? 1 : 0;
             dbs_.log_event(QStringLiteral("get_documents"),
                            QStringLiteral("the stock figures of %1 wait: %2; they are worked out in a later cycle")
                                .arg(entry.key, dbs_.database().held_row_reason(e)),
@@ -519,11 +527,12 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
                 fail(RecordProblem{e.page, e.line, QString(), QString(), e.field, e.value, QString::fromUtf8(e.what())}
                          .text());
             } catch (const fb::Error& e) {
-                if (e.row_held()) {
+                if (e.waits()) {
                     // Nothing of the order was kept: it waits for the user of the
-                    // ERP who holds the row, and the next orders go on.
+                    // ERP who holds the row (or for the next run, when the
+                    // program stops), and the next orders go on.
                     ++report.waiting;
-                    ++report.held;
+                    report.held += e.row_held() ? 1 : 0;
                     outcome.result = CycleReport::waiting_result;
                     outcome.reason = QStringLiteral("waits: ") + dbs_.database().held_row_reason(e);
                     dbs_.log_event(QStringLiteral("get_documents"),
@@ -667,7 +676,7 @@ SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& repo
     QVariant type = chosen;
     QueuedForOrder queued(*outbox_, sxetika);
     QList<Outbox::Item> items;  // whose figures the order changes
-    dbs_.database().unit_of_work([&] {
+    const auto unit = [&] {
         queued.attempt_started();
         items.clear();
         outcome = start_document(chosen, looked_up, sxetika, type);
@@ -689,7 +698,24 @@ SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& repo
         if (!items.isEmpty())
             outbox_->put_items(sxetika, items);
         queued.queued(queue_confirmation());
-    }, conflict_retries);
+        // The number last, just before the commit: the type's counter is held
+        // for a moment, and the ERP's own saves rarely meet it. Another
+        // workstation that imported the order meanwhile committed before the
+        // counter was taken (else taking it met that commit as a conflict, and
+        // the unit runs again): its document is seen now.
+        if (dbs_[datasets::pvlhseis].is_null(QStringLiteral("Ariumospar"))) {
+            number_document(type);
+            if (outcome == Outcome::Imported && has_document(sxetika, looked_up, document))
+                throw ImportedMeanwhile();
+        }
+    };
+    try {
+        dbs_.database().unit_of_work(unit, conflict_retries);
+    } catch (const ImportedMeanwhile&) {
+        if (order_outcome_)
+            order_outcome_->reason = QStringLiteral("imported meanwhile by another workstation");
+        return Outcome::Skipped;
+    }
     queued.committed();
 
     if (outcome != Outcome::Skipped) {
@@ -728,10 +754,6 @@ void SyncCycle::add_old_line_items(const QVariant& document, QList<Outbox::Item>
 SyncCycle::Outcome SyncCycle::start_document(const QVariant& chosen, const QVariant& looked_up, const QString& sxetika,
                                               QVariant& type)
 {
-    // The chosen type's row stays locked until the order is committed: another
-    // workstation importing the same type waits here, then finds the document.
-    dbs_.database().exec(QStringLiteral("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\" where \"Aa\"=?"), {chosen},
-                          datasets::eidhpar);
     Dataset& pvlhseis = dbs_[datasets::pvlhseis];
     type = chosen;
     if (!find_document(sxetika, looked_up)) {
@@ -779,8 +801,6 @@ void SyncCycle::write_header(const OnlineOrder& order, const QVariant& type, con
         pvlhseis.set_value(QStringLiteral("Apostolh"), places.landplace);
     pvlhseis.set_value(QStringLiteral("Fortvsh"), places.loadplace);
     check_widths(pvlhseis, order_list_page_, order.list_line);
-    if (pvlhseis.is_null(QStringLiteral("Ariumospar")))
-        number_document(type);
     pvlhseis.post();
 }
 
@@ -828,11 +848,13 @@ void SyncCycle::number_document(const QVariant& type)
                                             "where \"Aa\"=? returning \"Ariumos\", \"Seira\""),
                              {type},
                              [&](fb::Statement& st) {
+                                 pvlhseis.edit();
                                  pvlhseis.set_value(QStringLiteral("Ariumospar"), st.value(0).toLongLong() - 1);
                                  pvlhseis.set_value(QStringLiteral("Seira"), st.value(1));
                              },
-                             datasets::genquery);
+                             datasets::eidhpar);
     });
+    pvlhseis.post();
 }
 
 // The document's lines become the order's: a document imported again loses the old ones.
@@ -986,11 +1008,11 @@ void SyncCycle::complete_order(const OnlineOrder& order, const QString& referenc
             figures = write_stock_figures(items);
             items_key = pvlhseis.as_string(QStringLiteral("Sxetika"));
         } catch (const fb::Error& e) {
-            if (!e.row_held())
+            if (!e.waits())
                 throw;
             // The document is in and its confirmation goes; the record of its
             // items stays in the outbox, and the next cycle works them out.
-            ++report.held;
+            report.held += e.row_held() ? 1 : 0;
             const QString why = QStringLiteral("its stock figures wait: ") + dbs_.database().held_row_reason(e);
             if (order_outcome_)
                 order_outcome_->reason = why;

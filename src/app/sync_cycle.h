@@ -6,8 +6,12 @@
 //
 // Each order's database work is one unit of work: its document, the counter,
 // its lines and movements and its totals are committed together before the shop
-// is told, or not at all. The document type's row is locked for the unit, so two
-// workstations never give one number twice nor import one order twice. An order
+// is told, or not at all. The document's number is taken from its type's
+// counter as the unit's last step, just before the commit, so that the counter
+// row is held for a moment only (the ERP's own workstations save documents of
+// the same types). Two workstations never give one number twice nor import one
+// order twice: the second to take the counter meets the first one's commit as
+// a conflict, runs its unit again and finds the document then. An order
 // that fails is rolled back, logged and reported, and the cycle goes on with the
 // next one; a database that is gone ends the cycle.
 //
@@ -84,7 +88,7 @@ private:
     std::optional<Outcome> take_lines(OnlineOrder& order, CycleReport& report);
     Outcome wait_for_lines(const QString& orderid, const QString& reason);
     // The order's document: a new one of the chosen type, or the one imported
-    // before (type: the document's own); locks the chosen type's row.
+    // before (type: the document's own).
     Outcome start_document(const QVariant& chosen, const QVariant& looked_up, const QString& sxetika, QVariant& type);
     void write_header(const OnlineOrder& order, const QVariant& type, const QString& sxetika);
     void check_widths(const Dataset& row, const QString& page, int line);
@@ -109,7 +113,8 @@ private:
     static QString outbox_key(Outbox::Kind kind, const QString& key);
     QString outbox_reason(Outbox::Kind kind, const QString& key) const;
     void keep_in_history(const CycleReport& report);
-    bool has_document(const QString& reference, const QVariant& type = QVariant());
+    // A document of the reference (and type, when valid), other than other_than when valid.
+    bool has_document(const QString& reference, const QVariant& type = QVariant(), const QVariant& other_than = QVariant());
     // The document type an order's comment names, invalid when it names none.
     QVariant named_document_type(const QString& comment) const;
     const DocumentPlaces& document_places();

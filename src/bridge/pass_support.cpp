@@ -108,7 +108,7 @@ void rethrow_as_record_error(const QString& key, const Database& db)
         if (e.connection_lost())
             throw;
         RecordError error({}, {},
-                          e.row_held() ? db.held_row_reason(e) + QStringLiteral("; taken at the next pass")
+                          e.waits() ? db.held_row_reason(e) + QStringLiteral("; taken at the next pass")
                               : e.message());
         error.key = key;
         throw error;

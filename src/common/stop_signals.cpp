@@ -1,10 +1,21 @@
 #include "common/stop_signals.h"
 
+#include <atomic>
 #include <csignal>
 #include <pthread.h>
 #include <thread>
 
 namespace qb {
+namespace {
+
+std::atomic<bool> signalled{false};
+
+}  // namespace
+
+bool stop_signalled()
+{
+    return signalled.load();
+}
 
 void catch_stop_signals(std::function<void()> on_signal)
 {
@@ -16,8 +27,10 @@ void catch_stop_signals(std::function<void()> on_signal)
     std::thread([stop_set, on_signal = std::move(on_signal)] {
         for (;;) {
             int signal = 0;
-            if (sigwait(&stop_set, &signal) == 0)
+            if (sigwait(&stop_set, &signal) == 0) {
+                signalled = true;
                 on_signal();
+            }
         }
     }).detach();
 }

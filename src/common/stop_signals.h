@@ -11,5 +11,7 @@ namespace qb {
 // Call before any other thread starts. on_signal runs on the signal thread, once
 // for each signal that arrives.
 void catch_stop_signals(std::function<void()> on_signal);
+// True once a stop signal arrived (from any thread: a cycle asks between orders).
+bool stop_signalled();
 
 }  // namespace qb

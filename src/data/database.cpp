@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <mutex>
+#include <set>
+
 namespace qb {
 
 QString quote_identifier(const QString& name)
@@ -11,11 +14,44 @@ QString quote_identifier(const QString& name)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-Database::Database(fb::ConnectParams params) : params_(std::move(params)) {}
+namespace {
+
+// The databases of the process, for a stop signal's thread; their attachments
+// change only under this lock.
+std::mutex open_databases_lock;
+std::set<Database*> open_databases;
+
+}  // namespace
+
+Database::Database(fb::ConnectParams params) : params_(std::move(params))
+{
+    const std::lock_guard lock(open_databases_lock);
+    open_databases.insert(this);
+}
 
 Database::~Database()
 {
     disconnect();
+    const std::lock_guard lock(open_databases_lock);
+    open_databases.erase(this);
+}
+
+void Database::cancel_waits() noexcept
+{
+    const std::lock_guard lock(open_databases_lock);
+    for (Database* db : open_databases)
+        if (db->attachment_)
+            db->attachment_->cancel_operation();
+}
+
+void Database::set_attachment(std::unique_ptr<fb::Attachment> attachment) noexcept
+{
+    std::unique_ptr<fb::Attachment> gone;
+    {
+        const std::lock_guard lock(open_databases_lock);
+        gone = std::exchange(attachment_, std::move(attachment));
+    }
+    gone.reset();  // detached outside the lock
 }
 
 void Database::connect()
@@ -30,7 +66,7 @@ std::optional<fb::Error> Database::try_connect()
 {
     if (!attachment_) {
         try {
-            attachment_ = std::make_unique<fb::Attachment>(params_);
+            set_attachment(std::make_unique<fb::Attachment>(params_));
         } catch (const fb::Error& e) {
             forget_failure();
             return e;
@@ -48,7 +84,7 @@ void Database::disconnect() noexcept
 {
     drop_statements();
     charsets_.clear();
-    attachment_.reset();  // the destructor detaches and never throws
+    set_attachment(nullptr);  // the destructor detaches and never throws
     lost_ = false;
 }
 
@@ -56,9 +92,9 @@ void Database::reconnect()
 {
     drop_statements();
     charsets_.clear();
-    attachment_.reset();
+    set_attachment(nullptr);
     lost_ = true;  // until the new attachment stands
-    attachment_ = std::make_unique<fb::Attachment>(params_);
+    set_attachment(std::make_unique<fb::Attachment>(params_));
     lost_ = false;
     if (on_reconnect)
         on_reconnect();
@@ -109,6 +145,8 @@ QString Database::held_row_reason(const fb::Error& e) const
     const QString what = rows.value(failed_component_.toLower(),
                                     failed_component_.isEmpty() ? QStringLiteral("a row it needs")
                                                                 : QStringLiteral("a row of %1").arg(failed_component_));
+    if (e.cancelled())
+        return QStringLiteral("the program stopped while it waited for %1").arg(what);
     return e.lock_timeout() ? QStringLiteral("another user of the ERP holds %1 (waited %2 s)").arg(what).arg(lock_timeout_)
                             : QStringLiteral("another user of the ERP changed %1 at the same time").arg(what);
 }

@@ -44,6 +44,10 @@ public:
     // Drops the lost connection and attaches again with the same parameters.
     void reconnect();
     bool connected() const { return attachment_ != nullptr; }
+    // From any thread (a stop signal's): the statement each database of the
+    // process waits in now (a row another user holds) is cancelled, and fails
+    // with fb::Error::cancelled(); the unit it belongs to is rolled back.
+    static void cancel_waits() noexcept;
     // The attachment; after a lost connection whose reconnect failed, a new attempt
     // to attach (its error raised when the database is still away).
     fb::Attachment& attachment();
@@ -120,6 +124,9 @@ private:
     std::unordered_map<QString, CachedStatement> statements_;
     quint64 statement_uses_ = 0;
     void drop_statements() noexcept;
+
+    // Changes the attachment where cancel_waits() may look.
+    void set_attachment(std::unique_ptr<fb::Attachment> attachment) noexcept;
 
     fb::ConnectParams params_;
     std::unique_ptr<fb::Attachment> attachment_;

@@ -9,6 +9,10 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include "app/history.h"
@@ -152,6 +156,79 @@ TEST_F(HeldRows, ARowAUserHoldsMakesOneRecordWaitNotTheCycle)
     fb::Transaction read(erp);
     EXPECT_EQ(fb::query_rows(read, "select \"Epiueto\" from \"pelates\" where \"Kvdikos\" = 'C0002'")[0][0].toString(),
               "ΑΛΛΑΓΜΕΝΟ");
+}
+
+// An ERP workstation saves invoices (type 2) while a cycle imports invoices of
+// the same type: both take numbers from the type's counter. Numbers stay without
+// gaps or doubles; the saves that met the connector holding the counter are
+// counted and printed (an ERP that does not try again would have failed them).
+TEST_F(HeldRows, AnErpWorkstationSavesDocumentsBesideACycle)
+{
+    const int orders = 120;
+    QStringList list{"ID;ΠΕΛΑΤΗΣ;ΜΕΤΑΦΟΡΙΚΑ;ΑΝΤΙΚΑΤΑΒΟΛΗ;ΕΚΠΤΩΣΗ;ΗΜΕΡΟΜΗΝΙΑ;ΣΧΟΛΙΟ;ΧΡΗΣΤΗΣ;VOUCHER;ΚΑΤΑΣΤΑΣΗ;ΠΑΡΑΛΗΠΤΗΣ"};
+    QStringList lines{"ΚΩΔΙΚΟΣ;ΠΕΡΙΓΡΑΦΗ1;ΠΕΡΙΓΡΑΦΗ2;ΠΕΡΙΓΡΑΦΗ3;ΠΟΣΟΤΗΤΑ;ΜΟΝΑΔΑ;ΤΙΜΗ;ΦΠΑ;ΕΚΠΤΩΣΗ;ΑΠΟ;ΕΩΣ;ΘΕΣΗ;ΠΑΡΑΓΓΕΛΙΑ"};
+    for (int i = 1; i <= orders; ++i) {
+        list << QStringLiteral("%1;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;").arg(9500 + i);
+        for (const char* code : {"EL-001", "ME-045", "EL-005"})
+            lines << QStringLiteral("%1;Είδος;;;1;;9,80;13;0;;;;%2").arg(code).arg(9500 + i);
+    }
+    shop.put("orders.txt", list.join("\r\n"));
+    shop.put("lines.txt", lines.join("\r\n"));
+    shop.put("customers.txt", QByteArray());  // no customer changed
+    IniValue(home.filePath("settings.ini"), "DB", "locktimeout", "20", IniMode::write);
+
+    qint64 first = 0;  // the first number this story gives
+    {
+        fb::Attachment erp(*params);
+        fb::Transaction read(erp);
+        first = fb::query_rows(read, "select coalesce(\"Ariumos\", 0) from \"eidhpar\" where \"Aa\" = 2")[0][0].toLongLong();
+    }
+    std::atomic<bool> done{false};
+    int saves = 0, conflicts = 0;
+    std::thread workstation([&] {
+        fb::Attachment erp(*params);
+        while (!done) {
+            try {
+                fb::Transaction tr(erp, fb::Transaction::Mode::ReadWrite, 10);
+                fb::Statement number(tr, "update \"eidhpar\" set \"Ariumos\" = coalesce(\"Ariumos\", 0) + 1 "
+                                         "where \"Aa\" = 2 returning \"Ariumos\", \"Seira\"");
+                number.execute();
+                const qint64 taken = number.value(0).toLongLong() - 1;
+                const QVariant series = number.value(1);
+                // The user's screen: the document's lines are written before it is saved.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                fb::Statement document(tr, "insert into \"pvlhseis\" (\"Aa\", \"Parastatiko\", \"Seira\", "
+                                           "\"Ariumospar\", \"Sxetika\") values (gen_id(\"gen_pvlhseis_id\", 1), 2, ?, ?, ?)");
+                document.bind_all({series, taken, QStringLiteral("ERP-%1").arg(saves)});
+                document.execute();
+                tr.commit();
+                ++saves;
+            } catch (const fb::Error& e) {
+                if (!e.row_held())
+                    throw;
+                ++conflicts;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+    });
+    const Run run = once();
+    done = true;
+    workstation.join();
+    EXPECT_EQ(run.status, 0) << run.out.toStdString();
+    std::printf("[ figures  ] %d orders imported beside an ERP workstation: %d documents saved by it, %d of its saves "
+                "met an update conflict or lock (%.1f%%)\n",
+                orders, saves, conflicts, 100.0 * conflicts / std::max(1, saves + conflicts));
+
+    fb::Attachment check(*params);
+    fb::Transaction read(check);
+    const auto numbers = fb::query_rows(read, "select count(*), count(distinct \"Ariumospar\"), min(\"Ariumospar\"), "
+                                              "max(\"Ariumospar\") from \"pvlhseis\" where \"Parastatiko\" = 2 "
+                                              "and \"Ariumospar\" >= ?", {first});
+    const int count = numbers[0][0].toInt();
+    EXPECT_EQ(count, orders + saves);
+    EXPECT_EQ(numbers[0][1].toInt(), count) << "a number given twice";
+    EXPECT_EQ(numbers[0][2].toLongLong(), first);
+    EXPECT_EQ(numbers[0][3].toLongLong() - first + 1, count) << "a gap in the numbers";
 }
 
 }  // namespace

@@ -1554,7 +1554,7 @@ TEST_F(Cycle, AConflictRetryDoesNotAskForThePageAgain)
     bridge->edit_config().one_order = true;
     int locks = 0;
     dbs->database().monitor = [&](const QString& sql, std::chrono::microseconds) {
-        if (sql.startsWith("update \"eidhpar\" set \"Ariumos\"=\"Ariumos\""))
+        if (sql.startsWith("update \"eidhpar\" set \"Ariumos\"=coalesce(\"Ariumos\", 0)+1"))
             ++locks;
     };
 
@@ -1575,7 +1575,7 @@ TEST_F(Cycle, AConflictRetryDoesNotAskForThePageAgain)
             fb::Transaction look(watcher);
             const auto waiting = fb::query_rows(
                 look, "select count(*) from mon$statements where mon$state = 1 and mon$attachment_id <> current_connection "
-                      "and mon$attachment_id <> ? and mon$sql_text containing 'set \"Ariumos\"=\"Ariumos\" where'",
+                      "and mon$attachment_id <> ? and mon$sql_text containing 'set \"Ariumos\"=coalesce(\"Ariumos\", 0)+1'",
                 {other_id});
             look.commit();
             if (waiting.at(0).at(0).toInt() > 0)
@@ -1590,7 +1590,7 @@ TEST_F(Cycle, AConflictRetryDoesNotAskForThePageAgain)
 
     EXPECT_EQ(report.imported, 1);
     EXPECT_TRUE(report.failed.isEmpty()) << report.failed.value(0).error.toStdString();
-    EXPECT_EQ(locks, 2);  // the unit started over once
+    EXPECT_EQ(locks, 2);  // the unit took its number twice: it started over once
     EXPECT_EQ(shop.requests().filter("/lines.php?id=9401").size(), 1);
     EXPECT_EQ(count("select count(*) from \"grammes\" g join \"pvlhseis\" p on p.\"Aa\" = g.\"Aapar\" "
                     "where p.\"Sxetika\" = '^9401'"),

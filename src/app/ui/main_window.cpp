@@ -25,6 +25,7 @@
 #include "bridge/shop_exchange.h"
 #include "bridge/ui/window_routines.h"
 #include "common/ini_file.h"
+#include "common/stop_signals.h"
 #include "common/system_services.h"
 #include "data/data_module.h"
 
@@ -264,8 +265,8 @@ void MainWindow::attach(Connector& connector, GuiNotifier& notifier)
         progress_bar->repaint();
     };
     cycle.process_events = [] { QApplication::processEvents(); };
-    cycle.stop_requested = [this] { return exit_when_free_; };
-    connector.exchange().set_stop_requested([this] { return exit_when_free_; });
+    cycle.stop_requested = [this] { return exit_when_free_ || stop_signalled(); };
+    connector.exchange().set_stop_requested([this] { return exit_when_free_ || stop_signalled(); });
     // While the engine works (a cycle, the review window's pass or a command of
     // it), nothing else that uses it can be asked for; what was asked waits.
     EngineGuard& guard = connector.exchange().guard();

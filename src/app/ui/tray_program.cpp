@@ -19,6 +19,7 @@
 #include "bridge/ui/window_routines.h"
 #include "common/program_folders.h"
 #include "common/stop_signals.h"
+#include "data/database.h"
 #include "common/system_services.h"
 
 static void load_icons()
@@ -32,6 +33,9 @@ void catch_tray_stop_signals()
 {
     // A desktop that logs out sends SIGTERM: end as "Exit" does.
     catch_stop_signals([] {
+        // A statement waiting for a row another user holds ends now; the cycle
+        // sees the signal after the order in hand.
+        Database::cancel_waits();
         if (!qApp)
             return;
         QMetaObject::invokeMethod(qApp, [] {

@@ -110,6 +110,11 @@ bool Error::conflict() const
     return !lock_timeout() && (code_ == isc_deadlock || code_ == isc_update_conflict || code_ == isc_lock_conflict);
 }
 
+bool Error::cancelled() const
+{
+    return has_code(isc_cancelled);
+}
+
 bool Error::lock_timeout() const
 {
     return has_code(isc_lock_timeout);
@@ -304,6 +309,18 @@ void Attachment::detach()
         handle_ = nullptr;
     } catch (const FbException& e) {
         rethrow(e);
+    }
+}
+
+void Attachment::cancel_operation() noexcept
+{
+    if (!handle_)
+        return;
+    try {
+        Status st;
+        handle_->cancelOperation(st.get(), fb_cancel_raise);
+    } catch (...) {
+        // Nothing runs that could be cancelled, or the attachment is going.
     }
 }
 

@@ -62,6 +62,11 @@ public:
     // Another user's transaction held or changed a row the work needed, and the
     // work cannot go on now: a wait that ran out, or a conflict.
     bool row_held() const { return lock_timeout() || conflict(); }
+    // The statement was cancelled from another thread (the program stopping).
+    bool cancelled() const;
+    // The work cannot go on now, and is left for a later run: a row held, or a
+    // wait the program's stop cancelled.
+    bool waits() const { return row_held() || cancelled(); }
     // The database cannot be reached or opened at all: a lost connection, a file
     // that cannot be opened, a database that is shut down (SQLSTATE class 08).
     bool unreachable() const;
@@ -139,6 +144,9 @@ public:
 
     void detach();
     void drop_database();  // drops the database and detaches
+    // From any thread: the statement running on this attachment now, or the
+    // next one, fails with Error::cancelled(). Errors are ignored.
+    void cancel_operation() noexcept;
     bool attached() const { return handle_ != nullptr; }
     const ConnectParams& params() const { return params_; }
     Firebird::IAttachment* handle() const { return handle_; }
