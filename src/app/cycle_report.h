@@ -22,6 +22,7 @@ struct CycleReport {
     int skipped = 0;       // already a document, modify_old off; or no order id, or one not all digits
     int waiting = 0;       // left for a later cycle: their lines could not be loaded, or the shop listed none
     int held = 0;          // orders, or their stock figures, that waited for a row a user of the ERP held: a later cycle
+    int interrupted = 0;   // orders, or their stock figures, whose work the program's stop cancelled: the next run
     int customers_failed = 0;  // customer records left out; their page is not confirmed
     int products_failed = 0;   // item records left out; their page is not confirmed
     bool shop_unreachable = false;  // an order page could not be loaded (the list: nothing was imported)
@@ -73,7 +74,7 @@ struct CycleReport {
     {
         return !failed.isEmpty() || !fatal.isEmpty() || !shop_error.isEmpty() || shop_unreachable
                || customers_failed > 0 || products_failed > 0 || outbox_waiting > 0 || !outbox_unusable.isEmpty()
-               || connection_lost || held > 0;
+               || connection_lost || held > 0 || interrupted > 0;
     }
     // One line: when, the mode, the counts, and what ended it early.
     QString summary() const
@@ -93,6 +94,8 @@ struct CycleReport {
             text += QStringLiteral(", records refused %1").arg(customers_failed + products_failed);
         if (held > 0)
             text += QStringLiteral(", held by a user of the ERP %1").arg(held);
+        if (interrupted > 0)
+            text += QStringLiteral(", stopped in the middle %1").arg(interrupted);
         if (!fatal.isEmpty())
             text += QStringLiteral("; ended early: ") + fatal;
         else if (!outbox_unusable.isEmpty())

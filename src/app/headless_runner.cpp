@@ -77,6 +77,10 @@ void print_report(const CycleReport& r)
     out(QStringLiteral("imported again: %1").arg(r.reimported));
     out(QStringLiteral("skipped (already imported, or no usable id): %1").arg(r.skipped));
     out(QStringLiteral("waiting for their lines: %1").arg(r.waiting));
+    if (r.held > 0)
+        out(QStringLiteral("waiting for a row a user of the ERP holds: %1 (see the log)").arg(r.held));
+    if (r.interrupted > 0)
+        out(QStringLiteral("stopped in the middle, for the next run: %1").arg(r.interrupted));
     out(QStringLiteral("failed: %1").arg(r.failed.size()));
     for (const CycleReport::Failure& f : r.failed)
         out(QStringLiteral("  order %1: %2").arg(f.orderid, f.error));

@@ -74,6 +74,8 @@ const Count counts[] = {
     {"sent", &CycleReport::delivered},
     {"outbox_waiting", &CycleReport::outbox_waiting},
     {"confirmations_dropped", &CycleReport::dropped},
+    {"held", &CycleReport::held},
+    {"interrupted", &CycleReport::interrupted},
 };
 
 QByteArray read_file(const QString& path)

@@ -348,7 +348,7 @@ void SyncCycle::send_outbox(CycleReport& report)
             if (!e.waits())
                 throw;
             // Still held (or the program stops): they stay for the next cycle, and the orders go on.
-            report.held += e.row_held() ? 1 : 0;
+            (e.row_held() ? report.held : report.interrupted) += 1;
             dbs_.log_event(QStringLiteral("get_documents"),
                            QStringLiteral("the stock figures of %1 wait: %2; they are worked out in a later cycle")
                                .arg(entry.key, dbs_.database().held_row_reason(e)),
@@ -532,7 +532,7 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
                     // ERP who holds the row (or for the next run, when the
                     // program stops), and the next orders go on.
                     ++report.waiting;
-                    report.held += e.row_held() ? 1 : 0;
+                    (e.row_held() ? report.held : report.interrupted) += 1;
                     outcome.result = CycleReport::waiting_result;
                     outcome.reason = QStringLiteral("waits: ") + dbs_.database().held_row_reason(e);
                     dbs_.log_event(QStringLiteral("get_documents"),
@@ -1012,7 +1012,7 @@ void SyncCycle::complete_order(const OnlineOrder& order, const QString& referenc
                 throw;
             // The document is in and its confirmation goes; the record of its
             // items stays in the outbox, and the next cycle works them out.
-            report.held += e.row_held() ? 1 : 0;
+            (e.row_held() ? report.held : report.interrupted) += 1;
             const QString why = QStringLiteral("its stock figures wait: ") + dbs_.database().held_row_reason(e);
             if (order_outcome_)
                 order_outcome_->reason = why;

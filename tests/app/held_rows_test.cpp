@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 #include <gtest/gtest.h>
@@ -156,6 +157,68 @@ TEST_F(HeldRows, ARowAUserHoldsMakesOneRecordWaitNotTheCycle)
     fb::Transaction read(erp);
     EXPECT_EQ(fb::query_rows(read, "select \"Epiueto\" from \"pelates\" where \"Kvdikos\" = 'C0002'")[0][0].toString(),
               "ΑΛΛΑΓΜΕΝΟ");
+}
+
+// SIGTERM while the cycle waits for a row a user of the ERP holds (a lock
+// timeout far away): the waiting statement is cancelled, the program ends at
+// once, and the order waits for the next run, which imports it once the user saved.
+TEST_F(HeldRows, SigtermEndsAWaitForAHeldRow)
+{
+    IniValue(home.filePath("settings.ini"), "DB", "locktimeout", "120", IniMode::write);
+    shop.put("customers.txt", QByteArray());
+    shop.put("orders.txt", QStringList{"ID;ΠΕΛΑΤΗΣ;ΜΕΤΑΦΟΡΙΚΑ;ΑΝΤΙΚΑΤΑΒΟΛΗ;ΕΚΠΤΩΣΗ;ΗΜΕΡΟΜΗΝΙΑ;ΣΧΟΛΙΟ;ΧΡΗΣΤΗΣ;VOUCHER;ΚΑΤΑΣΤΑΣΗ;ΠΑΡΑΛΗΠΤΗΣ",
+                                       "9701;C0001;0;0;0;2026-12-01 10:00:00;ΤΙΜΟΛΟΓΙΟ;;;;"}
+                               .join("\r\n"));
+    shop.put("lines.txt", QStringList{"ΚΩΔΙΚΟΣ;ΠΕΡΙΓΡΑΦΗ1;ΠΕΡΙΓΡΑΦΗ2;ΠΕΡΙΓΡΑΦΗ3;ΠΟΣΟΤΗΤΑ;ΜΟΝΑΔΑ;ΤΙΜΗ;ΦΠΑ;ΕΚΠΤΩΣΗ;ΑΠΟ;ΕΩΣ;ΘΕΣΗ;ΠΑΡΑΓΓΕΛΙΑ",
+                                      "EL-001;Ελαιόλαδο;;;1;;12,40;24;0;;;;9701"}
+                              .join("\r\n"));
+    fb::Attachment erp(*params);
+    auto user = std::make_unique<fb::Transaction>(erp);
+    {
+        fb::Statement held_row(*user, "update \"eidhpar\" set \"Ariumos\" = \"Ariumos\" where \"Aa\" = 2");
+        held_row.execute();
+    }
+    QProcess quillbay;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("APPDATA", appdata.path());
+    quillbay.setProcessEnvironment(env);
+    quillbay.setProcessChannelMode(QProcess::MergedChannels);
+    quillbay.start(QStringLiteral(QB_QUILLBAY_PATH), {"--once", "--home", home.path()});
+    ASSERT_TRUE(quillbay.waitForStarted());
+    // Its statement waits for the row: the server's monitoring tables show it.
+    fb::Attachment watcher(*params);
+    bool waiting = false;
+    for (int i = 0; i < 600 && !waiting; ++i) {
+        fb::Transaction look(watcher);
+        waiting = fb::query_rows(look, "select count(*) from mon$statements where mon$state = 1 and "
+                                       "mon$attachment_id <> current_connection and mon$sql_text containing "
+                                       "'coalesce(\"Ariumos\", 0)+1'")[0][0].toInt() > 0;
+        look.commit();
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(waiting) << "the cycle never waited for the held row";
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(static_cast<pid_t>(quillbay.processId()), SIGTERM);
+    ASSERT_TRUE(quillbay.waitForFinished(30000)) << "SIGTERM did not end it";
+    const qint64 ms = clock.elapsed();
+    std::printf("[ figures  ] SIGTERM while a statement waited for a held row: ended in %lld ms\n",
+                static_cast<long long>(ms));
+    EXPECT_LT(ms, 10000) << "it waited for the held row";
+    const QString out = QString::fromUtf8(quillbay.readAll());
+    EXPECT_EQ(quillbay.exitCode(), 1) << out.toStdString();
+    const CycleReport cycle = last_cycle();
+    ASSERT_NE(order(cycle, "9701"), nullptr);
+    EXPECT_EQ(order(cycle, "9701")->result, CycleReport::waiting_result);
+    EXPECT_EQ(order(cycle, "9701")->reason, "waits: the program stopped while it waited for the document type's numbering");
+    EXPECT_TRUE(shop.requests().filter("order=9701").isEmpty());
+
+    user->commit();
+    user.reset();
+    const Run next = once();
+    EXPECT_EQ(next.status, 0) << next.out.toStdString();
+    EXPECT_EQ(last_cycle().imported, 1);
 }
 
 // An ERP workstation saves invoices (type 2) while a cycle imports invoices of
