@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/connector.h"
+#include "app/cycle_progress.h"
 #include "app/history.h"
 #include "app/outbox.h"
 #include "app/service_manager.h"
@@ -159,6 +160,7 @@ int run_headless(StartOptions options)
     }
     service.ready(QStringLiteral("the database is open; the first cycle starts"));
     connector.cycle().mode = QStringLiteral("headless");
+    connector.cycle().on_progress = [&service](const CycleProgress& now) { service.progress(now.text()); };
     QTimer cycle_timer;
     cycle_timer.setInterval(timer.interval_ms);
     auto run_cycle = [&] {
@@ -211,6 +213,8 @@ int run_status(const StartOptions& options)
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quillbay: %s\n", e.what());
     }
+    if (const std::optional<CycleProgress> now = CycleWatch::read(personal + QStringLiteral("cycle.json")))
+        out(QStringLiteral("a cycle is running: ") + now->text());
     if (cycles.isEmpty()) {
         out(QStringLiteral("no cycle in the history (%1)").arg(history.file()));
         return exit_no_history;

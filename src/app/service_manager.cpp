@@ -36,6 +36,11 @@ void ServiceManager::status(const QString& status) const
     notify(QStringLiteral("STATUS=") + one_line(status) + (ping_interval_.count() > 0 ? QStringLiteral("\nWATCHDOG=1") : QString()));
 }
 
+void ServiceManager::progress(const QString& status) const
+{
+    notify(QStringLiteral("STATUS=") + one_line(status));
+}
+
 void ServiceManager::ping() const
 {
     if (ping_interval_.count() > 0)

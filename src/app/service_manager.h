@@ -19,6 +19,8 @@ public:
 
     void ready(const QString& status) const;
     void status(const QString& status) const;
+    // Where a running cycle is: the status alone, no watchdog ping (from any thread).
+    void progress(const QString& status) const;
     void ping() const;
     void stopping(const QString& status) const;
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/connector_settings.h"
+#include "app/cycle_progress.h"
 #include "app/outbox.h"
 #include "app/shop_deliveries.h"
 #include "app/stock_movements.h"
@@ -237,6 +238,12 @@ void SyncCycle::keep_in_history(const CycleReport& report)
 
 void SyncCycle::run(CycleReport& report)
 {
+    CycleWatch watch(
+        dbs_.tempcur + QStringLiteral("cycle.json"), dbs_.database(),
+        [this](const QString& line) { dbs_.log_event(QStringLiteral("get_documents"), line, LogCode::long_wait); },
+        on_progress);
+    watch_ = &watch;
+    const auto forget = qScopeGuard([this] { watch_ = nullptr; });
     dbs_.clear_end_request();  // a service goes on after a lost database: this cycle connects again
     delivered_ = 0;
     outbox_reasons_.clear();
@@ -424,6 +431,7 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
         return;
     order_list_page_ = list.page;
     report.listed = static_cast<int>(list.orders.size());
+    watch_->listed(report.listed);
     if (!report.outbox_unusable.isEmpty()) {
         report.waiting += report.listed;
         for (const OnlineOrder& order : list.orders)
@@ -469,6 +477,7 @@ void SyncCycle::walk_orders(const OrderList& list, CycleReport& report)
         fetch_ahead(position);  // the orders after this one
         OnlineOrder order = listed;
         const QString& orderid = order.orderid;
+        watch_->order(orderid, position - 1);
         CycleReport::Order& outcome = report.orders.emplace_back();
         outcome.orderid = orderid;
         outcome.result = CycleReport::skipped_result;

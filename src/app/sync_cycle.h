@@ -47,6 +47,8 @@
 
 namespace qb {
 
+class CycleWatch;
+struct CycleProgress;
 class DataModule;
 class FileError;
 class ShopDeliveries;
@@ -71,6 +73,9 @@ public:
     std::function<void()> process_events;
     // Asked between orders: true ends the cycle after the order in hand.
     std::function<bool()> stop_requested;
+    // Where the cycle is, after each change while it runs (cycle_progress.h);
+    // told on the cycle's watch thread, not the caller's.
+    std::function<void(const CycleProgress&)> on_progress;
     // How the program runs, for the history: "tray", "once" or "headless".
     QString mode = QStringLiteral("tray");
 
@@ -129,6 +134,7 @@ private:
     QHash<qint64, QString> shop_codes_;  // the order in hand: item serial -> the code its line gave
     std::unique_ptr<Outbox> outbox_;
     ShopDeliveries* deliveries_ = nullptr;  // of the orders of the walk in hand
+    CycleWatch* watch_ = nullptr;           // of the cycle in hand
     History history_;
     QHash<QString, QString> outbox_reasons_;  // why an entry was not taken in this cycle
     CycleReport::Order* order_outcome_ = nullptr;  // of the order in hand

@@ -267,6 +267,7 @@ void DataModule::log_failure(const std::exception& e, LogCode code, const QStrin
 
 void DataModule::log(const QString& line)
 {
+    const std::lock_guard lock(log_lock_);
     // Whatever the Logs setting says: for a service the journal is the log.
     if (options_.log_to_stderr) {
         QString text = line;

@@ -8,6 +8,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -167,7 +168,8 @@ public:
     bool terminate_pending() const { return terminate_pending_; }
 
     Notifier& notifier() { return *notifier_; }
-    // A line of the disk log as it stands ("user|activity|detail|code").
+    // A line of the disk log as it stands ("user|activity|detail|code"); from
+    // any thread (a cycle's watch logs a long wait while the cycle waits).
     void log(const QString& line);
     // An event: user|activity|detail|code.
     void log_event(const QString& activity, const QString& detail, LogCode code);
@@ -182,6 +184,7 @@ public:
     bool database_not_opened() const { return database_not_opened_; }
 
 private:
+    std::mutex log_lock_;  // one line at a time
     void prepare_personal_folder();
     void create_datasets();
     void attach_handlers(Dataset& ds);

@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include <QHash>
+#include <QScopeGuard>
 
 #include <mutex>
 #include <set>
@@ -131,7 +132,15 @@ void Database::forget_failure()
     failed_sql_.clear();
 }
 
-QString Database::held_row_reason(const fb::Error& e) const
+std::optional<Database::RunningStatement> Database::running_statement() const
+{
+    const std::lock_guard lock(running_lock_);
+    if (running_.serial == 0)
+        return std::nullopt;
+    return running_;
+}
+
+QString Database::rows_of(const QString& component)
 {
     static const QHash<QString, QString> rows{
         {QStringLiteral("eidhpar"), QStringLiteral("the document type's numbering")},
@@ -142,9 +151,13 @@ QString Database::held_row_reason(const fb::Error& e) const
         {QStringLiteral("grammes"), QStringLiteral("the document's lines")},
         {QStringLiteral("kinhseis"), QStringLiteral("the stock movements")},
     };
-    const QString what = rows.value(failed_component_.toLower(),
-                                    failed_component_.isEmpty() ? QStringLiteral("a row it needs")
-                                                                : QStringLiteral("a row of %1").arg(failed_component_));
+    return rows.value(component.toLower(), component.isEmpty() ? QStringLiteral("a row it needs")
+                                                               : QStringLiteral("a row of %1").arg(component));
+}
+
+QString Database::held_row_reason(const fb::Error& e) const
+{
+    const QString what = rows_of(failed_component_);
     if (e.cancelled())
         return QStringLiteral("the program stopped while it waited for %1").arg(what);
     return e.lock_timeout() ? QStringLiteral("another user of the ERP holds %1 (waited %2 s)").arg(what).arg(lock_timeout_)
@@ -222,6 +235,15 @@ void Database::run(fb::Transaction& tr, const QString& sql, const std::vector<QV
                    const std::function<void(fb::Statement&)>& on_row, const QString& component)
 {
     const auto started = std::chrono::steady_clock::now();
+    RunningStatement outer;  // a statement run while the rows of another are read
+    {
+        const std::lock_guard lock(running_lock_);
+        outer = std::exchange(running_, RunningStatement{component, started, ++statement_serial_});
+    }
+    const auto ended = qScopeGuard([this, &outer] {
+        const std::lock_guard lock(running_lock_);
+        running_ = outer;
+    });
     constexpr std::size_t cache_size = 128;
     CachedStatement* cached = nullptr;
     std::unique_ptr<fb::Statement> own;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -44,6 +45,17 @@ public:
     // Drops the lost connection and attaches again with the same parameters.
     void reconnect();
     bool connected() const { return attachment_ != nullptr; }
+    // The statement running now, as another thread sees it (a watch that says
+    // what a long wait is for): its component, when it started, and a number
+    // that tells one statement from the next. None between statements.
+    struct RunningStatement {
+        QString component;
+        std::chrono::steady_clock::time_point started;
+        quint64 serial = 0;
+    };
+    std::optional<RunningStatement> running_statement() const;
+    // What a component's rows are, in plain words ("the document type's numbering").
+    static QString rows_of(const QString& component);
     // From any thread (a stop signal's): the statement each database of the
     // process waits in now (a row another user holds) is cancelled, and fails
     // with fb::Error::cancelled(); the unit it belongs to is rolled back.
@@ -127,6 +139,10 @@ private:
 
     // Changes the attachment where cancel_waits() may look.
     void set_attachment(std::unique_ptr<fb::Attachment> attachment) noexcept;
+
+    mutable std::mutex running_lock_;
+    RunningStatement running_;  // serial 0: none
+    quint64 statement_serial_ = 0;
 
     fb::ConnectParams params_;
     std::unique_ptr<fb::Attachment> attachment_;

@@ -52,6 +52,7 @@ enum class LogCode : int {
     leftover_removed = 4420,
     folder_made_private = 4421,
     confirmation_sent_again = 4422,
+    long_wait = 4423,
     // The duplicate merge.
     merge_store_failed = 5824,
     // Errors that are not the database's.

@@ -6,6 +6,8 @@
 // Runs against the server that scripts/test starts (QB_FB_SERVER, QB_FB_PASSWORD).
 
 #include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -198,6 +200,35 @@ TEST_F(HeldRows, SigtermEndsAWaitForAHeldRow)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_TRUE(waiting) << "the cycle never waited for the held row";
+    // Meanwhile --status says where the cycle is and what it waits for, and the
+    // log has said it once.
+    QString status;
+    for (int i = 0; i < 100 && !status.contains("waits for"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QProcess look;
+        look.setProcessEnvironment(env);
+        look.setProcessChannelMode(QProcess::MergedChannels);
+        look.start(QStringLiteral(QB_QUILLBAY_PATH), {"--status", "--home", home.path()});
+        look.waitForFinished(30000);
+        status = QString::fromUtf8(look.readAll());
+    }
+    EXPECT_TRUE(QRegularExpression("a cycle is running: cycle since \\d\\d:\\d\\d:\\d\\d: order 9701, 0 of 1 orders done; "
+                                   "waits for the document type's numbering since \\d\\d:\\d\\d:\\d\\d")
+                    .match(status)
+                    .hasMatch())
+        << status.toStdString();
+    QStringList logged;
+    QDirIterator logs(appdata.path(), {"*.log"}, QDir::Files, QDirIterator::Subdirectories);
+    while (logs.hasNext()) {
+        QFile file(logs.next());
+        if (file.open(QIODevice::ReadOnly))
+            logged += QString::fromUtf8(file.readAll()).split('\n');
+    }
+    EXPECT_EQ(logged.filter(QRegularExpression("order 9701 waits for the document type's numbering: a statement has "
+                                               "waited \\d+ s.*\\|4423$"))
+                  .size(),
+              1)
+        << logged.join('\n').toStdString();
     QElapsedTimer clock;
     clock.start();
     ::kill(static_cast<pid_t>(quillbay.processId()), SIGTERM);

@@ -21,6 +21,7 @@
 #include "app/ui/history_window.h"
 #include "app/ui/spin_edit.h"
 #include "app/connector.h"
+#include "app/cycle_progress.h"
 #include "app/history.h"
 #include "bridge/shop_exchange.h"
 #include "bridge/ui/window_routines.h"
@@ -265,6 +266,14 @@ void MainWindow::attach(Connector& connector, GuiNotifier& notifier)
         progress_bar->repaint();
     };
     cycle.process_events = [] { QApplication::processEvents(); };
+    // Told on the cycle's watch thread: shown when the window's thread is free
+    // again, while that cycle still runs.
+    cycle.on_progress = [this](const CycleProgress& now) {
+        QMetaObject::invokeMethod(this, [this, text = now.text()] {
+            if (engine_busy())
+                tray_icon_->setToolTip(hint + QStringLiteral("\n") + text);
+        }, Qt::QueuedConnection);
+    };
     cycle.stop_requested = [this] { return exit_when_free_ || stop_signalled(); };
     connector.exchange().set_stop_requested([this] { return exit_when_free_ || stop_signalled(); });
     // While the engine works (a cycle, the review window's pass or a command of
