@@ -389,6 +389,58 @@
         <source>Οι ρυθμίσεις δεν αποθηκεύτηκαν: %1</source>
         <translation>Οι ρυθμίσεις δεν αποθηκεύτηκαν: %1</translation>
     </message>
+    <message>
+        <source>Παραστατικά, πληρωμές και αποστολές</source>
+        <translation>Παραστατικά, πληρωμές και αποστολές</translation>
+    </message>
+    <message>
+        <source>Η λέξη στο σχόλιο της παραγγελίας διαλέγει τι θα γίνει η παραγγελία στη βάση δεδομένων.</source>
+        <translation>Η λέξη στο σχόλιο της παραγγελίας διαλέγει τι θα γίνει η παραγγελία στη βάση δεδομένων.</translation>
+    </message>
+    <message>
+        <source>λέξη</source>
+        <translation>λέξη</translation>
+    </message>
+    <message>
+        <source>Παραστατικό %1:</source>
+        <translation>Παραστατικό %1:</translation>
+    </message>
+    <message>
+        <source>Πληρωμή %1:</source>
+        <translation>Πληρωμή %1:</translation>
+    </message>
+    <message>
+        <source>Αποστολή %1:</source>
+        <translation>Αποστολή %1:</translation>
+    </message>
+    <message>
+        <source>αρ. %1</source>
+        <translation>αρ. %1</translation>
+    </message>
+    <message>
+        <source>%1 (χωρίς αξίες)</source>
+        <translation>%1 (χωρίς αξίες)</translation>
+    </message>
+    <message>
+        <source>αρ. %1 (δεν υπάρχει στη βάση δεδομένων)</source>
+        <translation>αρ. %1 (δεν υπάρχει στη βάση δεδομένων)</translation>
+    </message>
+    <message>
+        <source>%1, σειρά %2</source>
+        <translation>%1, σειρά %2</translation>
+    </message>
+    <message>
+        <source>Οι κατάλογοι της βάσης δεδομένων δεν διαβάστηκαν: %1</source>
+        <translation>Οι κατάλογοι της βάσης δεδομένων δεν διαβάστηκαν: %1</translation>
+    </message>
+    <message>
+        <source>Από τη βάση δεδομένων: %1 παραστατικά, %2 τρόποι πληρωμής, %3 τρόποι αποστολής.</source>
+        <translation>Από τη βάση δεδομένων: %1 παραστατικά, %2 τρόποι πληρωμής, %3 τρόποι αποστολής.</translation>
+    </message>
+    <message>
+        <source>Το παραστατικό «%1» δεν έχει αξίες: οι παραγγελίες θα καταχωρούνται με αξία 0,00. Να μείνει;</source>
+        <translation>Το παραστατικό «%1» δεν έχει αξίες: οι παραγγελίες θα καταχωρούνται με αξία 0,00. Να μείνει;</translation>
+    </message>
 </context>
 <context>
     <name>qb::ExchangeView</name>
@@ -792,6 +844,10 @@
     <message>
         <source>The shop could not be reached; see the log.</source>
         <translation>Το κατάστημα δεν απάντησε· δείτε την καταγραφή.</translation>
+    </message>
+    <message>
+        <source>Οι παραγγελίες περιμένουν: δεν έχει οριστεί παραστατικό. Διαλέξτε τα παραστατικά στη «Σύνδεση» και πατήστε Αποθήκευση.</source>
+        <translation>Οι παραγγελίες περιμένουν: δεν έχει οριστεί παραστατικό. Διαλέξτε τα παραστατικά στη «Σύνδεση» και πατήστε Αποθήκευση.</translation>
     </message>
 </context>
 <context>

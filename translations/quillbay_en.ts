@@ -389,6 +389,58 @@
         <source>Οι ρυθμίσεις δεν αποθηκεύτηκαν: %1</source>
         <translation>The settings were not saved: %1</translation>
     </message>
+    <message>
+        <source>Παραστατικά, πληρωμές και αποστολές</source>
+        <translation>Documents, payments and shipping</translation>
+    </message>
+    <message>
+        <source>Η λέξη στο σχόλιο της παραγγελίας διαλέγει τι θα γίνει η παραγγελία στη βάση δεδομένων.</source>
+        <translation>The word in an order's comment chooses what the order becomes in the database.</translation>
+    </message>
+    <message>
+        <source>λέξη</source>
+        <translation>word</translation>
+    </message>
+    <message>
+        <source>Παραστατικό %1:</source>
+        <translation>Document %1:</translation>
+    </message>
+    <message>
+        <source>Πληρωμή %1:</source>
+        <translation>Payment %1:</translation>
+    </message>
+    <message>
+        <source>Αποστολή %1:</source>
+        <translation>Shipping %1:</translation>
+    </message>
+    <message>
+        <source>αρ. %1</source>
+        <translation>no. %1</translation>
+    </message>
+    <message>
+        <source>%1 (χωρίς αξίες)</source>
+        <translation>%1 (without values)</translation>
+    </message>
+    <message>
+        <source>αρ. %1 (δεν υπάρχει στη βάση δεδομένων)</source>
+        <translation>no. %1 (not in the database)</translation>
+    </message>
+    <message>
+        <source>%1, σειρά %2</source>
+        <translation>%1, series %2</translation>
+    </message>
+    <message>
+        <source>Οι κατάλογοι της βάσης δεδομένων δεν διαβάστηκαν: %1</source>
+        <translation>The database's lists could not be read: %1</translation>
+    </message>
+    <message>
+        <source>Από τη βάση δεδομένων: %1 παραστατικά, %2 τρόποι πληρωμής, %3 τρόποι αποστολής.</source>
+        <translation>From the database: %1 document types, %2 payment methods, %3 shipping methods.</translation>
+    </message>
+    <message>
+        <source>Το παραστατικό «%1» δεν έχει αξίες: οι παραγγελίες θα καταχωρούνται με αξία 0,00. Να μείνει;</source>
+        <translation>The document type “%1” carries no values: orders will be stored worth 0.00. Keep it?</translation>
+    </message>
 </context>
 <context>
     <name>qb::ExchangeView</name>
@@ -792,6 +844,10 @@ Log lines (%1):
     <message>
         <source>The shop could not be reached; see the log.</source>
         <translation>The shop could not be reached; see the log.</translation>
+    </message>
+    <message>
+        <source>Οι παραγγελίες περιμένουν: δεν έχει οριστεί παραστατικό. Διαλέξτε τα παραστατικά στη «Σύνδεση» και πατήστε Αποθήκευση.</source>
+        <translation>The orders wait: no document type is chosen. Choose the document types in “Connection” and press Save.</translation>
     </message>
 </context>
 <context>

@@ -40,6 +40,7 @@ struct CycleReport {
     int outbox_waiting = 0; // confirmations and stock figures still in the outbox, for the next cycle
     int dropped = 0;        // waiting confirmations of orders whose document was never committed
     QString outbox_unusable;  // why the outbox could not be read or written: the orders wait
+    bool no_document_type = false;  // no document type is chosen: the orders wait
 
     // When and how the cycle ran: "tray", "once" or "headless".
     QString mode;
@@ -74,7 +75,7 @@ struct CycleReport {
     {
         return !failed.isEmpty() || !fatal.isEmpty() || !shop_error.isEmpty() || shop_unreachable
                || customers_failed > 0 || products_failed > 0 || outbox_waiting > 0 || !outbox_unusable.isEmpty()
-               || connection_lost || held > 0 || interrupted > 0;
+               || connection_lost || held > 0 || interrupted > 0 || no_document_type;
     }
     // One line: when, the mode, the counts, and what ended it early.
     QString summary() const
@@ -100,6 +101,8 @@ struct CycleReport {
             text += QStringLiteral("; ended early: ") + fatal;
         else if (!outbox_unusable.isEmpty())
             text += QStringLiteral("; the outbox cannot be used");
+        else if (no_document_type)
+            text += QStringLiteral("; no document type is chosen");
         else if (shop_unreachable || !shop_error.isEmpty())
             text += QStringLiteral("; the shop could not be reached");
         return text;

@@ -91,6 +91,9 @@ void print_report(const CycleReport& r)
     out(QStringLiteral("waiting in the outbox: %1").arg(r.outbox_waiting));
     if (!r.outbox_unusable.isEmpty())
         out(QStringLiteral("the outbox cannot be used, so no order was imported: %1").arg(r.outbox_unusable));
+    if (r.no_document_type)
+        out(QStringLiteral("no document type is chosen, so no order was imported: choose them in the connection "
+                           "dialog or set document_id1 and document_id2 in quillbay.ini"));
     if (r.dropped > 0)
         out(QStringLiteral("confirmations dropped (order never committed): %1").arg(r.dropped));
     if (!r.shop_error.isEmpty())

@@ -112,6 +112,8 @@ QByteArray HistoryLine(const CycleReport& r)
         o.insert(QStringLiteral("shop_unreachable"), true);
     if (r.connection_lost)
         o.insert(QStringLiteral("connection_lost"), true);
+    if (r.no_document_type)
+        o.insert(QStringLiteral("no_document_type"), true);
     QJsonArray orders;
     for (const CycleReport::Order& order : r.orders) {
         QJsonObject item{{QStringLiteral("id"), order.orderid}, {QStringLiteral("result"), order.result}};
@@ -159,6 +161,7 @@ CycleReport ReadHistoryLine(const QByteArray& line)
     r.outbox_unusable = o.value(QStringLiteral("outbox_unusable")).toString();
     r.shop_unreachable = o.value(QStringLiteral("shop_unreachable")).toBool();
     r.connection_lost = o.value(QStringLiteral("connection_lost")).toBool();
+    r.no_document_type = o.value(QStringLiteral("no_document_type")).toBool();
     for (const QJsonValue& v : o.value(QStringLiteral("orders")).toArray()) {
         const QJsonObject item = v.toObject();
         CycleReport::Order order{item.value(QStringLiteral("id")).toString(),

@@ -667,6 +667,25 @@ SyncCycle::Outcome SyncCycle::wait_for_lines(const QString& orderid, const QStri
 
 SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& report)
 {
+    // No type was ever chosen: an order would take whichever type the table
+    // lists first (a delivery note without values). It waits until one is.
+    if (IsBlank(settings_.document_id1) && IsBlank(settings_.document_id2)) {
+        const QString sxetika = bridge_.config().internetvarconnect + order.orderid;
+        if (find_document(sxetika, QVariant()) && !settings_.modify_old) {
+            if (order_outcome_)
+                order_outcome_->reason = QStringLiteral("already imported");
+            confirm_again(order.orderid, report);
+            return Outcome::Skipped;
+        }
+        if (!std::exchange(report.no_document_type, true))
+            dbs_.log_event(QStringLiteral("get_documents"),
+                           QStringLiteral("no document type is chosen (quillbay.ini [General] document_id1, "
+                                          "document_id2): the orders wait until one is"),
+                           LogCode::order_waiting);
+        if (order_outcome_)
+            order_outcome_->reason = QStringLiteral("δεν έχει οριστεί παραστατικό");
+        return Outcome::Waiting;
+    }
     bool named = false;
     const QVariant chosen = choose_document_type(order.comment, named);
     const QVariant looked_up = named ? chosen : QVariant();  // the type its document must have, if any
@@ -847,7 +866,7 @@ void SyncCycle::choose_methods(const QString& comment)
         pvlhseis.set_value(QStringLiteral("Tropos"), id_setting(settings_.shipping_id2, "shipping_id2"));
 }
 
-// Reads and advances the type's counter in one statement, under the row lock.
+// Reads and advances the type's counter in one statement; its row stays held until the commit.
 void SyncCycle::number_document(const QVariant& type)
 {
     Dataset& pvlhseis = dbs_[datasets::pvlhseis];

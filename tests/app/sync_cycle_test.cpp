@@ -524,6 +524,34 @@ TEST_F(Cycle, OrdersGoOnWhileTheShopAnswersLate)
     EXPECT_EQ(count("select \"Diauesimothta\" from \"apouhkh\" where \"Kvdikos\" = 'EL-001'"), -4);
 }
 
+// A folder where no document type was ever chosen: no order is imported (it
+// would become whatever type the ERP lists first, a delivery note worth
+// nothing); each waits with the reason, the cycle says so, and once a type is
+// chosen they are imported.
+TEST_F(Cycle, NoOrderIsImportedUntilADocumentTypeIsChosen)
+{
+    put_orders({9801, 9802});
+    shop.rules({"/confirm.php* confirm=order", "/stock.php* status=200", "/orders.txt orders=orders.txt"});
+    for (const char* key : {"document_id1", "document_id2"})
+        IniValue(home.filePath("quillbay.ini"), "General", key, "", IniMode::write);
+    start();
+    const qsizetype mark = dbs->disk_log.lines().size();
+    const CycleReport first = run();
+    EXPECT_EQ(first.imported, 0);
+    EXPECT_EQ(first.waiting, 2);
+    EXPECT_TRUE(first.no_document_type);
+    EXPECT_TRUE(first.failures());
+    for (const CycleReport::Order& order : first.orders)
+        EXPECT_EQ(order.reason, "δεν έχει οριστεί παραστατικό") << order.orderid.toStdString();
+    EXPECT_EQ(documents_of("9801") + documents_of("9802"), 0);
+    EXPECT_EQ(log_since(mark).filter(QRegularExpression("no document type is chosen.*\\|4416$")).size(), 1);
+
+    settings().document_id2 = "2";
+    const CycleReport second = run();
+    EXPECT_EQ(second.imported, 2);
+    EXPECT_FALSE(second.no_document_type);
+}
+
 // Per item the shop ends with the figure of the last committed order however
 // late it answers: 9302's confirmation is answered after 9303's and 9304's, and
 // its figure, out of date by then, never follows theirs.

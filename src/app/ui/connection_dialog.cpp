@@ -1,5 +1,6 @@
 #include "app/ui/connection_dialog.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -7,10 +8,15 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QGridLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "app/connector_settings.h"
 #include "bridge/net_page_fetcher.h"
 #include "bridge/payload.h"
 #include "bridge/url_encode.h"
@@ -19,6 +25,7 @@
 #include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/system_services.h"
+#include "common/text_tools.h"
 #include "data/fb/fb.h"
 #include "data/startup_cause.h"
 
@@ -117,17 +124,62 @@ ConnectionDialog::ConnectionDialog(QString program_folder, const QString& proble
     shop_result = result_label(shop_box, "shop_result");
     add_test_row(shop_form, shop_test, shop_result);
 
+    auto* choices_box = new QGroupBox(tr("Παραστατικά, πληρωμές και αποστολές"), this);
+    auto* choices_grid = new QGridLayout(choices_box);
+    auto* choices_hint = new QLabel(tr("Η λέξη στο σχόλιο της παραγγελίας διαλέγει τι θα γίνει η παραγγελία στη βάση δεδομένων."),
+                                    choices_box);
+    choices_hint->setWordWrap(true);
+    choices_grid->addWidget(choices_hint, 0, 0, 1, 3);
+    int grid_row = 1;
+    auto add_choice = [&](Choice& choice, const QString& label, const QString& name) {
+        choice.word = new QLineEdit(choices_box);
+        choice.word->setObjectName(name + QStringLiteral("_text"));
+        choice.word->setPlaceholderText(tr("λέξη"));
+        choice.row = new QComboBox(choices_box);
+        choice.row->setObjectName(name + QStringLiteral("_id"));
+        choice.row->setMinimumWidth(260);
+        auto* caption = new QLabel(label, choices_box);
+        caption->setBuddy(choice.word);
+        choices_grid->addWidget(caption, grid_row, 0);
+        choices_grid->addWidget(choice.word, grid_row, 1);
+        choices_grid->addWidget(choice.row, grid_row, 2);
+        ++grid_row;
+    };
+    for (int i = 0; i < 2; ++i)
+        add_choice(documents[i], tr("Παραστατικό %1:").arg(i + 1), QStringLiteral("document%1").arg(i + 1));
+    for (int i = 0; i < 4; ++i)
+        add_choice(payments[i], tr("Πληρωμή %1:").arg(i + 1), QStringLiteral("payment%1").arg(i + 1));
+    for (int i = 0; i < 2; ++i)
+        add_choice(shippings[i], tr("Αποστολή %1:").arg(i + 1), QStringLiteral("shipping%1").arg(i + 1));
+    choices_grid->setColumnStretch(2, 1);
+    choices_result = result_label(choices_box, "choices_result");
+    choices_grid->addWidget(choices_result, grid_row, 0, 1, 3);
+
     auto* buttons = new QDialogButtonBox(this);
     save_button = buttons->addButton(tr("&Αποθήκευση"), QDialogButtonBox::AcceptRole);
     save_button->setObjectName(QStringLiteral("save"));
     save_button->setDefault(true);
     buttons->addButton(tr("Ά&κυρο"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancel"));
 
+    // The three parts scroll on a screen too small for them; the buttons stay in view.
+    auto* parts = new QWidget(this);
+    auto* parts_layout = new QVBoxLayout(parts);
+    parts_layout->setContentsMargins(0, 0, 0, 0);
+    parts_layout->addWidget(database_box);
+    parts_layout->addWidget(shop_box);
+    parts_layout->addWidget(choices_box);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(parts);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(problem_label);
-    layout->addWidget(database_box);
-    layout->addWidget(shop_box);
+    layout->addWidget(scroll, 1);
     layout->addWidget(buttons);
+    parts->ensurePolished();
+    scroll->setMinimumWidth(parts->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    resize(sizeHint().width(), parts->sizeHint().height() + buttons->sizeHint().height() + 60);
 
     connect(database_test, &QPushButton::clicked, this, [this] { test_database(); });
     connect(fill, &QPushButton::clicked, this, [this] { fill_from_base(); });
@@ -137,7 +189,22 @@ ConnectionDialog::ConnectionDialog(QString program_folder, const QString& proble
             accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // A location typed anew is read for its lists when the field is left.
+    connect(location, &QLineEdit::editingFinished, this, [this] {
+        if (location->text().trimmed() != choices_location_)
+            load_choices();
+    });
+    confirm = [this](const QString& question) {
+        return QMessageBox::question(this, windowTitle(), question) == QMessageBox::Yes;
+    };
     load();
+    load_connector_choices();
+    // The lists at once from a database file here; a server is asked when the
+    // operator says so (Δοκιμή, or a location typed anew), never while the dialog opens.
+    QString problem_now;
+    if (const std::optional<fb::ConnectParams> params = database_params(problem_now);
+        params && params->host.isEmpty() && QFileInfo::exists(params->path))
+        load_choices();
 }
 
 // A key as it stands: a missing file is not written for it.
@@ -204,23 +271,37 @@ void ConnectionDialog::fill_from_base()
     quantityvariable_ = QStringLiteral("&qty=");
 }
 
+std::optional<fb::ConnectParams> ConnectionDialog::database_params(QString& problem) const
+{
+    const DatabaseLocation where =
+        ParseDatabaseLocation(location->text(), text(settings_file(), "DB", "host"),
+                              text(settings_file(), "DB", "port", QStringLiteral("3050")).toInt());
+    if (location->text().trimmed().isEmpty()) {
+        problem = tr("Γράψτε τη θέση της βάσης δεδομένων.");
+        return std::nullopt;
+    }
+    if (!where.error.isEmpty()) {
+        problem = tr("Η θέση δεν είναι σωστή: %1.").arg(where.error);
+        return std::nullopt;
+    }
+    fb::ConnectParams params;
+    params.host = where.host;
+    params.port = where.host.isEmpty() ? 0 : where.port;
+    params.path = where.host.isEmpty() ? LocalDatabasePath(where.path, folder_) : where.path;
+    params.user = user->text();
+    params.password = password->text();
+    return params;
+}
+
 QString ConnectionDialog::test_database()
 {
     const DatabaseLocation where =
         ParseDatabaseLocation(location->text(), text(settings_file(), "DB", "host"),
                               text(settings_file(), "DB", "port", QStringLiteral("3050")).toInt());
     QString sentence;
-    if (location->text().trimmed().isEmpty()) {
-        sentence = tr("Γράψτε τη θέση της βάσης δεδομένων.");
-    } else if (!where.error.isEmpty()) {
-        sentence = tr("Η θέση δεν είναι σωστή: %1.").arg(where.error);
-    } else {
-        fb::ConnectParams params;
-        params.host = where.host;
-        params.port = where.host.isEmpty() ? 0 : where.port;
-        params.path = where.host.isEmpty() ? LocalDatabasePath(where.path, folder_) : where.path;
-        params.user = user->text();
-        params.password = password->text();
+    const std::optional<fb::ConnectParams> found = database_params(sentence);
+    if (found) {
+        const fb::ConnectParams& params = *found;
         database_test->setEnabled(false);
         database_result->setText(tr("Σύνδεση…"));
         database_result->repaint();
@@ -228,9 +309,12 @@ QString ConnectionDialog::test_database()
             QString reason;
             if (!fb::Client::available(&reason))
                 throw std::runtime_error(reason.toStdString());
-            fb::Attachment attachment(params);
+            {
+                fb::Attachment attachment(params);
+            }
             sentence = tr("Η σύνδεση πέτυχε: %1.")
                            .arg(where.host.isEmpty() ? params.path : where.host + QStringLiteral(":") + params.path);
+            load_choices();
         } catch (const fb::Error& e) {
             const std::optional<StartupCause> cause = startup_cause(e, where, params.user, CurrentUserName());
             sentence = cause ? cause->headline + QLatin1Char(' ') + cause->advice
@@ -295,9 +379,174 @@ bool ConnectionDialog::database_changed() const
     return location->text() != loaded_location_ || user->text() != loaded_user_ || password->text() != loaded_password_;
 }
 
+// ---- the third part: what an order becomes -------------------------------------
+
+namespace {
+
+// The usual words of an order's comment, and the ERP row each usually means.
+struct UsualChoice {
+    const char16_t* word;
+    const char16_t* row;  // a row whose name holds this
+};
+constexpr UsualChoice usual_documents[] = {{u"ΑΠΟΔΕΙΞΗ", u"ΑΠΟΔΕΙΞΗ"}, {u"ΤΙΜΟΛΟΓΙΟ", u"ΤΙΜΟΛΟΓΙΟ"}};
+constexpr UsualChoice usual_payments[] = {
+    {u"ΑΝΤΙΚΑΤΑΒΟΛΗ", u"ΑΝΤΙΚΑΤΑΒΟΛΗ"}, {u"ΚΑΡΤΑ", u"ΚΑΡΤΑ"}, {u"ΚΑΤΑΘΕΣΗ", u"ΚΑΤΑΘΕΣΗ"}, {u"ΜΕΤΡΗΤΑ", u"ΜΕΤΡΗΤΑ"}};
+constexpr UsualChoice usual_shippings[] = {{u"COURIER", u"COURIER"}, {u"ΠΑΡΑΛΑΒΗ", u"ΠΑΡΑΛΑΒΗ"}};
+
+QString usual(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+}  // namespace
+
+void ConnectionDialog::load_connector_choices()
+{
+    ConnectorSettings settings;
+    try {
+        if (QFileInfo::exists(ConnectorSettings::file_in(folder_)))  // a new folder's is made by Αποθήκευση
+            settings.load(ConnectorSettings::file_in(folder_));
+    } catch (const std::exception&) {
+        // A switch that is no boolean: the choices still show what was read.
+    }
+    const std::array<std::pair<QString, QString>, 8> now{{
+        {settings.document_text1, settings.document_id1}, {settings.document_text2, settings.document_id2},
+        {settings.payment_text[0], settings.payment_id[0]}, {settings.payment_text[1], settings.payment_id[1]},
+        {settings.payment_text[2], settings.payment_id[2]}, {settings.payment_text[3], settings.payment_id[3]},
+        {settings.shipping_text1, settings.shipping_id1}, {settings.shipping_text2, settings.shipping_id2},
+    }};
+    const std::array<Choice, 8> all{documents[0], documents[1], payments[0], payments[1],
+                                    payments[2],  payments[3],  shippings[0], shippings[1]};
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        all[i].word->setText(now[i].first);
+        all[i].row->clear();
+        all[i].row->addItem(QStringLiteral("—"));
+        if (!IsBlank(now[i].second))
+            all[i].row->addItem(tr("αρ. %1").arg(now[i].second.trimmed()), now[i].second.trimmed().toInt());
+        all[i].row->setCurrentIndex(all[i].row->count() - 1);
+    }
+    loaded_document_ids_ = {settings.document_id1.trimmed(), settings.document_id2.trimmed()};
+}
+
+void ConnectionDialog::fill_list(const Choice& choice, const QList<ErpRow>& rows, const QString& id,
+                                 const QString& usual_word, const std::function<bool(const ErpRow&)>& usual_row)
+{
+    const bool unset = IsBlank(id) && IsBlank(choice.word->text());
+    choice.row->clear();
+    choice.row->addItem(QStringLiteral("—"));
+    int chosen = 0;
+    for (const ErpRow& row : rows) {
+        choice.row->addItem(row.carries_values ? row.name : tr("%1 (χωρίς αξίες)").arg(row.name), row.id);
+        if ((!IsBlank(id) && row.id == id.trimmed().toInt()) || (unset && chosen == 0 && usual_row(row)))
+            chosen = choice.row->count() - 1;
+    }
+    if (chosen == 0 && !IsBlank(id)) {
+        choice.row->addItem(tr("αρ. %1 (δεν υπάρχει στη βάση δεδομένων)").arg(id.trimmed()), id.trimmed().toInt());
+        chosen = choice.row->count() - 1;
+    }
+    // A new folder takes the usual word with the row it usually means.
+    if (unset && chosen > 0)
+        choice.word->setText(usual_word);
+    choice.row->setCurrentIndex(chosen);
+}
+
+bool ConnectionDialog::load_choices()
+{
+    QString problem;
+    const std::optional<fb::ConnectParams> params = database_params(problem);
+    choices_location_ = location->text().trimmed();
+    if (!params) {
+        choices_result->setText(problem);
+        return false;
+    }
+    QList<ErpRow> types, payment_rows, shipping_rows;
+    try {
+        QString reason;
+        if (!fb::Client::available(&reason))
+            throw std::runtime_error(reason.toStdString());
+        fb::Attachment attachment(*params);
+        fb::Transaction read(attachment, fb::Transaction::Mode::ReadOnly);
+        for (const auto& r : fb::query_rows(read, QStringLiteral("select \"Aa\", \"Parastatiko\", \"Seira\", "
+                                                                 "\"Emf_timvn\" from \"eidhpar\" where \"Xrevstiko\" = 1 "
+                                                                 "order by \"Parastatiko\", \"Seira\"")))
+            types << ErpRow{r[0].toInt(),
+                            IsBlank(r[2].toString()) ? r[1].toString().trimmed()
+                                                     : tr("%1, σειρά %2").arg(r[1].toString().trimmed(), r[2].toString().trimmed()),
+                            r[3].toInt() != 0};
+        for (const auto& r : fb::query_rows(read, QStringLiteral("select \"Aa\", \"Perigrafh\" from \"diakanonismos\" "
+                                                                 "order by \"order\", \"Aa\"")))
+            payment_rows << ErpRow{r[0].toInt(), r[1].toString().trimmed()};
+        for (const auto& r : fb::query_rows(read, QStringLiteral("select \"Aa\", \"Titlos\" from \"tropos\" order by \"Aa\"")))
+            shipping_rows << ErpRow{r[0].toInt(), r[1].toString().trimmed()};
+        read.commit();
+    } catch (const std::exception& e) {
+        choices_result->setText(tr("Οι κατάλογοι της βάσης δεδομένων δεν διαβάστηκαν: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    types_ = types;
+    auto fill = [&](const Choice& choice, const QList<ErpRow>& rows, const UsualChoice& u, bool documents_list) {
+        const QVariant id = choice.row->currentData();
+        fill_list(choice, rows, id.isValid() ? id.toString() : QString(), usual(u.word), [&](const ErpRow& row) {
+            return row.name.contains(usual(u.row)) && (!documents_list || row.carries_values);
+        });
+    };
+    for (int i = 0; i < 2; ++i)
+        fill(documents[i], types, usual_documents[i], true);
+    for (int i = 0; i < 4; ++i)
+        fill(payments[i], payment_rows, usual_payments[i], false);
+    for (int i = 0; i < 2; ++i)
+        fill(shippings[i], shipping_rows, usual_shippings[i], false);
+    choices_result->setText(tr("Από τη βάση δεδομένων: %1 παραστατικά, %2 τρόποι πληρωμής, %3 τρόποι αποστολής.")
+                                .arg(types.size())
+                                .arg(payment_rows.size())
+                                .arg(shipping_rows.size()));
+    return true;
+}
+
+bool ConnectionDialog::save_choices()
+{
+    auto id_of = [](const Choice& c) {
+        const QVariant id = c.row->currentData();
+        return id.isValid() ? id.toString() : QString();
+    };
+    // A document type chosen anew whose documents carry no prices: every order
+    // would be worth 0,00. Asked once, when it is chosen.
+    for (int i = 0; i < 2; ++i) {
+        const QString id = id_of(documents[i]);
+        if (id.isEmpty() || id == loaded_document_ids_[i])
+            continue;
+        for (const ErpRow& type : types_)
+            if (QString::number(type.id) == id && !type.carries_values && confirm
+                && !confirm(tr("Το παραστατικό «%1» δεν έχει αξίες: οι παραγγελίες θα καταχωρούνται με αξία 0,00. "
+                               "Να μείνει;")
+                                .arg(type.name)))
+                return false;
+    }
+    const QString file = ConnectorSettings::file_in(folder_);
+    ConnectorSettings settings;
+    settings.load(file);
+    settings.document_text1 = documents[0].word->text().trimmed();
+    settings.document_id1 = id_of(documents[0]);
+    settings.document_text2 = documents[1].word->text().trimmed();
+    settings.document_id2 = id_of(documents[1]);
+    for (int i = 0; i < 4; ++i) {
+        settings.payment_text[i] = payments[i].word->text().trimmed();
+        settings.payment_id[i] = id_of(payments[i]);
+    }
+    settings.shipping_text1 = shippings[0].word->text().trimmed();
+    settings.shipping_id1 = id_of(shippings[0]);
+    settings.shipping_text2 = shippings[1].word->text().trimmed();
+    settings.shipping_id2 = id_of(shippings[1]);
+    settings.save(file);
+    loaded_document_ids_ = {settings.document_id1, settings.document_id2};
+    return true;
+}
+
 bool ConnectionDialog::save()
 {
     try {
+        if (!save_choices())
+            return false;
         const std::pair<const char*, QString> database[] = {
             {"path", location->text().trimmed()}, {"username", user->text().trimmed()}, {"password", password->text()}};
         for (const auto& [name, value] : database)

@@ -4,21 +4,32 @@
 // user and the password; the shop part the page addresses, or one base address
 // and a key from which the usual pages are filled in. Each part's "Δοκιμή"
 // connects, or loads the order list, and says in one sentence what happened.
-// "Αποθήκευση" writes the same INI keys a hand-edited file uses: settings.ini
-// [DB] path, username, password; bridge.ini [Bridge] orderlist, selectedorder,
-// confirmorder, productavailability, quantityvariable, modifiedcustomers,
-// modifiedproducts.
+// The third part chooses what an order becomes: for each word of an order's
+// comment, the document type, payment or shipping method, from lists of the
+// ERP's own rows by name (read when the database is reached); a new folder gets
+// the usual words and the rows whose names match them. "Αποθήκευση" writes the
+// same INI keys a hand-edited file uses: settings.ini [DB] path, username,
+// password; bridge.ini [Bridge] orderlist, selectedorder, confirmorder,
+// productavailability, quantityvariable, modifiedcustomers, modifiedproducts;
+// quillbay.ini [General] document_text1/2, document_id1/2, payment_text1-4,
+// payment_id1-4, shipping_text1/2, shipping_id1/2. A document type chosen anew
+// that carries no values is asked about first.
 //
 // The tray program opens it by itself when the database cannot be opened or no
 // shop page is configured, and from its menu and the main window.
 
+#include <array>
 #include <functional>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QList>
 
 #include "common/ini_file.h"
+#include "data/fb/fb.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -46,6 +57,15 @@ public:
     bool save();
     // The database keys differ from what the files held when the dialog opened.
     bool database_changed() const;
+    // Reads the ERP's document types, payment and shipping methods into the
+    // third part's lists; false (and why, shown) when the database cannot be opened.
+    bool load_choices();
+    // The ERP's rows a choice is made from.
+    struct ErpRow {
+        int id = 0;
+        QString name;
+        bool carries_values = true;  // a document type: its documents have prices
+    };
 
     QLabel* problem_label = nullptr;
     QLineEdit* location = nullptr;
@@ -65,6 +85,17 @@ public:
     QPushButton* shop_test = nullptr;
     QLabel* shop_result = nullptr;
     QPushButton* save_button = nullptr;
+    // A word of an order's comment and the ERP's row it chooses.
+    struct Choice {
+        QLineEdit* word = nullptr;
+        QComboBox* row = nullptr;
+    };
+    std::array<Choice, 2> documents;
+    std::array<Choice, 4> payments;
+    std::array<Choice, 2> shippings;
+    QLabel* choices_result = nullptr;
+    // Asked before a document type without values is saved; true keeps it.
+    std::function<bool(const QString& question)> confirm;
 
     // Test seam: how long the shop test waits for the order list (ms).
     int shop_wait_ms = 20000;
@@ -73,6 +104,12 @@ private:
     QString settings_file() const { return folder_ + QStringLiteral("settings.ini"); }
     QString bridge_file() const { return folder_ + QStringLiteral("bridge.ini"); }
     void load();
+    void load_connector_choices();
+    // Where the location points, or why it cannot be used.
+    std::optional<fb::ConnectParams> database_params(QString& problem) const;
+    void fill_list(const Choice& choice, const QList<ErpRow>& rows, const QString& id, const QString& usual_word,
+                   const std::function<bool(const ErpRow&)>& usual_row);
+    bool save_choices();
 
     QString text(const QString& file, const char* section, const char* key, const QString& fallback = QString()) const;
     void write(const QString& file, const char* section, const char* key, const QString& value) const;
@@ -81,6 +118,9 @@ private:
     SettingsAccess settings_;
     QString loaded_location_, loaded_user_, loaded_password_;
     QString quantityvariable_;  // filled in with the usual pages
+    QString choices_location_;  // the location the lists were read from
+    QList<ErpRow> types_;       // of the lists, the document types (to ask about one without values)
+    std::array<QString, 2> loaded_document_ids_;
 };
 
 }  // namespace qb

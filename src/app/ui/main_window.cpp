@@ -399,8 +399,15 @@ void MainWindow::open_connection_dialog(const QString& problem)
         });
     connection_dialog_->setWindowModality(Qt::NonModal);
     connect(connection_dialog_.get(), &QDialog::accepted, this, [this] {
-        // The shop's pages count from now on; the database from the next start.
-        guarded(QStringLiteral("connection"), [this] { connector_->read_exchange_configuration(); });
+        // The shop's pages and the choices of what an order becomes count from
+        // now on; the database from the next start.
+        guarded(QStringLiteral("connection"), [this] {
+            connector_->read_exchange_configuration();
+            settings().load(ConnectorSettings::file_in(dbs_->cur));
+        });
+        settings_to_controls();
+        saved_controls_ = control_texts();
+        saved_settings_ = settings();
         if (connector_->shop_configured() && trouble_ == no_shop_trouble())
             tell_trouble(QString());
         if (connection_dialog_->database_changed() && notifier_)
@@ -727,6 +734,9 @@ void MainWindow::after_cycle(const CycleReport& report)
         trouble = tr("Χάθηκε η σύνδεση με τη βάση δεδομένων");
     else if (!report.outbox_unusable.isEmpty())
         trouble = tr("Οι παραγγελίες περιμένουν: %1").arg(report.outbox_unusable);
+    else if (report.no_document_type)
+        trouble = tr("Οι παραγγελίες περιμένουν: δεν έχει οριστεί παραστατικό. Διαλέξτε τα παραστατικά στη "
+                     "«Σύνδεση» και πατήστε Αποθήκευση.");
     else if (report.shop_unreachable || !report.shop_error.isEmpty())
         trouble = report.shop_error.isEmpty() ? tr("Το κατάστημα δεν απάντησε")
                                               : tr("Το κατάστημα δεν απάντησε: %1").arg(report.shop_error);

@@ -1,6 +1,7 @@
 // The connection dialog: what it reads and writes, and what each "Δοκιμή" says
 // against the embedded database, a missing file, the test shop and a stopped one.
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -60,6 +61,66 @@ private slots:
         QCOMPARE(again.password->text(), QString("p@ss;w=rd"));
         QVERIFY(!again.database_changed());
         QVERIFY(again.problem_label->isHidden());
+    }
+
+    // The third part: the ERP's document types (goods going out), payment and
+    // shipping methods by name, the usual words chosen in a new folder; a type
+    // without values is asked about once, and refused it is not saved.
+    void choosesWhatAnOrderBecomesFromTheErpsRows()
+    {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("dbs"));
+        QVERIFY(QFile::copy(test::demo_database(), dir.filePath("dbs/main.fdb")));
+        QFile::setPermissions(dir.filePath("dbs/main.fdb"), QFile::ReadOwner | QFile::WriteOwner);
+        IniValue(dir.filePath("settings.ini"), "DB", "path", "dbs/main.fdb", IniMode::write);
+        ConnectionDialog dialog(folder(dir), QString());
+        QVERIFY2(dialog.choices_result->text().startsWith("Από τη βάση δεδομένων"), qPrintable(dialog.choices_result->text()));
+        const std::pair<const ConnectionDialog::Choice*, std::pair<const char*, int>> usual[] = {
+            {&dialog.documents[0], {"ΑΠΟΔΕΙΞΗ", 1}}, {&dialog.documents[1], {"ΤΙΜΟΛΟΓΙΟ", 2}},
+            {&dialog.payments[0], {"ΑΝΤΙΚΑΤΑΒΟΛΗ", 2}}, {&dialog.payments[1], {"ΚΑΡΤΑ", 4}},
+            {&dialog.payments[2], {"ΚΑΤΑΘΕΣΗ", 3}},     {&dialog.payments[3], {"ΜΕΤΡΗΤΑ", 1}},
+            {&dialog.shippings[0], {"COURIER", 2}},     {&dialog.shippings[1], {"ΠΑΡΑΛΑΒΗ", 1}},
+        };
+        for (const auto& [choice, expected] : usual) {
+            QCOMPARE(choice->word->text(), QString(expected.first));
+            QCOMPARE(choice->row->currentData().toInt(), expected.second);
+        }
+        QComboBox* first = dialog.documents[0].row;
+        QCOMPARE(first->findText("ΤΙΜΟΛΟΓΙΟ ΑΓΟΡΑΣ", Qt::MatchStartsWith), -1);  // goods coming in
+        const int note = first->findData(4);
+        QVERIFY(note > 0);
+        QCOMPARE(first->itemText(note), QString("ΔΕΛΤΙΟ ΑΠΟΣΤΟΛΗΣ, σειρά Δ (χωρίς αξίες)"));
+
+        first->setCurrentIndex(note);
+        QStringList asked;
+        dialog.confirm = [&](const QString& question) {
+            asked << question;
+            return false;
+        };
+        QVERIFY(!dialog.save());
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked[0].contains("0,00"));
+        QVERIFY(!QFile::exists(dir.filePath("quillbay.ini")));
+
+        first->setCurrentIndex(first->findData(1));
+        dialog.shippings[1].word->setText("ΠΑΡΑΛΑΒΗ ΑΠΟ");
+        QVERIFY(dialog.save());
+        QCOMPARE(asked.size(), 1);
+        auto ini = [&](const char* key) { return IniValue(dir.filePath("quillbay.ini"), "General", key, "<none>", IniMode::read); };
+        const std::pair<const char*, const char*> saved[] = {
+            {"document_text1", "ΑΠΟΔΕΙΞΗ"}, {"document_id1", "1"}, {"document_id2", "2"}, {"payment_id2", "4"},
+            {"shipping_id1", "2"}, {"shipping_text2", "ΠΑΡΑΛΑΒΗ ΑΠΟ"}, {"shipping_id2", "1"},
+        };
+        for (const auto& [key, value] : saved)
+            QCOMPARE(ini(key), QString(value));
+
+        // Opened again: the saved choices; a row the ERP no longer has is kept and said.
+        IniValue(dir.filePath("quillbay.ini"), "General", "payment_id4", "9", IniMode::write);
+        ConnectionDialog again(folder(dir), QString());
+        QCOMPARE(again.shippings[1].word->text(), QString("ΠΑΡΑΛΑΒΗ ΑΠΟ"));
+        QCOMPARE(again.documents[1].row->currentData().toInt(), 2);
+        QCOMPARE(again.payments[3].row->currentData().toInt(), 9);
+        QVERIFY(again.payments[3].row->currentText().contains("δεν υπάρχει"));
     }
 
     void eachTestSaysWhatHappened()

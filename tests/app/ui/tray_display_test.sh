@@ -380,7 +380,9 @@ status=$?
 
 # ---- run 4: a new user with an empty program folder ---------------------------------
 # The dialog opens and the program keeps running; filled in with the demo
-# database and the test shop's address, "Sync now" imports the dozen orders.
+# database and the test shop's address, its third part lists the ERP's
+# document types, payments and shippings with the usual words chosen, and
+# "Sync now" imports the dozen orders as receipts and invoices with their values.
 prepare 0
 rm -rf "$work/home"
 mkdir -p "$work/home"
@@ -407,11 +409,17 @@ grep -q "orderlist=$shop/orders.txt" "$work/home/bridge.ini" || fail "the shop's
 wait_for 100 bash -c "! xdotool search --onlyvisible --name '^Σύνδεση$' >/dev/null 2>&1" || fail "the dialog opened again"
 click_main_until 210 324 300 confirmed_at_least 12 ||
   fail "Sync now after the dialog did not confirm the orders ($(confirmations))"
+grep -q "document_id2=2" "$work/home/quillbay.ini" || fail "the document types were not chosen: $(cat "$work/home/quillbay.ini")"
 window=$(main_window)
 shoot "$window" "$shots/main-window-first-start.png"
 kill "$app"
 wait_for 300 bash -c "! kill -0 $app" || fail "the program did not end on SIGTERM"
 wait "$app" 2>/dev/null
+# Receipts and invoices, each with its value (the embedded database is free now).
+imported=$("$report" --home "$work/home" 2>&1 | grep '^\^')
+[[ $(grep -c . <<<"$imported") -eq 12 ]] || fail "expected 12 documents after the first start: $imported"
+grep -qv -e 'ΑΠΟΔΕΙΞΗ ΛΙΑΝΙΚΗΣ' -e 'ΤΙΜΟΛΟΓΙΟ ΠΩΛΗΣΗΣ' <<<"$imported" && fail "a document of another type: $imported"
+awk '$NF + 0 <= 0 { bad = 1 } END { exit bad }' <<<"$imported" || fail "a document worth nothing: $imported"
 
 # ---- run 5: at twice the scale ---------------------------------------------------------
 # On a screen of its own (1600x1000, a window manager, no tray), QT_SCALE_FACTOR=2:
