@@ -2,7 +2,7 @@
 //   quillbay [--home DIR]              the tray program
 //   quillbay --once [--home DIR]       one synchronisation cycle, then a summary
 //   quillbay --headless [--home DIR]   a cycle every docs_time seconds until stopped
-//   quillbay --status [--home DIR]     the last cycles and what waits, from the history
+//   quillbay --status [ORDER] [--home DIR]  the last cycles and what waits, or one order's story
 //
 // The command line is read before any application object exists: --once and
 // --headless must run on a machine without a display, so only the tray program
@@ -64,8 +64,10 @@ int main(int argc, char** argv)
     const QCommandLineOption headless(QStringLiteral("headless"),
                                       QStringLiteral("Run a cycle every docs_time seconds, without a desktop, until SIGTERM."));
     const QCommandLineOption status(QStringLiteral("status"),
-                                    QStringLiteral("Print the last cycles and what waits, from the history; exit 0 when the\n"
-                                                   "last cycle had no failures, 1 when it had, 3 when there is no history."));
+                                    QStringLiteral("Print the last cycles, the last one's orders and what waits, from the\n"
+                                                   "history; exit 0 when the last cycle had no failures, 1 when it had, 3\n"
+                                                   "when there is no history. --status ORDER follows one order through\n"
+                                                   "every cycle that saw it (0 done, 1 waiting or failed, 3 never seen)."));
     const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Use DIR as the program folder."), QStringLiteral("DIR"));
     parser.addOptions({once, headless, status, home});
     parser.addPositionalArgument(QStringLiteral("arguments"),

@@ -205,11 +205,78 @@ int run_headless(StartOptions options)
     return exit_done;  // failed cycles are in the log and the summaries; only start-up ends a service
 }
 
+namespace {
+
+// What became of one order in a cycle: its result, its document, its reason, its confirmation.
+QString order_line(const CycleReport::Order& order)
+{
+    QString line = order.result;
+    if (!order.document.isEmpty())
+        line += QStringLiteral(" as ") + order.document;
+    if (!order.reason.isEmpty())
+        line += QStringLiteral(": ") + order.reason;
+    if (!order.confirmation.isEmpty())
+        line += QStringLiteral("; confirmation ") + order.confirmation;
+    return line;
+}
+
+// The outbox's confirmation of the order, when one waits: its reference ends with the id.
+std::optional<Outbox::Entry> waiting_confirmation(const Outbox& outbox, const QString& orderid)
+{
+    for (const Outbox::Entry& entry : outbox.entries())
+        if (entry.kind == Outbox::Kind::Confirmation && entry.key.endsWith(orderid)
+            && (entry.key.size() == orderid.size() || !entry.key.at(entry.key.size() - orderid.size() - 1).isDigit()))
+            return entry;
+    return std::nullopt;
+}
+
+// "quillbay --status ORDER": the order through every cycle of the history that saw it.
+int status_of_order(const History& history, const Outbox& outbox, const QString& orderid)
+{
+    QList<CycleReport> cycles;
+    try {
+        cycles = history.read();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quillbay: %s\n", e.what());
+    }
+    QString last;  // the result of the newest cycle that saw it
+    out(QStringLiteral("order %1, oldest first (%2):").arg(orderid, history.file()));
+    for (auto cycle = cycles.crbegin(); cycle != cycles.crend(); ++cycle)
+        for (const CycleReport::Order& order : cycle->orders)
+            if (order.orderid == orderid) {
+                out(QStringLiteral("  %1 %2: %3")
+                        .arg(cycle->started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), cycle->mode, order_line(order)));
+                last = order.result;
+            }
+    const std::optional<Outbox::Entry> confirmation = waiting_confirmation(outbox, orderid);
+    if (confirmation)
+        out(QStringLiteral("  its confirmation waits in the outbox (%1)").arg(confirmation->key));
+    if (last.isEmpty()) {
+        out(QStringLiteral("  no cycle in the history saw it"));
+        return exit_no_history;
+    }
+    const bool done = last == QLatin1String(CycleReport::imported_result)
+                      || last == QLatin1String(CycleReport::reimported_result)
+                      || last == QLatin1String(CycleReport::skipped_result);
+    return done && !confirmation ? exit_done : exit_failed;
+}
+
+}  // namespace
+
 int run_status(const StartOptions& options)
 {
     const QString cur = program_folders(ProgramFilePath(), options.home).cur;
     const QString personal = PersonalFolder(cur, options.user.isEmpty() ? CurrentUserName() : options.user);
     const History history(HistoryFile(personal));
+    Outbox outbox(personal + QStringLiteral("outbox.json"));
+    QString outbox_problem;
+    try {
+        outbox.load(Outbox::Reading::only_looking);
+    } catch (const std::exception& e) {
+        outbox_problem = QString::fromUtf8(e.what());
+    }
+    if (!options.erp_arguments.isEmpty() && !options.erp_arguments.first().trimmed().isEmpty())
+        return status_of_order(history, outbox, options.erp_arguments.first().trimmed());
     QList<CycleReport> cycles;
     try {
         cycles = history.read(status_cycles);
@@ -226,8 +293,12 @@ int run_status(const StartOptions& options)
     for (const CycleReport& cycle : cycles)
         out(QStringLiteral("  ") + cycle.summary());
 
-    // What the newest cycle left for later, and what waits in the outbox now.
+    // Each order of the newest cycle, then what it left for later and what waits in the outbox now.
     const CycleReport& last = cycles.first();
+    if (!last.orders.isEmpty())
+        out(QStringLiteral("orders of the last cycle:"));
+    for (const CycleReport::Order& order : last.orders)
+        out(QStringLiteral("  order %1 %2").arg(order.orderid, order_line(order)));
     QStringList waiting;
     for (const CycleReport::Order& order : last.orders)
         if (order.result == QLatin1String(CycleReport::waiting_result)
@@ -235,12 +306,8 @@ int run_status(const StartOptions& options)
             waiting << QStringLiteral("  order %1 %2: %3").arg(order.orderid, order.result, order.reason);
     for (const RecordProblem& p : last.customers_refused + last.products_refused)
         waiting << QStringLiteral("  %1 %2 refused: %3").arg(p.kind, p.key, p.reason);
-    Outbox outbox(personal + QStringLiteral("outbox.json"));
-    try {
-        outbox.load(Outbox::Reading::only_looking);
-    } catch (const std::exception& e) {
-        waiting << QStringLiteral("  the outbox cannot be read: %1").arg(QString::fromUtf8(e.what()));
-    }
+    if (!outbox_problem.isEmpty())
+        waiting << QStringLiteral("  the outbox cannot be read: %1").arg(outbox_problem);
     for (const Outbox::Entry& entry : outbox.entries()) {
         if (entry.kind == Outbox::Kind::ItemFigures) {
             waiting << QStringLiteral("  item figures of %1: to be worked out by the next cycle").arg(entry.key);

@@ -1892,9 +1892,12 @@ TEST_F(Cycle, CapitalsWithDialytikaFindWhatTheErpHolds)
 // a clean one, 3 before any cycle.
 TEST_F(Cycle, TheHistoryKeepsEachOrderWithItsReasonAndStatusPrintsIt)
 {
-    auto status = [&] {
+    auto status = [&](const QString& order = QString()) {
         QProcess quillbay;
-        quillbay.start(QStringLiteral(QB_QUILLBAY_PATH), {"--status", "--home", home.path()});
+        QStringList arguments{"--status", "--home", home.path()};
+        if (!order.isEmpty())
+            arguments << order;
+        quillbay.start(QStringLiteral(QB_QUILLBAY_PATH), arguments);
         EXPECT_TRUE(quillbay.waitForFinished(30000));
         return Run{quillbay.exitCode(), QString::fromUtf8(quillbay.readAllStandardOutput() + quillbay.readAllStandardError())};
     };
@@ -1935,7 +1938,8 @@ TEST_F(Cycle, TheHistoryKeepsEachOrderWithItsReasonAndStatusPrintsIt)
 
     const Run failing = status();
     EXPECT_EQ(failing.status, 1) << failing.out.toStdString();
-    for (const char* line : {"order 9102 failed", "order 9103 waiting", "customer WEB-9 refused", "once: customers 0"})
+    for (const char* line : {"order 9102 failed", "order 9103 waiting", "customer WEB-9 refused", "once: customers 0",
+                             "order 9101 imported as ΤΙΜΟΛΟΓΙΟ ΠΩΛΗΣΗΣ Α 1; confirmation delivered"})
         EXPECT_TRUE(failing.out.contains(QString::fromUtf8(line))) << line << "\n" << failing.out.toStdString();
 
     shop.put("customers.txt", customer.join(';'));
@@ -1949,6 +1953,21 @@ TEST_F(Cycle, TheHistoryKeepsEachOrderWithItsReasonAndStatusPrintsIt)
     ASSERT_EQ(both.size(), 2);
     EXPECT_GE(both[0].started, both[1].started);  // newest first
     EXPECT_FALSE(both[0].failures());
+
+    // "What became of order N?", through every cycle that saw it.
+    const Run imported = status("9101");
+    EXPECT_EQ(imported.status, 0) << imported.out.toStdString();
+    EXPECT_TRUE(QRegularExpression("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d once: imported as ΤΙΜΟΛΟΓΙΟ ΠΩΛΗΣΗΣ Α 1; "
+                                   "confirmation delivered")
+                    .match(imported.out)
+                    .hasMatch())
+        << imported.out.toStdString();
+    const Run failed = status("9102");
+    EXPECT_EQ(failed.status, 1) << failed.out.toStdString();
+    EXPECT_TRUE(failed.out.contains("once: failed: ")) << failed.out.toStdString();
+    const Run unknown = status("9999");
+    EXPECT_EQ(unknown.status, 3) << unknown.out.toStdString();
+    EXPECT_TRUE(unknown.out.contains("no cycle in the history saw it")) << unknown.out.toStdString();
 }
 
 }  // namespace
