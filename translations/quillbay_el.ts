@@ -1018,6 +1018,10 @@
         <source>Δεν βρέθηκε η λέξη &quot;%1&quot;</source>
         <translation>Δεν βρέθηκε η λέξη &quot;%1&quot;</translation>
     </message>
+    <message>
+        <source>Το κατάστημα δεν έχει παραγγελίες αυτή τη στιγμή.</source>
+        <translation>Το κατάστημα δεν έχει παραγγελίες αυτή τη στιγμή.</translation>
+    </message>
 </context>
 <context>
     <name>qb::OrdersPrintPreview</name>

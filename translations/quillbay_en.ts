@@ -395,7 +395,7 @@
     </message>
     <message>
         <source>Η λέξη στο σχόλιο της παραγγελίας διαλέγει τι θα γίνει η παραγγελία στη βάση δεδομένων.</source>
-        <translation>The word in an order's comment chooses what the order becomes in the database.</translation>
+        <translation>The word in an order&apos;s comment chooses what the order becomes in the database.</translation>
     </message>
     <message>
         <source>λέξη</source>
@@ -431,7 +431,7 @@
     </message>
     <message>
         <source>Οι κατάλογοι της βάσης δεδομένων δεν διαβάστηκαν: %1</source>
-        <translation>The database's lists could not be read: %1</translation>
+        <translation>The database&apos;s lists could not be read: %1</translation>
     </message>
     <message>
         <source>Από τη βάση δεδομένων: %1 παραστατικά, %2 τρόποι πληρωμής, %3 τρόποι αποστολής.</source>
@@ -1017,6 +1017,10 @@ These orders stay in the list.</translation>
     <message>
         <source>Δεν βρέθηκε η λέξη &quot;%1&quot;</source>
         <translation>The word &quot;%1&quot; was not found</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα δεν έχει παραγγελίες αυτή τη στιγμή.</source>
+        <translation>The shop lists no orders at the moment.</translation>
     </message>
 </context>
 <context>

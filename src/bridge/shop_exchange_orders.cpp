@@ -174,8 +174,15 @@ OrderList ShopExchange::load_list_orders()
         list.error = page_error();
         return list;
     }
-    if (!PageQualifies(lines))
-        return list;  // a header alone, or nothing: the shop lists no orders (fetch_lines failed any other page)
+    if (!PageQualifies(lines)) {
+        // A header alone, or nothing (fetch_lines failed any other page): the
+        // shop lists no orders now, and the window shows none.
+        list.read = true;
+        netgrammes.empty_table();
+        netdb.empty_table();
+        open_tables();
+        return list;
+    }
     list = read_order_list(lines, list.page, order_list_context());
     netgrammes.empty_table();
     netdb.empty_table();

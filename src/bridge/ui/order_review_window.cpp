@@ -247,10 +247,16 @@ void OrderReviewWindow::build()
         }
     });
 
+    no_orders_label = new QLabel(tr("Το κατάστημα δεν έχει παραγγελίες αυτή τη στιγμή."), this);
+    no_orders_label->setObjectName(QStringLiteral("no_orders"));
+    no_orders_label->setContentsMargins(8, 6, 8, 6);
+    no_orders_label->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(button_panel);
+    layout->addWidget(no_orders_label);
     layout->addWidget(splitter, 1);
 
     wait_panel = new WaitPanel(this);
@@ -637,6 +643,13 @@ void OrderReviewWindow::reload()
 {
     selected_.clear();
     const DownloadResult result = bridge_.download_pass();
+    // The list as the shop gives it: an empty one is no orders, with nothing to act on.
+    const bool none = result.orders.read && !result.orders.failed && result.orders.orders.empty();
+    no_orders_label->setVisible(none);
+    complete_button->setEnabled(!none);
+    cancel_button->setEnabled(!none);
+    if (none)
+        import_button->setEnabled(false);
     // Without an order list there is nothing to review: the window closes itself.
     if (bridge_.config().orderlist.isEmpty())
         close_timer_->start();

@@ -99,6 +99,7 @@ public:
     QPushButton* complete_button = nullptr;
     QPushButton* print_button = nullptr;
     QPushButton* import_button = nullptr;
+    QLabel* no_orders_label = nullptr;  // shown over an empty list the shop gave
     OrderGrid* order_grid = nullptr;
     QSplitter* splitter = nullptr;
     QTableView* line_grid = nullptr;

@@ -151,6 +151,7 @@ private slots:
     void import_writes_the_selected_order_and_says_so();
     void complete_one_order_reloads_three_close();
     void cancel_loads_the_cancel_url();
+    void an_empty_list_shows_no_orders_and_nothing_to_act_on();
     void orders_the_shop_did_not_take_stay_and_are_named();
     void reset_asks_first();
     void search_finds_greek_and_latin_then_says_so();
@@ -418,6 +419,30 @@ void OrderReviewWindowTest::complete_one_order_reloads_three_close()
     QVERIFY(!shop_requests_since(mark).contains("/orders.txt"));
     QVERIFY(!window->isVisible());
     QVERIFY(!bridge->netdb.active());
+}
+
+// The shop lists no orders now (its header alone): the last list does not stay
+// on screen to be imported or completed again.
+void OrderReviewWindowTest::an_empty_list_shows_no_orders_and_nothing_to_act_on()
+{
+    open();
+    QCOMPARE(window->orders_model()->rowCount(), 12);
+    QVERIFY(window->findChild<QLabel*>("no_orders")->isHidden());
+    window->close();
+    shop->put("orders.txt", demo_page("orders.txt").split('\n').first() + "\n");
+    open();
+    QCOMPARE(window->orders_model()->rowCount(), 0);
+    QCOMPARE(bridge->netgrammes.record_count(), 0);
+    QVERIFY(!window->findChild<QLabel*>("no_orders")->isHidden());
+    for (const char* command : {"BitBtn1", "BitBtn2", "BitBtn3"})
+        QVERIFY2(!window->findChild<QPushButton*>(command)->isEnabled(), command);
+
+    window->close();
+    shop->put("orders.txt", demo_page("orders.txt"));
+    open();
+    QCOMPARE(window->orders_model()->rowCount(), 12);
+    QVERIFY(window->findChild<QLabel*>("no_orders")->isHidden());
+    QVERIFY(window->findChild<QPushButton*>("BitBtn1")->isEnabled());
 }
 
 void OrderReviewWindowTest::cancel_loads_the_cancel_url()
