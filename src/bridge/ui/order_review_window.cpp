@@ -177,6 +177,9 @@ OrderReviewWindow::OrderReviewWindow(ShopExchange& bridge, DataModule& dbs, QWid
 
 OrderReviewWindow::~OrderReviewWindow()
 {
+    // QDialog's destructor hides the window and moves the focus: this window's
+    // part is gone by then, and must hear nothing of it.
+    disconnect(focus_watch_);
     bridge_.guard().forget(guard_listener_);
     bridge_.set_view(nullptr);
 }
@@ -266,7 +269,7 @@ void OrderReviewWindow::build()
     progress_bar = new QProgressBar(wait_panel);
     progress_bar->setObjectName(QStringLiteral("pb"));
     // While the wait panel shows it keeps the focus: keys must not reach the grids mid-pass.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    focus_watch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (wait_panel->isVisible() && now && now != wait_panel && isAncestorOf(now))
             wait_panel->setFocus();
     });
@@ -689,7 +692,7 @@ void OrderReviewWindow::title_clicked(int column)
 // "Ολοκλήρωση" and "Ακύρωση": the command on every selected order; one order
 // reloads the list, several close the window.
 void OrderReviewWindow::run_on_selected(const QString& activity, const QString& command, const QString& url,
-                                        std::vector<CommandAnswer> (ShopExchange::*run)(const QStringList&))
+                                        const OrderCommand& run)
 {
     const std::vector<int> rows = selected_rows();
     if (rows.empty() || IsBlank(url))
@@ -701,7 +704,7 @@ void OrderReviewWindow::run_on_selected(const QString& activity, const QString& 
     QString refused;
     bool ran = false;
     engine_call(activity, [&] {
-        refused = refused_orders_text(command, (bridge_.*run)(orderids));
+        refused = refused_orders_text(command, run(orderids));
         ran = true;
         // The list as the shop has it now: the orders it did not take stay in it.
         if (rows.size() < 2 || !refused.isEmpty())
@@ -716,13 +719,13 @@ void OrderReviewWindow::run_on_selected(const QString& activity, const QString& 
 void OrderReviewWindow::complete_selected()
 {
     run_on_selected(QStringLiteral("confirmorder"), tr("Ολοκλήρωση"), bridge_.config().confirmorder,
-                    &ShopExchange::complete_orders);
+                    [this](const QStringList& orderids) { return bridge_.complete_orders(orderids); });
 }
 
 void OrderReviewWindow::cancel_selected()
 {
     run_on_selected(QStringLiteral("cancelorder"), tr("Ακύρωση"), bridge_.config().cancelorder,
-                    &ShopExchange::cancel_orders);
+                    [this](const QStringList& orderids) { return bridge_.cancel_orders(orderids); });
 }
 
 void OrderReviewWindow::reset_orders()

@@ -125,6 +125,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QMetaObject::Connection focus_watch_;  // the wait panel keeps the focus
     void build();
     void activate();
     void apply_look();
@@ -137,8 +138,8 @@ private:
     void open_row(int row);
     // A command on the selected orders (command: its name on the button); the
     // orders the shop did not take stay in the list and one message names them.
-    void run_on_selected(const QString& activity, const QString& command, const QString& url,
-                         std::vector<CommandAnswer> (ShopExchange::*run)(const QStringList&));
+    using OrderCommand = std::function<std::vector<CommandAnswer>(const QStringList& orderids)>;
+    void run_on_selected(const QString& activity, const QString& command, const QString& url, const OrderCommand& run);
     // Work of this window's as one engine call: false, and not run, while another call runs.
     template <typename Work> bool own_engine_call(Work&& work);
     // A command as one engine call; what it throws is reported and the window goes on.
