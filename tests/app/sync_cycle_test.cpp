@@ -1554,13 +1554,15 @@ TEST_F(Cycle, TheNextOrdersLinesLoadAheadButNotThoseOfImportedOrders)
     for (const QString& r : shop.requests().mid(mark))
         if (!r.startsWith("/stock.php"))
             asked << r.section('&', -1);
-    // Both pages were asked for (side by side) before 9502 was confirmed; 9501's
-    // not at all (still listed, it is confirmed again).
-    ASSERT_EQ(asked.size(), 6) << asked.join('\n').toStdString();
+    // Still listed, 9501 is confirmed again (whenever its turn comes), and its
+    // lines are not asked for.
+    EXPECT_EQ(asked.removeAll("order=9501"), 1) << asked.join('\n').toStdString();
+    // Both pages were asked for (side by side) before 9502 was confirmed.
+    ASSERT_EQ(asked.size(), 5) << asked.join('\n').toStdString();
     QStringList pages = asked.mid(1, 2);
     pages.sort();
     EXPECT_EQ(pages, (QStringList{"/lines.php?id=9502", "/lines.php?id=9503"})) << asked.join('\n').toStdString();
-    EXPECT_EQ(asked.mid(3), (QStringList{"order=9501", "order=9502", "order=9503"}));
+    EXPECT_EQ(asked.mid(3), (QStringList{"order=9502", "order=9503"}));
     for (const auto& [orderid, code, quantity] : {std::tuple{"9502", "ME-045", 2}, std::tuple{"9503", "EL-005", 3}})
         EXPECT_EQ(count("select sum(\"Posothta\") from \"grammes\" g join \"pvlhseis\" p on p.\"Aa\" = g.\"Aapar\" "
                         "where p.\"Sxetika\" = ? and g.\"KvdikosEidoys\" = ?",

@@ -333,7 +333,6 @@ TEST_F(Orders, AnOrderListThatFailsLeavesTheLastOne)
     const Case cases[] = {
         {"HTTP error", {"/orders.txt status=503"}},
         {"no answer in time", {"/orders.txt delay=3000"}},
-        {"a page of one line", {"/orders.txt file=header.txt"}},
         {"line 2 with three fields", {"/orders.txt file=short.txt"}},
     };
     shop.put("header.txt", QByteArray("ΑΡ;ΚΩΔ;ΜΕΤ;ΠΛΗΡ\r\n"));
@@ -350,6 +349,13 @@ TEST_F(Orders, AnOrderListThatFailsLeavesTheLastOne)
         bridge.netgrammes.set_filter("");
         EXPECT_EQ(bridge.netgrammes.record_count(), 3);
     }
+    // A header alone is no failure: the shop lists no orders now, and none stay.
+    shop.rules({"/orders.txt file=header.txt"});
+    const DownloadResult none = bridge.download_pass();
+    EXPECT_FALSE(none.orders.failed);
+    EXPECT_TRUE(none.orders.read);
+    EXPECT_EQ(bridge.netdb.record_count(), 0);
+    EXPECT_EQ(bridge.netgrammes.record_count(), 0);
 }
 
 TEST_F(Orders, FolderModeListsTheOrderFiles)
