@@ -669,25 +669,9 @@ SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& repo
 {
     // No type was ever chosen: an order would take whichever type the table
     // lists first (a delivery note without values). It waits until one is.
-    if (IsBlank(settings_.document_id1) && IsBlank(settings_.document_id2)) {
-        const QString sxetika = bridge_.config().internetvarconnect + order.orderid;
-        if (find_document(sxetika, QVariant()) && !settings_.modify_old) {
-            if (order_outcome_)
-                order_outcome_->reason = QStringLiteral("already imported");
-            confirm_again(order.orderid, report);
-            return Outcome::Skipped;
-        }
-        if (!std::exchange(report.no_document_type, true))
-            dbs_.log_event(QStringLiteral("get_documents"),
-                           QStringLiteral("no document type is chosen (quillbay.ini [General] document_id1, "
-                                          "document_id2): the orders wait until one is"),
-                           LogCode::order_waiting);
-        if (order_outcome_)
-            order_outcome_->reason = QStringLiteral("δεν έχει οριστεί παραστατικό");
-        return Outcome::Waiting;
-    }
+    const bool no_type = IsBlank(settings_.document_id1) && IsBlank(settings_.document_id2);
     bool named = false;
-    const QVariant chosen = choose_document_type(order.comment, named);
+    const QVariant chosen = no_type ? QVariant() : choose_document_type(order.comment, named);
     const QVariant looked_up = named ? chosen : QVariant();  // the type its document must have, if any
     const QString sxetika = bridge_.config().internetvarconnect + order.orderid;
     // An imported order is left alone without asking the shop for its lines.
@@ -696,6 +680,16 @@ SyncCycle::Outcome SyncCycle::import_order(OnlineOrder& order, CycleReport& repo
             order_outcome_->reason = QStringLiteral("already imported");
         confirm_again(order.orderid, report);
         return Outcome::Skipped;
+    }
+    if (no_type) {
+        if (!std::exchange(report.no_document_type, true))
+            dbs_.log_event(QStringLiteral("get_documents"),
+                           QStringLiteral("no document type is chosen (quillbay.ini [General] document_id1, "
+                                          "document_id2): the orders wait until one is"),
+                           LogCode::order_waiting);
+        if (order_outcome_)
+            order_outcome_->reason = QStringLiteral("δεν έχει οριστεί παραστατικό");
+        return Outcome::Waiting;
     }
     if (const std::optional<Outcome> not_now = take_lines(order, report))
         return *not_now;
