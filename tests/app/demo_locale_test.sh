@@ -28,8 +28,12 @@ run() {
     "$quillbay" --once --home "$dir/home" >"$dir/once.out" 2>&1 || status=$?
   [[ $status -eq 0 ]] || { echo "$name: quillbay --once ended with $status" >&2; cat "$dir/once.out" >&2; exit 1; }
   LANG=C.UTF-8 LC_ALL=C.UTF-8 "$report" --home "$dir/home" >"$dir/report.txt"
-  # What the shop heard, without the port; stock figures in the order sent per item.
-  sed "s|$shop||" "$dir/requests.log" | grep -E '^/(confirm|stock)' | sort >"$dir/heard.txt"
+  # What the shop heard, without the port: every confirmation, and the stock
+  # figure each item ends with (which earlier figures leave depends on when the
+  # shop answers: one that is out of date by its turn is not sent).
+  sed "s|$shop||" "$dir/requests.log" |
+    awk -F'[?&=]' '/^\/confirm/ { print; next } /^\/stock/ { last[$3] = $0 } END { for (c in last) print last[c] }' |
+    sort >"$dir/heard.txt"
 }
 
 run c C.UTF-8
