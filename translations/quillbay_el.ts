@@ -165,6 +165,95 @@
         <source>Ορίστε τη θέση του στο settings.ini, [DB] path.</source>
         <translation>Ορίστε τη θέση του στο settings.ini, [DB] path.</translation>
     </message>
+    <message>
+        <source>Διορθώστε τη στο settings.ini, [DB] path.</source>
+        <translation>Διορθώστε τη στο settings.ini, [DB] path.</translation>
+    </message>
+    <message>
+        <source>στο settings.ini, [DB] path.</source>
+        <translation>στο settings.ini, [DB] path.</translation>
+    </message>
+</context>
+<context>
+    <name>QCoreApplication</name>
+    <message>
+        <source>στη «Θέση» παρακάτω.</source>
+        <translation>στη «Θέση» παρακάτω.</translation>
+    </message>
+</context>
+<context>
+    <name>QFileDialog</name>
+    <message>
+        <source>Look in:</source>
+        <translation>Αναζήτηση σε:</translation>
+    </message>
+    <message>
+        <source>File &amp;name:</source>
+        <translation>Όνομα &amp;αρχείου:</translation>
+    </message>
+    <message>
+        <source>Files of type:</source>
+        <translation>Αρχεία τύπου:</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>Ά&amp;νοιγμα</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Άνοιγμα</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Πίσω</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Εμπρός</translation>
+    </message>
+    <message>
+        <source>Parent Directory</source>
+        <translation>Γονικός φάκελος</translation>
+    </message>
+    <message>
+        <source>Create New Folder</source>
+        <translation>Νέος φάκελος</translation>
+    </message>
+    <message>
+        <source>List View</source>
+        <translation>Λίστα</translation>
+    </message>
+    <message>
+        <source>Detail View</source>
+        <translation>Λεπτομέρειες</translation>
+    </message>
+    <message>
+        <source>My Computer</source>
+        <translation>Ο υπολογιστής μου</translation>
+    </message>
+    <message>
+        <source>Recent Places</source>
+        <translation>Πρόσφατα</translation>
+    </message>
+</context>
+<context>
+    <name>QFileSystemModel</name>
+    <message>
+        <source>Name</source>
+        <translation>Όνομα</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Μέγεθος</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Τύπος</translation>
+    </message>
+    <message>
+        <source>Date Modified</source>
+        <translation>Τροποποίηση</translation>
+    </message>
 </context>
 <context>
     <name>QGnomeTheme</name>
@@ -186,6 +275,14 @@
     <message>
         <source>&amp;No</source>
         <translation>&amp;Όχι</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Άκυρο</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Άνοιγμα</translation>
     </message>
 </context>
 <context>
@@ -382,10 +479,6 @@
         <translation>Το κατάστημα δεν βρέθηκε: %1 (%2).</translation>
     </message>
     <message>
-        <source>Η σύνδεση πέτυχε: %1 παραγγελίες στη λίστα.</source>
-        <translation>Η σύνδεση πέτυχε: %1 παραγγελίες στη λίστα.</translation>
-    </message>
-    <message>
         <source>Οι ρυθμίσεις δεν αποθηκεύτηκαν: %1</source>
         <translation>Οι ρυθμίσεις δεν αποθηκεύτηκαν: %1</translation>
     </message>
@@ -440,6 +533,45 @@
     <message>
         <source>Το παραστατικό «%1» δεν έχει αξίες: οι παραγγελίες θα καταχωρούνται με αξία 0,00. Να μείνει;</source>
         <translation>Το παραστατικό «%1» δεν έχει αξίες: οι παραγγελίες θα καταχωρούνται με αξία 0,00. Να μείνει;</translation>
+    </message>
+    <message>
+        <source>Γράψτε τη θέση του στη «Θέση» παρακάτω ή διαλέξτε το με το «…», και πατήστε «Δοκιμή».</source>
+        <translation>Γράψτε τη θέση του στη «Θέση» παρακάτω ή διαλέξτε το με το «…», και πατήστε «Δοκιμή».</translation>
+    </message>
+    <message>
+        <source>Διορθώστε τη στη «Θέση» παρακάτω και πατήστε «Δοκιμή».</source>
+        <translation>Διορθώστε τη στη «Θέση» παρακάτω και πατήστε «Δοκιμή».</translation>
+    </message>
+    <message>
+        <source>Διορθώστε τον «Χρήστη» και τον «Κωδικό» παρακάτω και πατήστε «Δοκιμή».</source>
+        <translation>Διορθώστε τον «Χρήστη» και τον «Κωδικό» παρακάτω και πατήστε «Δοκιμή».</translation>
+    </message>
+    <message>
+        <source>Διορθώστε το όνομα του διακομιστή στη «Θέση» παρακάτω.</source>
+        <translation>Διορθώστε το όνομα του διακομιστή στη «Θέση» παρακάτω.</translation>
+    </message>
+    <message>
+        <source>Ελέγξτε τη «Θέση» παρακάτω, ή μετατρέψτε τη βάση (gbak) για αυτή την έκδοση.</source>
+        <translation>Ελέγξτε τη «Θέση» παρακάτω, ή μετατρέψτε τη βάση (gbak) για αυτή την έκδοση.</translation>
+    </message>
+    <message>
+        <source>Διαλέξτε το αρχείο της βάσης δεδομένων</source>
+        <translation>Διαλέξτε το αρχείο της βάσης δεδομένων</translation>
+    </message>
+    <message>
+        <source>Αρχείο βάσης δεδομένων</source>
+        <translation>Αρχείο βάσης δεδομένων</translation>
+    </message>
+    <message>
+        <source>Βάσεις δεδομένων Firebird (*.fdb *.gdb);;Όλα τα αρχεία (*)</source>
+        <translation>Βάσεις δεδομένων Firebird (*.fdb *.gdb);;Όλα τα αρχεία (*)</translation>
+    </message>
+    <message numerus="yes">
+        <source>Η σύνδεση πέτυχε: %n παραγγελίες στη λίστα.</source>
+        <translation>
+            <numerusform>Η σύνδεση πέτυχε: %n παραγγελία στη λίστα.</numerusform>
+            <numerusform>Η σύνδεση πέτυχε: %n παραγγελίες στη λίστα.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -603,10 +735,6 @@
         <translation>Επιβεβαίωση</translation>
     </message>
     <message>
-        <source>%1 κύκλοι στο %2</source>
-        <translation>%1 κύκλοι στο %2</translation>
-    </message>
-    <message>
         <source>Το ιστορικό δεν διαβάζεται: %1</source>
         <translation>Το ιστορικό δεν διαβάζεται: %1</translation>
     </message>
@@ -686,6 +814,13 @@
         <source>καμία</source>
         <translation>καμία</translation>
     </message>
+    <message numerus="yes">
+        <source>%n κύκλοι στο %1</source>
+        <translation>
+            <numerusform>%n κύκλος στο %1</numerusform>
+            <numerusform>%n κύκλοι στο %1</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>qb::MainWindow</name>
@@ -716,10 +851,6 @@
     <message>
         <source>Sync every</source>
         <translation>Συγχρονισμός κάθε</translation>
-    </message>
-    <message>
-        <source>Seconds (30 to 1800); Ανενεργό: no automatic synchronisation</source>
-        <translation>Δευτερόλεπτα (30 έως 1800)· Ανενεργό: χωρίς αυτόματο συγχρονισμό</translation>
     </message>
     <message>
         <source>seconds</source>
@@ -849,12 +980,21 @@
         <source>Οι παραγγελίες περιμένουν: δεν έχει οριστεί παραστατικό. Διαλέξτε τα παραστατικά στη «Σύνδεση» και πατήστε Αποθήκευση.</source>
         <translation>Οι παραγγελίες περιμένουν: δεν έχει οριστεί παραστατικό. Διαλέξτε τα παραστατικά στη «Σύνδεση» και πατήστε Αποθήκευση.</translation>
     </message>
-</context>
-<context>
-    <name>qb::Notifier</name>
     <message>
-        <source>Σίγουρα;</source>
-        <translation>Σίγουρα;</translation>
+        <source>Seconds (30 to 1800); 0: no automatic synchronisation</source>
+        <translation>Δευτερόλεπτα (30 έως 1800)· 0: χωρίς αυτόματο συγχρονισμό</translation>
+    </message>
+    <message>
+        <source>Έτοιμο. Πατήστε «%1» για τον πρώτο συγχρονισμό, ή ορίστε κάθε πόσα δευτερόλεπτα θα γίνεται.</source>
+        <translation>Έτοιμο. Πατήστε «%1» για τον πρώτο συγχρονισμό, ή ορίστε κάθε πόσα δευτερόλεπτα θα γίνεται.</translation>
+    </message>
+    <message>
+        <source>Έτοιμο. Συγχρονισμός κάθε %1 δευτερόλεπτα· «%2» τον κάνει τώρα.</source>
+        <translation>Έτοιμο. Συγχρονισμός κάθε %1 δευτερόλεπτα· «%2» τον κάνει τώρα.</translation>
+    </message>
+    <message>
+        <source>Sync:</source>
+        <translation>Συγχρονισμός:</translation>
     </message>
 </context>
 <context>
@@ -1022,6 +1162,42 @@
         <source>Το κατάστημα δεν έχει παραγγελίες αυτή τη στιγμή.</source>
         <translation>Το κατάστημα δεν έχει παραγγελίες αυτή τη στιγμή.</translation>
     </message>
+    <message>
+        <source>%1 και άλλες %2</source>
+        <translation>%1 και άλλες %2</translation>
+    </message>
+    <message>
+        <source>Ολοκλήρωση της παραγγελίας %1;</source>
+        <translation>Ολοκλήρωση της παραγγελίας %1;</translation>
+    </message>
+    <message>
+        <source>Ολοκλήρωση των παραγγελιών %1;</source>
+        <translation>Ολοκλήρωση των παραγγελιών %1;</translation>
+    </message>
+    <message>
+        <source>Η παραγγελία %1 δεν έχει εισαχθεί: δεν υπάρχει παραστατικό της. Μετά την ολοκλήρωση φεύγει από τη λίστα του καταστήματος χωρίς να εισαχθεί.</source>
+        <translation>Η παραγγελία %1 δεν έχει εισαχθεί: δεν υπάρχει παραστατικό της. Μετά την ολοκλήρωση φεύγει από τη λίστα του καταστήματος χωρίς να εισαχθεί.</translation>
+    </message>
+    <message>
+        <source>Οι παραγγελίες %1 δεν έχουν εισαχθεί: δεν υπάρχουν παραστατικά τους. Μετά την ολοκλήρωση φεύγουν από τη λίστα του καταστήματος χωρίς να εισαχθούν.</source>
+        <translation>Οι παραγγελίες %1 δεν έχουν εισαχθεί: δεν υπάρχουν παραστατικά τους. Μετά την ολοκλήρωση φεύγουν από τη λίστα του καταστήματος χωρίς να εισαχθούν.</translation>
+    </message>
+    <message>
+        <source>Ακύρωση της παραγγελίας %1;</source>
+        <translation>Ακύρωση της παραγγελίας %1;</translation>
+    </message>
+    <message>
+        <source>Ακύρωση των παραγγελιών %1;</source>
+        <translation>Ακύρωση των παραγγελιών %1;</translation>
+    </message>
+    <message>
+        <source>Επαναφορά των παραγγελιών στο κατάστημα; Η σήμανση καταστήματος σβήνεται από όλα τα είδη.</source>
+        <translation>Επαναφορά των παραγγελιών στο κατάστημα; Η σήμανση καταστήματος σβήνεται από όλα τα είδη.</translation>
+    </message>
+    <message>
+        <source>Επαναφορά των παραγγελιών στο κατάστημα (τώρα στη λίστα: %1); Η σήμανση καταστήματος σβήνεται από όλα τα είδη.</source>
+        <translation>Επαναφορά των παραγγελιών στο κατάστημα (τώρα στη λίστα: %1); Η σήμανση καταστήματος σβήνεται από όλα τα είδη.</translation>
+    </message>
 </context>
 <context>
     <name>qb::OrdersPrintPreview</name>
@@ -1037,8 +1213,8 @@
 <context>
     <name>qb::SpinEdit</name>
     <message>
-        <source>Ανενεργό</source>
-        <translation>Ανενεργό</translation>
+        <source>ανενεργός</source>
+        <translation>ανενεργός</translation>
     </message>
 </context>
 <context>

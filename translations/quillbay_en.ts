@@ -165,6 +165,95 @@
         <source>Ορίστε τη θέση του στο settings.ini, [DB] path.</source>
         <translation>Set its location in settings.ini, [DB] path.</translation>
     </message>
+    <message>
+        <source>Διορθώστε τη στο settings.ini, [DB] path.</source>
+        <translation>Correct it in settings.ini, [DB] path.</translation>
+    </message>
+    <message>
+        <source>στο settings.ini, [DB] path.</source>
+        <translation>in settings.ini, [DB] path.</translation>
+    </message>
+</context>
+<context>
+    <name>QCoreApplication</name>
+    <message>
+        <source>στη «Θέση» παρακάτω.</source>
+        <translation>in “Location” below.</translation>
+    </message>
+</context>
+<context>
+    <name>QFileDialog</name>
+    <message>
+        <source>Look in:</source>
+        <translation>Look in:</translation>
+    </message>
+    <message>
+        <source>File &amp;name:</source>
+        <translation>File &amp;name:</translation>
+    </message>
+    <message>
+        <source>Files of type:</source>
+        <translation>Files of type:</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>Parent Directory</source>
+        <translation>Parent Directory</translation>
+    </message>
+    <message>
+        <source>Create New Folder</source>
+        <translation>Create New Folder</translation>
+    </message>
+    <message>
+        <source>List View</source>
+        <translation>List View</translation>
+    </message>
+    <message>
+        <source>Detail View</source>
+        <translation>Detail View</translation>
+    </message>
+    <message>
+        <source>My Computer</source>
+        <translation>My Computer</translation>
+    </message>
+    <message>
+        <source>Recent Places</source>
+        <translation>Recent Places</translation>
+    </message>
+</context>
+<context>
+    <name>QFileSystemModel</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Date Modified</source>
+        <translation>Date Modified</translation>
+    </message>
 </context>
 <context>
     <name>QGnomeTheme</name>
@@ -186,6 +275,14 @@
     <message>
         <source>&amp;No</source>
         <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
     </message>
 </context>
 <context>
@@ -382,10 +479,6 @@
         <translation>The shop was not found: %1 (%2).</translation>
     </message>
     <message>
-        <source>Η σύνδεση πέτυχε: %1 παραγγελίες στη λίστα.</source>
-        <translation>Connected: %1 orders in the list.</translation>
-    </message>
-    <message>
         <source>Οι ρυθμίσεις δεν αποθηκεύτηκαν: %1</source>
         <translation>The settings were not saved: %1</translation>
     </message>
@@ -440,6 +533,45 @@
     <message>
         <source>Το παραστατικό «%1» δεν έχει αξίες: οι παραγγελίες θα καταχωρούνται με αξία 0,00. Να μείνει;</source>
         <translation>The document type “%1” carries no values: orders will be stored worth 0.00. Keep it?</translation>
+    </message>
+    <message>
+        <source>Γράψτε τη θέση του στη «Θέση» παρακάτω ή διαλέξτε το με το «…», και πατήστε «Δοκιμή».</source>
+        <translation>Write its location in “Location” below or choose the file with “…”, and press “Test”.</translation>
+    </message>
+    <message>
+        <source>Διορθώστε τη στη «Θέση» παρακάτω και πατήστε «Δοκιμή».</source>
+        <translation>Correct it in “Location” below and press “Test”.</translation>
+    </message>
+    <message>
+        <source>Διορθώστε τον «Χρήστη» και τον «Κωδικό» παρακάτω και πατήστε «Δοκιμή».</source>
+        <translation>Correct the “User” and the “Password” below and press “Test”.</translation>
+    </message>
+    <message>
+        <source>Διορθώστε το όνομα του διακομιστή στη «Θέση» παρακάτω.</source>
+        <translation>Correct the server&apos;s name in “Location” below.</translation>
+    </message>
+    <message>
+        <source>Ελέγξτε τη «Θέση» παρακάτω, ή μετατρέψτε τη βάση (gbak) για αυτή την έκδοση.</source>
+        <translation>Check “Location” below, or convert the database (gbak) for this version.</translation>
+    </message>
+    <message>
+        <source>Διαλέξτε το αρχείο της βάσης δεδομένων</source>
+        <translation>Choose the database file</translation>
+    </message>
+    <message>
+        <source>Αρχείο βάσης δεδομένων</source>
+        <translation>Database file</translation>
+    </message>
+    <message>
+        <source>Βάσεις δεδομένων Firebird (*.fdb *.gdb);;Όλα τα αρχεία (*)</source>
+        <translation>Firebird databases (*.fdb *.gdb);;All files (*)</translation>
+    </message>
+    <message numerus="yes">
+        <source>Η σύνδεση πέτυχε: %n παραγγελίες στη λίστα.</source>
+        <translation>
+            <numerusform>Connected: %n order in the list.</numerusform>
+            <numerusform>Connected: %n orders in the list.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -603,10 +735,6 @@
         <translation>Confirmation</translation>
     </message>
     <message>
-        <source>%1 κύκλοι στο %2</source>
-        <translation>%1 cycles in %2</translation>
-    </message>
-    <message>
         <source>Το ιστορικό δεν διαβάζεται: %1</source>
         <translation>The history cannot be read: %1</translation>
     </message>
@@ -686,6 +814,13 @@ Log lines (%1):
         <source>καμία</source>
         <translation>none</translation>
     </message>
+    <message numerus="yes">
+        <source>%n κύκλοι στο %1</source>
+        <translation>
+            <numerusform>%n cycle in %1</numerusform>
+            <numerusform>%n cycles in %1</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>qb::MainWindow</name>
@@ -716,10 +851,6 @@ Log lines (%1):
     <message>
         <source>Sync every</source>
         <translation>Sync every</translation>
-    </message>
-    <message>
-        <source>Seconds (30 to 1800); Ανενεργό: no automatic synchronisation</source>
-        <translation>Seconds (30 to 1800); Off: no automatic synchronisation</translation>
     </message>
     <message>
         <source>seconds</source>
@@ -849,12 +980,21 @@ Log lines (%1):
         <source>Οι παραγγελίες περιμένουν: δεν έχει οριστεί παραστατικό. Διαλέξτε τα παραστατικά στη «Σύνδεση» και πατήστε Αποθήκευση.</source>
         <translation>The orders wait: no document type is chosen. Choose the document types in “Connection” and press Save.</translation>
     </message>
-</context>
-<context>
-    <name>qb::Notifier</name>
     <message>
-        <source>Σίγουρα;</source>
-        <translation>Are you sure?</translation>
+        <source>Seconds (30 to 1800); 0: no automatic synchronisation</source>
+        <translation>Seconds (30 to 1800); 0: no automatic synchronisation</translation>
+    </message>
+    <message>
+        <source>Έτοιμο. Πατήστε «%1» για τον πρώτο συγχρονισμό, ή ορίστε κάθε πόσα δευτερόλεπτα θα γίνεται.</source>
+        <translation>Ready. Press “%1” for the first synchronisation, or set how many seconds apart they run.</translation>
+    </message>
+    <message>
+        <source>Έτοιμο. Συγχρονισμός κάθε %1 δευτερόλεπτα· «%2» τον κάνει τώρα.</source>
+        <translation>Ready. Synchronising every %1 seconds; “%2” does it now.</translation>
+    </message>
+    <message>
+        <source>Sync:</source>
+        <translation>Sync:</translation>
     </message>
 </context>
 <context>
@@ -1022,6 +1162,42 @@ These orders stay in the list.</translation>
         <source>Το κατάστημα δεν έχει παραγγελίες αυτή τη στιγμή.</source>
         <translation>The shop lists no orders at the moment.</translation>
     </message>
+    <message>
+        <source>%1 και άλλες %2</source>
+        <translation>%1 and %2 more</translation>
+    </message>
+    <message>
+        <source>Ολοκλήρωση της παραγγελίας %1;</source>
+        <translation>Complete order %1?</translation>
+    </message>
+    <message>
+        <source>Ολοκλήρωση των παραγγελιών %1;</source>
+        <translation>Complete orders %1?</translation>
+    </message>
+    <message>
+        <source>Η παραγγελία %1 δεν έχει εισαχθεί: δεν υπάρχει παραστατικό της. Μετά την ολοκλήρωση φεύγει από τη λίστα του καταστήματος χωρίς να εισαχθεί.</source>
+        <translation>Order %1 has not been imported: there is no document for it. Once completed it leaves the shop&apos;s list without being imported.</translation>
+    </message>
+    <message>
+        <source>Οι παραγγελίες %1 δεν έχουν εισαχθεί: δεν υπάρχουν παραστατικά τους. Μετά την ολοκλήρωση φεύγουν από τη λίστα του καταστήματος χωρίς να εισαχθούν.</source>
+        <translation>Orders %1 have not been imported: there are no documents for them. Once completed they leave the shop&apos;s list without being imported.</translation>
+    </message>
+    <message>
+        <source>Ακύρωση της παραγγελίας %1;</source>
+        <translation>Cancel order %1?</translation>
+    </message>
+    <message>
+        <source>Ακύρωση των παραγγελιών %1;</source>
+        <translation>Cancel orders %1?</translation>
+    </message>
+    <message>
+        <source>Επαναφορά των παραγγελιών στο κατάστημα; Η σήμανση καταστήματος σβήνεται από όλα τα είδη.</source>
+        <translation>Reset the orders on the shop? The shop flag is cleared from every item.</translation>
+    </message>
+    <message>
+        <source>Επαναφορά των παραγγελιών στο κατάστημα (τώρα στη λίστα: %1); Η σήμανση καταστήματος σβήνεται από όλα τα είδη.</source>
+        <translation>Reset the orders on the shop (now listed: %1)? The shop flag is cleared from every item.</translation>
+    </message>
 </context>
 <context>
     <name>qb::OrdersPrintPreview</name>
@@ -1037,8 +1213,8 @@ These orders stay in the list.</translation>
 <context>
     <name>qb::SpinEdit</name>
     <message>
-        <source>Ανενεργό</source>
-        <translation>Off</translation>
+        <source>ανενεργός</source>
+        <translation>off</translation>
     </message>
 </context>
 <context>

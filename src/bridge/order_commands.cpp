@@ -124,12 +124,25 @@ std::vector<CommandAnswer> ShopExchange::cancel_orders(const QStringList& orderi
         QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "Ακύρωση παραγγελίας")));
 }
 
+QStringList ShopExchange::orders_without_document(const QStringList& orderids)
+{
+    QSet<QString> documented;
+    dbs_.database().reading([&](fb::Transaction& tr) {
+        for (const QString& orderid : orderids)
+            dbs_.database().run(tr, QStringLiteral("select first 1 1 from \"pvlhseis\" where \"Sxetika\"=?"),
+                                {config_.internetvarconnect + orderid},
+                                [&](fb::Statement&) { documented.insert(orderid); }, datasets::genquery);
+    });
+    QStringList without;
+    for (const QString& orderid : orderids)
+        if (!documented.contains(orderid))
+            without << orderid;
+    return without;
+}
+
 std::optional<CommandAnswer> ShopExchange::reset_orders()
 {
     if (config_.deletetmp.isEmpty())
-        return std::nullopt;
-    // Marked: the windows' notifier shows it in their language.
-    if (!dbs_.notifier().question(QStringLiteral(QT_TRANSLATE_NOOP("qb::Notifier", "Σίγουρα;"))))
         return std::nullopt;
     const PageResult& page =
         load_page(QStringLiteral(QT_TRANSLATE_NOOP("qb::ExchangeView", "Επαναφορά παραγγελιών")), config_.deletetmp, true);

@@ -270,9 +270,12 @@ public:
     // answers in the order of the ids.
     std::vector<CommandAnswer> complete_orders(const QStringList& orderids);
     std::vector<CommandAnswer> cancel_orders(const QStringList& orderids);
-    // "Επαναφορά": asks first; the shop's reset page, and when the shop took it
-    // every item's shop flag cleared.
-    // None when the operator said no or no reset page is configured.
+    // Of the given orders, those the ERP holds no document for (by their
+    // reference, the order id after internetvarconnect), in the given order.
+    QStringList orders_without_document(const QStringList& orderids);
+    // "Επαναφορά": the shop's reset page, and when the shop took it every
+    // item's shop flag cleared. The window asks first.
+    // None when no reset page is configured.
     std::optional<CommandAnswer> reset_orders();
     // The print: keeps only the given rows in netdb and gives each order with its
     // own lines and its customer.

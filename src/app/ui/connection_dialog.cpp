@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -69,6 +70,32 @@ void add_test_row(QFormLayout* form, QPushButton* test, QLabel* result)
 
 }  // namespace
 
+QString ConnectionDialog::in_own_terms(const QString& problem)
+{
+    // The start-up's advice on settings.ini, and what the dialog says instead.
+    static const std::pair<const char*, const char*> advice[] = {
+        {QT_TRANSLATE_NOOP("DataModule", "Ορίστε τη θέση του στο settings.ini, [DB] path."),
+         QT_TRANSLATE_NOOP("qb::ConnectionDialog",
+                           "Γράψτε τη θέση του στη «Θέση» παρακάτω ή διαλέξτε το με το «…», και πατήστε «Δοκιμή».")},
+        {QT_TRANSLATE_NOOP("DataModule", "Διορθώστε τη στο settings.ini, [DB] path."),
+         QT_TRANSLATE_NOOP("qb::ConnectionDialog", "Διορθώστε τη στη «Θέση» παρακάτω και πατήστε «Δοκιμή».")},
+        {QT_TRANSLATE_NOOP("DataModule", "Διορθώστε τα username και password στο settings.ini, [DB]."),
+         QT_TRANSLATE_NOOP("qb::ConnectionDialog", "Διορθώστε τον «Χρήστη» και τον «Κωδικό» παρακάτω και πατήστε «Δοκιμή».")},
+        {QT_TRANSLATE_NOOP("DataModule", "Διορθώστε το όνομα του διακομιστή στο settings.ini, [DB] path ή host."),
+         QT_TRANSLATE_NOOP("qb::ConnectionDialog", "Διορθώστε το όνομα του διακομιστή στη «Θέση» παρακάτω.")},
+        {QT_TRANSLATE_NOOP("DataModule", "Ελέγξτε τη θέση στο settings.ini, [DB] path, ή μετατρέψτε τη βάση (gbak) "
+                                         "για αυτή την έκδοση."),
+         QT_TRANSLATE_NOOP("qb::ConnectionDialog", "Ελέγξτε τη «Θέση» παρακάτω, ή μετατρέψτε τη βάση (gbak) για αυτή "
+                                                   "την έκδοση.")},
+    };
+    QString told = problem;
+    for (const auto& [from, to] : advice)
+        told.replace(QCoreApplication::translate("DataModule", from), tr(to));
+    // What is left of the file's name is the alias advice: its path goes in the field.
+    told.replace(QCoreApplication::translate("DataModule", "στο settings.ini, [DB] path."), tr("στη «Θέση» παρακάτω."));
+    return told;
+}
+
 ConnectionDialog::ConnectionDialog(QString program_folder, const QString& problem, QWidget* parent,
                                    SettingsAccess settings)
     : QDialog(parent), folder_(std::move(program_folder)), settings_(std::move(settings))
@@ -78,7 +105,7 @@ ConnectionDialog::ConnectionDialog(QString program_folder, const QString& proble
     setFont(window_font());
 
     problem_label = result_label(this, "problem");
-    problem_label->setText(problem);
+    problem_label->setText(in_own_terms(problem));
     problem_label->setVisible(!problem.isEmpty());
     problem_label->setStyleSheet(QStringLiteral("QLabel { color: #a00000; }"));
 
@@ -89,7 +116,14 @@ ConnectionDialog::ConnectionDialog(QString program_folder, const QString& proble
     user = line_edit(database_box, "db_username");
     password = line_edit(database_box, "db_password");
     password->setEchoMode(QLineEdit::Password);
-    database_form->addRow(tr("&Θέση:"), location);
+    browse = side_button(database_box, QStringLiteral("…"), "db_browse");
+    browse->setToolTip(tr("Διαλέξτε το αρχείο της βάσης δεδομένων"));
+    auto* location_row = new QHBoxLayout;
+    location_row->addWidget(location, 1);
+    location_row->addWidget(browse);
+    database_form->addRow(tr("&Θέση:"), location_row);
+    // A row that holds a layout gets its label without a buddy: its key would show as a bare "&".
+    qobject_cast<QLabel*>(database_form->labelForField(location_row))->setBuddy(location);
     database_form->addRow(tr("&Χρήστης:"), user);
     database_form->addRow(tr("&Κωδικός:"), password);
     database_test = side_button(database_box, tr("&Δοκιμή"), "db_test");
@@ -107,6 +141,7 @@ ConnectionDialog::ConnectionDialog(QString program_folder, const QString& proble
     base_row->addWidget(base, 1);
     base_row->addWidget(fill);
     shop_form->addRow(tr("Δ&ιεύθυνση:"), base_row);
+    qobject_cast<QLabel*>(shop_form->labelForField(base_row))->setBuddy(base);
     shop_form->addRow(tr("Κ&λειδί:"), key);
     orderlist = line_edit(shop_box, "orderlist");
     selectedorder = line_edit(shop_box, "selectedorder");
@@ -182,6 +217,20 @@ ConnectionDialog::ConnectionDialog(QString program_folder, const QString& proble
     resize(sizeHint().width(), parts->sizeHint().height() + buttons->sizeHint().height() + 60);
 
     connect(database_test, &QPushButton::clicked, this, [this] { test_database(); });
+    connect(browse, &QPushButton::clicked, this, [this] {
+        QString problem_now;
+        const std::optional<fb::ConnectParams> now = database_params(problem_now);
+        const QString start = now && now->host.isEmpty() ? QFileInfo(now->path).absolutePath() : folder_;
+        const QString chosen = choose_database_file ? choose_database_file(start) : QString();
+        if (chosen.isEmpty())
+            return;
+        location->setText(QDir::toNativeSeparators(chosen));
+        load_choices();
+    });
+    choose_database_file = [this](const QString& start) {
+        return QFileDialog::getOpenFileName(this, tr("Αρχείο βάσης δεδομένων"), start,
+                                            tr("Βάσεις δεδομένων Firebird (*.fdb *.gdb);;Όλα τα αρχεία (*)"));
+    };
     connect(fill, &QPushButton::clicked, this, [this] { fill_from_base(); });
     connect(shop_test, &QPushButton::clicked, this, [this] { test_shop(); });
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
@@ -367,7 +416,7 @@ QString ConnectionDialog::test_shop()
         }
         else if (PageQualifies(lines))
             orders = lines.size() - 1;
-        sentence = tr("Η σύνδεση πέτυχε: %1 παραγγελίες στη λίστα.").arg(orders);
+        sentence = tr("Η σύνδεση πέτυχε: %n παραγγελίες στη λίστα.", nullptr, static_cast<int>(orders));
     }
     shop_test->setEnabled(true);
     shop_result->setText(sentence);

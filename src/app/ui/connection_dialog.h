@@ -67,8 +67,13 @@ public:
         bool carries_values = true;  // a document type: its documents have prices
     };
 
+    // A start-up problem told in this dialog's terms: its advice names the
+    // dialog's fields, not the INI keys behind them.
+    static QString in_own_terms(const QString& problem);
+
     QLabel* problem_label = nullptr;
     QLineEdit* location = nullptr;
+    QPushButton* browse = nullptr;  // "…": the database file chosen from the disk
     QLineEdit* user = nullptr;
     QLineEdit* password = nullptr;
     QPushButton* database_test = nullptr;
@@ -96,6 +101,8 @@ public:
     QLabel* choices_result = nullptr;
     // Asked before a document type without values is saved; true keeps it.
     std::function<bool(const QString& question)> confirm;
+    // The file chosen for "…" (a file dialog), starting where the location points; empty when none.
+    std::function<QString(const QString& start)> choose_database_file;
 
     // Test seam: how long the shop test waits for the order list (ms).
     int shop_wait_ms = 20000;

@@ -28,6 +28,17 @@ QString GuiNotifier::shown_text(const QString& text)
 
 // The splash stays on top of every window: a box shown while it is up would lie
 // hidden behind it, with the program waiting for an answer nobody can give.
+// A box stands over the window the operator is working in (the order review,
+// a dialog), so it is never hidden behind it; else over the main window.
+QWidget* GuiNotifier::owner() const
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow(); active && active != splash_)
+        return active;
+    return parent_;
+}
+
 template <typename Box>
 auto GuiNotifier::with_splash_aside(Box box)
 {
@@ -44,14 +55,14 @@ void GuiNotifier::information(const QString& text)
 {
     said << box_text(text);
     if (!quiet)
-        with_splash_aside([&] { return QMessageBox::information(parent_, box_title, shown_text(text)); });
+        with_splash_aside([&] { return QMessageBox::information(owner(), box_title, shown_text(text)); });
 }
 
 void GuiNotifier::warning(const QString& text)
 {
     said << box_text(text);
     if (!quiet)
-        with_splash_aside([&] { return QMessageBox::warning(parent_, box_title, shown_text(text)); });
+        with_splash_aside([&] { return QMessageBox::warning(owner(), box_title, shown_text(text)); });
 }
 
 bool GuiNotifier::question(const QString& text)
@@ -60,7 +71,7 @@ bool GuiNotifier::question(const QString& text)
     if (scripted_answer != 0)
         return scripted_answer > 0;
     return with_splash_aside([&] {
-               return QMessageBox::question(parent_, box_title, shown_text(text), QMessageBox::Yes | QMessageBox::No,
+               return QMessageBox::question(owner(), box_title, shown_text(text), QMessageBox::Yes | QMessageBox::No,
                                             QMessageBox::No);
            })
            == QMessageBox::Yes;

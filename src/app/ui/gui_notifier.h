@@ -47,6 +47,7 @@ private:
     // "qb::Notifier") in the windows' language, any other as it came.
     static QString shown_text(const QString& text);
     template <typename Box> auto with_splash_aside(Box box);
+    QWidget* owner() const;
     Splash* splash_ = nullptr;
     QWidget* parent_ = nullptr;
 };

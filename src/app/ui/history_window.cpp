@@ -131,7 +131,8 @@ void HistoryWindow::reload()
 {
     try {
         cycles_ = History(history_file_).read();
-        status_label->setText(tr("%1 κύκλοι στο %2").arg(cycles_.size()).arg(QDir::toNativeSeparators(history_file_)));
+        status_label->setText(tr("%n κύκλοι στο %1", nullptr, static_cast<int>(cycles_.size()))
+                                  .arg(QDir::toNativeSeparators(history_file_)));
     } catch (const std::exception& e) {
         cycles_.clear();
         status_label->setText(tr("Το ιστορικό δεν διαβάζεται: %1").arg(QString::fromUtf8(e.what())));

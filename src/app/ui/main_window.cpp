@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTime>
 #include <QTimer>
 
 #include "app/ui/connection_dialog.h"
@@ -148,14 +149,14 @@ void MainWindow::build_controls()
     label(tr("Shipping / ID"), 208);
     pair(QStringLiteral("shipping_text2"), QStringLiteral("shipping_id2"), 208, shipping_text2, shipping_id2);
 
-    label(tr("Sync every"), 232);
+    interval_label = label(tr("Sync every"), 232);
     docs_time = new SpinEdit(this);
     docs_time->setObjectName(QStringLiteral("docs_time"));
-    docs_time->setToolTip(tr("Seconds (30 to 1800); Ανενεργό: no automatic synchronisation"));
+    docs_time->setToolTip(tr("Seconds (30 to 1800); 0: no automatic synchronisation"));
     docs_time->setGeometry(edit_left, 232, 84, row_height);
     docs_time->on_change = [this] { interval_changed(); };
-    auto* seconds = new QLabel(tr("seconds"), this);
-    seconds->setGeometry(edit_left + 90, 232, 80, row_height);
+    seconds_label = new QLabel(tr("seconds"), this);
+    seconds_label->setGeometry(edit_left + 90, 232, 80, row_height);
 
     label(tr("Empty shipping address"), 260);
     empty_shipping = new QCheckBox(this);
@@ -362,6 +363,7 @@ void MainWindow::first_activation()
 {
     if (++activation_count != 1 || !dbs_)
         return;
+
     // A failure skips the rest of the first activation for this run; the window lives on.
     guarded(QStringLiteral("FormActivate"), [this] {
         load_settings();
@@ -370,7 +372,14 @@ void MainWindow::first_activation()
         if (show_bridge_once)
             show_bridge_once();
     });
+    if (setting_up) {
+        put_away_timer_->stop();
+        show_status(next_step());
+    }
     if (connector_ && !connector_->shop_configured()) {
+        // A first start: the window waits beside the dialog for what comes after it.
+        setting_up = true;
+        put_away_timer_->stop();
         tell_trouble(no_shop_trouble());
         open_connection_dialog(tr("Δεν έχει οριστεί καμία σελίδα του καταστήματος (bridge.ini): γράψτε τη "
                                   "διεύθυνσή του και πατήστε «Συμπλήρωση σελίδων», ή τις σελίδες μία μία."));
@@ -410,6 +419,12 @@ void MainWindow::open_connection_dialog(const QString& problem)
         saved_settings_ = settings();
         if (connector_->shop_configured() && trouble_ == no_shop_trouble())
             tell_trouble(QString());
+        if (setting_up) {
+            show_status(next_step());
+            showNormal();
+            raise();
+            activateWindow();
+        }
         if (connection_dialog_->database_changed() && notifier_)
             notifier_->information(tr("Η νέα θέση της βάσης δεδομένων ισχύει από την επόμενη εκκίνηση του "
                                       "προγράμματος."));
@@ -427,12 +442,28 @@ void MainWindow::show_status(const QString& text)
     status_line->setToolTip(text);
 }
 
-// The status line, the tooltip and, once for each new trouble, a tray message.
+// What the operator does next after setting the program up.
+QString MainWindow::next_step() const
+{
+    QString sync = sync_button->text();
+    sync.remove(QLatin1Char('&'));
+    if (!sync_timer_->isActive())
+        return tr("Έτοιμο. Πατήστε «%1» για τον πρώτο συγχρονισμό, ή ορίστε κάθε πόσα δευτερόλεπτα θα γίνεται.")
+            .arg(sync);
+    return tr("Έτοιμο. Συγχρονισμός κάθε %1 δευτερόλεπτα· «%2» τον κάνει τώρα.")
+        .arg(sync_timer_->interval() / 1000)
+        .arg(sync);
+}
+
+// The status line (with the time it was said), the tooltip and, once for each
+// new trouble, a tray message.
 void MainWindow::tell_trouble(const QString& trouble)
 {
     const bool news = !trouble.isEmpty() && trouble != trouble_;
     trouble_ = trouble;
-    show_status(trouble);
+    show_status(trouble.isEmpty() ? trouble
+                                  : QLocale().toString(QTime::currentTime(), QStringLiteral("HH:mm")) + QLatin1Char(' ')
+                                        + trouble);
     tray_icon_->setToolTip(tray_tooltip());
     if (news && tray_available_)
         tray_icon_->showMessage(hint, trouble, QSystemTrayIcon::Warning);
@@ -452,6 +483,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::put_away()
 {
+    setting_up = false;
     if (tray_available_)
         hide();
     else
@@ -461,6 +493,8 @@ void MainWindow::put_away()
 void MainWindow::put_away_after_start()
 {
     put_away_timer_->stop();
+    if (setting_up)
+        return;  // stays up until the operator puts it away
     // Not from under a dialog of its own (the first showing of the order review
     // runs modally): a window manager restores the parent when the dialog goes.
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
@@ -621,6 +655,9 @@ void MainWindow::interval_changed()
     ConnectorSettings rule;
     rule.docs_time = docs_time->setting_text();
     const ConnectorSettings::Timer timer = rule.timer_rule();
+    // "Sync every 60 seconds", or "Sync: off".
+    interval_label->setText(timer.enabled ? tr("Sync every") : tr("Sync:"));
+    seconds_label->setVisible(timer.enabled);
     sync_timer_->setInterval(timer.interval_ms);
     if (timer.enabled)
         sync_timer_->start();  // a new interval restarts the countdown
@@ -750,8 +787,10 @@ void MainWindow::after_cycle(const CycleReport& report)
     if (!report.fatal.isEmpty() && dbs_)
         dbs_->log_event(QStringLiteral("get_documents"), QStringLiteral("the cycle ended early: ") + report.fatal,
                         LogCode::cycle_ended_early);
-    if ((report.failed.isEmpty() && report.fatal.isEmpty() && !report.shop_unreachable) || !trouble.isEmpty())
+    if ((report.failed.isEmpty() && report.fatal.isEmpty() && !report.shop_unreachable) || !trouble.isEmpty()) {
+        last_failure_message_.clear();  // a failure coming back is news again
         return;  // nothing to say, or said above
+    }
     // One message a cycle; the log has a line for every order.
     QStringList orders;
     for (const CycleReport::Failure& f : report.failed)
@@ -761,6 +800,9 @@ void MainWindow::after_cycle(const CycleReport& report)
                                                                          report.failed.first().error)
                    : !report.fatal.isEmpty() ? tr("The synchronisation ended early: %1").arg(report.fatal)
                                              : tr("The shop could not be reached; see the log.");
+    // Once for each new failure: the same orders failing every cycle are said once.
+    if (text == std::exchange(last_failure_message_, text))
+        return;
     if (tray_available_)
         tray_icon_->showMessage(hint, text, QSystemTrayIcon::Warning);
 }

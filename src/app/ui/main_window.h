@@ -54,6 +54,10 @@ public:
     std::function<void()> show_bridge_once;
     // Opens the order-review window (the tray menu's "Παραγγελίες e-shop" and the button beside "Sync now").
     std::function<void()> show_orders_window;
+    // The program was just set up (the connection dialog at start-up, or at the
+    // first activation for want of a shop): the window stays up after start,
+    // saying the next step, until the operator puts it away.
+    bool setting_up = false;
 
     // ---- handlers ----
     void first_activation();
@@ -101,6 +105,8 @@ public:
     QPushButton* history_button = nullptr;  // "Ιστορικό"
     QPushButton* connection_button = nullptr;  // "Σύνδεση"
     QLabel* status_line = nullptr;  // what the last cycle did, or what keeps it from doing anything
+    QLabel* interval_label = nullptr;  // "Sync every", "Sync:" while off
+    QLabel* seconds_label = nullptr;   // hidden while off
     QProgressBar* progress_bar = nullptr;
     QMenu* tray_menu = nullptr;
     QAction* orders_action = nullptr;  // "Παραγγελίες e-shop"
@@ -155,7 +161,9 @@ private:
     std::unique_ptr<HistoryWindow> history_window_;
     std::unique_ptr<ConnectionDialog> connection_dialog_;
     QString trouble_;
+    QString last_failure_message_;  // the tray message of the last cycle with failed orders
     void tell_trouble(const QString& trouble);
+    QString next_step() const;
     QStringList control_texts() const;
     void ask_to_save_edits();
     QStringList saved_controls_;  // as loaded or last saved

@@ -20,7 +20,16 @@ SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent)
 
 QString SpinEdit::off_text()
 {
-    return tr("Ανενεργό");
+    return tr("ανενεργός");
+}
+
+QValidator::State SpinEdit::validate(QString& input, int&) const
+{
+    const QString typed = input.trimmed();
+    const bool digits = std::all_of(typed.begin(), typed.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if ((digits && typed.size() <= 4) || typed == off_text() || input == set_text_)
+        return QValidator::Acceptable;
+    return QValidator::Invalid;
 }
 
 int SpinEdit::value() const
@@ -39,7 +48,8 @@ void SpinEdit::setText(const QString& text)
 {
     bool number = false;
     const int seconds = text.trimmed().toInt(&number);
-    lineEdit()->setText(number && seconds == 0 ? off_text() : text);
+    set_text_ = number && seconds == 0 ? off_text() : text;
+    lineEdit()->setText(set_text_);
 }
 
 void SpinEdit::stepBy(int steps)

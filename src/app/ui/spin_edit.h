@@ -1,6 +1,7 @@
 #pragma once
 // The interval control: its text is shown as the settings file holds it (even
-// a word), except 0, automatic synchronisation off, which shows as "Ανενεργό".
+// a word), except 0, automatic synchronisation off, which shows as "ανενεργός".
+// Typing takes digits only.
 // The arrows move it by 1 between 30 and 1800, and from 30 down to off and
 // back; a number from 1 to 29 or above 1800 is pulled to the nearer bound when
 // the focus leaves. Nothing else changes what it holds.
@@ -28,11 +29,15 @@ public:
 
     void stepBy(int steps) override;
     void fixup(QString&) const override {}
-    QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
+    // Digits, the off text, or the text as it was set; a key that makes anything else is refused.
+    QValidator::State validate(QString& input, int& position) const override;
 
 protected:
     StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
     void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    QString set_text_;  // as set (a word from a hand-edited file stays until changed)
 };
 
 }  // namespace qb

@@ -79,6 +79,7 @@ int run_tray_program(StartOptions options)
     // dialog says why and takes the settings, and the start is tried again.
     // What start-up says is held until it is known whether it succeeded.
     std::unique_ptr<Connector> opened;
+    bool set_up_at_start = false;  // the connection dialog was saved before the program could start
     const QString program_folder = program_folders(ProgramFilePath(), options.home).cur;
     notifier.ending_held = true;
     for (;;) {
@@ -115,6 +116,7 @@ int run_tray_program(StartOptions options)
             fit_on_screen(dialog);
             if (dialog.exec() != QDialog::Accepted)
                 return exit_startup_failed;
+            set_up_at_start = true;
         }
     }
     notifier.set_splash(nullptr);
@@ -138,6 +140,7 @@ int run_tray_program(StartOptions options)
     };
     main_window.show_bridge_once = [&] { window().show_at_startup(); };
     main_window.show_orders_window = [&] { window().open_for_review(); };
+    main_window.setting_up = set_up_at_start;
     main_window.attach(connector, notifier);
     main_window.show();
     // Desktops without a window manager never activate a window: the first

@@ -86,6 +86,17 @@ QString refused_orders_text(const QString& command, const std::vector<CommandAns
     return lines.join(QLatin1Char('\n'));
 }
 
+// The order numbers of a question: all of them up to ten, else the first eight and how many more.
+QString order_numbers(const QStringList& ids)
+{
+    constexpr qsizetype all_up_to = 10, shown = 8;
+    if (ids.size() <= all_up_to)
+        return ids.join(QStringLiteral(", "));
+    return OrderReviewWindow::tr("%1 και άλλες %2")
+        .arg(ids.mid(0, shown).join(QStringLiteral(", ")))
+        .arg(ids.size() - shown);
+}
+
 }  // namespace
 
 // ---- the order grid and the find dialog ------------------------------------------------
@@ -107,6 +118,18 @@ void OrderGrid::keyReleaseEvent(QKeyEvent* event)
     QTableView::keyReleaseEvent(event);
     if (!event->isAutoRepeat() && key_released)
         key_released();
+}
+
+QItemSelectionModel::SelectionFlags OrderGrid::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    if (event && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        const bool moves = key->key() != Qt::Key_Space && key->key() != Qt::Key_Select;
+        if (moves && (mods & Qt::ControlModifier) && !(mods & Qt::ShiftModifier))
+            return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
+    return QTableView::selectionCommand(index, event);
 }
 
 FindDialog::FindDialog(QWidget* parent) : QDialog(parent)
@@ -193,6 +216,8 @@ void OrderReviewWindow::build()
         auto* b = new QPushButton(text, button_panel);
         b->setObjectName(QLatin1String(name));
         b->setGeometry(4, button_top, command_width, button_height);
+        // Enter in the grid presses nothing: no command runs without its own click.
+        b->setAutoDefault(false);
         return b;
     };
     reset_button = command("BitBtn4", tr("Επαναφορά"));
@@ -204,6 +229,7 @@ void OrderReviewWindow::build()
     print_button->setObjectName(QStringLiteral("print_button"));
     print_button->setIcon(QIcon(QStringLiteral(":/icons/print.png")));
     print_button->setToolTip(tr("Εκτύπωση"));
+    print_button->setAutoDefault(false);
     connect(complete_button, &QPushButton::clicked, this, [this] { complete_selected(); });
     connect(cancel_button, &QPushButton::clicked, this, [this] { cancel_selected(); });
     connect(reset_button, &QPushButton::clicked, this, [this] { reset_orders(); });
@@ -594,6 +620,29 @@ void OrderReviewWindow::show_selection()
     paint_selection();
 }
 
+// Over an empty list there is nothing to complete, cancel or import.
+void OrderReviewWindow::enable_commands()
+{
+    complete_button->setEnabled(!no_orders_);
+    cancel_button->setEnabled(!no_orders_);
+    if (no_orders_)
+        import_button->setEnabled(false);
+}
+
+QStringList OrderReviewWindow::selected_orderids() const
+{
+    QStringList orderids;
+    const int id = bridge_.netdb.field_index(QStringLiteral("orderid"));
+    for (const int row : selected_rows())
+        orderids << bridge_.netdb.row_value(row, id).toString();
+    return orderids;
+}
+
+bool OrderReviewWindow::ask(const QString& text)
+{
+    return dbs_.notifier().question(text);
+}
+
 std::vector<int> OrderReviewWindow::selected_rows() const
 {
     std::vector<int> rows;
@@ -647,12 +696,9 @@ void OrderReviewWindow::reload()
     selected_.clear();
     const DownloadResult result = bridge_.download_pass();
     // The list as the shop gives it: an empty one is no orders, with nothing to act on.
-    const bool none = result.orders.read && !result.orders.failed && result.orders.orders.empty();
-    no_orders_label->setVisible(none);
-    complete_button->setEnabled(!none);
-    cancel_button->setEnabled(!none);
-    if (none)
-        import_button->setEnabled(false);
+    no_orders_ = result.orders.read && !result.orders.failed && result.orders.orders.empty();
+    no_orders_label->setVisible(no_orders_);
+    enable_commands();
     // Without an order list there is nothing to review: the window closes itself.
     if (bridge_.config().orderlist.isEmpty())
         close_timer_->start();
@@ -669,8 +715,16 @@ void OrderReviewWindow::open_row(int row)
 
 void OrderReviewWindow::order_clicked(int row)
 {
-    if (row >= 0 && row < bridge_.netdb.record_count())
-        range_anchor_ = bridge_.netdb.row_bookmark(row);
+    if (row < 0 || row >= bridge_.netdb.record_count())
+        return;
+    range_anchor_ = bridge_.netdb.row_bookmark(row);
+    // A Ctrl click that took the order out of the selection shows the lines of
+    // the first order still selected: the lines shown are always of an order the commands act on.
+    if (!selected_.contains(range_anchor_) && !selected_.isEmpty()) {
+        const int first = selected_rows().front();
+        order_grid->selectionModel()->setCurrentIndex(orders_model_->index(first, 0), QItemSelectionModel::NoUpdate);
+        row = first;
+    }
     open_row(row);
 }
 
@@ -692,15 +746,12 @@ void OrderReviewWindow::title_clicked(int column)
 // "Ολοκλήρωση" and "Ακύρωση": the command on every selected order; one order
 // reloads the list, several close the window.
 void OrderReviewWindow::run_on_selected(const QString& activity, const QString& command, const QString& url,
-                                        const OrderCommand& run)
+                                        const QString& question, const OrderCommand& run)
 {
     const std::vector<int> rows = selected_rows();
-    if (rows.empty() || IsBlank(url))
+    if (rows.empty() || IsBlank(url) || !ask(question))
         return;
-    QStringList orderids;
-    const int id = bridge_.netdb.field_index(QStringLiteral("orderid"));
-    for (const int row : rows)
-        orderids << bridge_.netdb.row_value(row, id).toString();
+    const QStringList orderids = selected_orderids();
     QString refused;
     bool ran = false;
     engine_call(activity, [&] {
@@ -718,18 +769,62 @@ void OrderReviewWindow::run_on_selected(const QString& activity, const QString& 
 
 void OrderReviewWindow::complete_selected()
 {
-    run_on_selected(QStringLiteral("confirmorder"), tr("Ολοκλήρωση"), bridge_.config().confirmorder,
+    const QStringList orderids = selected_orderids();
+    if (orderids.isEmpty() || IsBlank(bridge_.config().confirmorder))
+        return;
+    // An order the ERP holds no document for leaves the shop's list unimported once completed: said first.
+    QStringList without;
+    try {
+        without = bridge_.orders_without_document(orderids);
+    } catch (const std::exception& e) {
+        report_error(&dbs_, &dbs_.notifier(), e, QStringLiteral("confirmorder"));
+        return;
+    }
+    QString question = orderids.size() == 1 ? tr("Ολοκλήρωση της παραγγελίας %1;").arg(orderids.front())
+                                            : tr("Ολοκλήρωση των παραγγελιών %1;").arg(order_numbers(orderids));
+    if (without.size() == 1)
+        question = tr("Η παραγγελία %1 δεν έχει εισαχθεί: δεν υπάρχει παραστατικό της. Μετά την ολοκλήρωση "
+                      "φεύγει από τη λίστα του καταστήματος χωρίς να εισαχθεί.")
+                       .arg(without.front())
+                   + QStringLiteral("\n\n") + question;
+    else if (without.size() > 1)
+        question = tr("Οι παραγγελίες %1 δεν έχουν εισαχθεί: δεν υπάρχουν παραστατικά τους. Μετά την ολοκλήρωση "
+                      "φεύγουν από τη λίστα του καταστήματος χωρίς να εισαχθούν.")
+                       .arg(order_numbers(without))
+                   + QStringLiteral("\n\n") + question;
+    run_on_selected(QStringLiteral("confirmorder"), tr("Ολοκλήρωση"), bridge_.config().confirmorder, question,
                     [this](const QStringList& orderids) { return bridge_.complete_orders(orderids); });
 }
 
 void OrderReviewWindow::cancel_selected()
 {
-    run_on_selected(QStringLiteral("cancelorder"), tr("Ακύρωση"), bridge_.config().cancelorder,
+    const QStringList orderids = selected_orderids();
+    if (orderids.isEmpty())
+        return;
+    const QString question = orderids.size() == 1
+                                 ? tr("Ακύρωση της παραγγελίας %1;").arg(orderids.front())
+                                 : tr("Ακύρωση των παραγγελιών %1;").arg(order_numbers(orderids));
+    run_on_selected(QStringLiteral("cancelorder"), tr("Ακύρωση"), bridge_.config().cancelorder, question,
                     [this](const QStringList& orderids) { return bridge_.cancel_orders(orderids); });
 }
 
 void OrderReviewWindow::reset_orders()
 {
+    if (IsBlank(bridge_.config().deletetmp))
+        return;
+    QStringList listed;
+    const Dataset& netdb = bridge_.netdb;
+    const int id = netdb.field_index(QStringLiteral("orderid"));
+    for (int row = 0; netdb.active() && row < netdb.record_count(); ++row)
+        listed << netdb.row_value(row, id).toString();
+    const QString question =
+        listed.isEmpty()
+            ? tr("Επαναφορά των παραγγελιών στο κατάστημα; Η σήμανση καταστήματος σβήνεται από όλα τα είδη.")
+            : tr("Επαναφορά των παραγγελιών στο κατάστημα (τώρα στη λίστα: %1); Η σήμανση καταστήματος σβήνεται από "
+                 "όλα τα είδη.")
+                  .arg(order_numbers(listed));
+    if (!ask(question))
+        return;
     QString refused;
     engine_call(QStringLiteral("deletetmp"), [&] {
         if (const std::optional<CommandAnswer> answer = bridge_.reset_orders()) {

@@ -45,6 +45,10 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // Ctrl with an arrow, Home or End selects the order it moves to: the
+    // order whose lines show is always the one the commands act on.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
 };
 
 // "Αναζήτηση στις γραμμές": searches downwards only.
@@ -135,11 +139,17 @@ private:
     void selection_from_grid();
     void show_selection();
     void paint_selection();
+    void enable_commands();
     void open_row(int row);
+    // The selected orders' ids in the order of the table.
+    QStringList selected_orderids() const;
+    // Asks before a command; no when the operator says anything but yes.
+    bool ask(const QString& text);
     // A command on the selected orders (command: its name on the button); the
     // orders the shop did not take stay in the list and one message names them.
     using OrderCommand = std::function<std::vector<CommandAnswer>(const QStringList& orderids)>;
-    void run_on_selected(const QString& activity, const QString& command, const QString& url, const OrderCommand& run);
+    void run_on_selected(const QString& activity, const QString& command, const QString& url, const QString& question,
+                         const OrderCommand& run);
     // Work of this window's as one engine call: false, and not run, while another call runs.
     template <typename Work> bool own_engine_call(Work&& work);
     // A command as one engine call; what it throws is reported and the window goes on.
@@ -151,6 +161,7 @@ private:
     DatasetTableModel* orders_model_ = nullptr;
     DatasetTableModel* lines_model_ = nullptr;
     bool syncing_selection_ = false;
+    bool no_orders_ = false;  // the shop gave an empty list
     QSet<Dataset::Bookmark> selected_;    // the selected orders
     Dataset::Bookmark range_anchor_ = 0;  // the row the last click landed on: a Shift click selects from it
     QString sorted_field_;

@@ -123,6 +123,49 @@ private slots:
         QVERIFY(again.payments[3].row->currentText().contains("δεν υπάρχει"));
     }
 
+    // Opened by the start-up, the dialog speaks of its own fields, not the file
+    // behind them; every key shows as a key; "…" takes the database file.
+    void speaksOfItsOwnFieldsAndBrowsesForTheFile()
+    {
+        QTemporaryDir dir;
+        const std::pair<const char*, const char*> advice[] = {
+            {"Ορίστε τη θέση του στο settings.ini, [DB] path.", "«…»"},
+            {"Διορθώστε τη στο settings.ini, [DB] path.", "«Θέση»"},
+            {"Διορθώστε τα username και password στο settings.ini, [DB].", "«Κωδικό»"},
+            {"Διορθώστε το όνομα του διακομιστή στο settings.ini, [DB] path ή host.", "«Θέση»"},
+            {"Ορίστε το ψευδώνυμο στο databases.conf του srv, ή γράψτε ολόκληρη τη διαδρομή του αρχείου στο "
+             "settings.ini, [DB] path.",
+             "«Θέση»"},
+        };
+        for (const auto& [said, field] : advice) {
+            ConnectionDialog dialog(folder(dir), QString("Δεν βρέθηκε το αρχείο:\r/x/main.fdb\r\r") + said);
+            const QString shown = dialog.problem_label->text();
+            QVERIFY2(!shown.contains("settings.ini") && shown.contains(field), qPrintable(shown));
+            QVERIFY(shown.startsWith("Δεν βρέθηκε το αρχείο"));
+        }
+
+        ConnectionDialog dialog(folder(dir), QString());
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->text().contains('&'))
+                QVERIFY2(label->buddy(), qPrintable(label->text()));
+
+        QDir().mkpath(dir.filePath("dbs"));
+        QVERIFY(QFile::copy(test::demo_database(), dir.filePath("dbs/main.fdb")));
+        QFile::setPermissions(dir.filePath("dbs/main.fdb"), QFile::ReadOwner | QFile::WriteOwner);
+        QString started_at;
+        dialog.choose_database_file = [&](const QString& start) {
+            started_at = start;
+            return dir.filePath("dbs/main.fdb");
+        };
+        dialog.browse->click();
+        QCOMPARE(started_at, dir.path() + "/");
+        QCOMPARE(dialog.location->text(), dir.filePath("dbs/main.fdb"));
+        QVERIFY(dialog.documents[0].row->count() > 1);  // the lists read from the file chosen
+        dialog.choose_database_file = [](const QString&) { return QString(); };  // the file dialog cancelled
+        dialog.browse->click();
+        QCOMPARE(dialog.location->text(), dir.filePath("dbs/main.fdb"));
+    }
+
     void eachTestSaysWhatHappened()
     {
         QTemporaryDir dir;

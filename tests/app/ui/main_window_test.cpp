@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -149,7 +150,9 @@ private slots:
         connector->exchange().set_wait_round_ms(5);
         window->sync_now();
         QVERIFY2(window->trouble().startsWith("Το κατάστημα δεν απάντησε"), qPrintable(window->trouble()));
-        QVERIFY(window->status_line->toolTip().startsWith("Το κατάστημα δεν απάντησε"));
+        // The time it was said, then why.
+        QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d Το κατάστημα δεν απάντησε").match(window->status_line->toolTip()).hasMatch(),
+                 qPrintable(window->status_line->toolTip()));
 
         shop->put("orders.txt", QByteArray());
         shop->rules({"/orders.txt file=orders.txt"});
@@ -166,7 +169,7 @@ private slots:
         start();
         window->first_activation();
         QCOMPARE(keys_in(ini()), reversed(file_order));
-        QCOMPARE(window->docs_time->text(), QString("Ανενεργό"));
+        QCOMPARE(window->docs_time->text(), QString("ανενεργός"));
         QVERIFY(!window->timer()->isActive());
         QVERIFY(window->empty_shipping->isChecked());
         QVERIFY(!window->modify_old->isChecked());
@@ -236,7 +239,24 @@ private slots:
         QTest::newRow("inside") << "600" << "600" << "601";
         QTest::newRow("a word stays") << "often" << "often" << "31";
         // Off stays off whatever the focus does; its arrow up is the least interval.
-        QTest::newRow("off") << "0" << "Ανενεργό" << "30";
+        QTest::newRow("off") << "0" << "ανενεργός" << "30";
+    }
+    // Keys that make no number are refused; off reads "Sync: off" without "seconds".
+    void theIntervalTakesDigitsAndSaysWhenOff()
+    {
+        start();
+        window->first_activation();
+        window->show();
+        window->docs_time->setText("60");
+        window->docs_time->setFocus();
+        window->docs_time->selectAll();
+        QTest::keyClicks(window->docs_time, "1a2-b");
+        QCOMPARE(window->docs_time->text(), QString("12"));
+        QCOMPARE(window->interval_label->text(), QString("Sync every"));
+        QVERIFY(window->seconds_label->isVisible());
+        window->docs_time->setText("0");
+        QCOMPARE(window->interval_label->text(), QString("Sync:"));
+        QVERIFY(!window->seconds_label->isVisible());
     }
     void theIntervalControlClampsOnLeavingAndSteps()
     {
@@ -258,7 +278,7 @@ private slots:
         QVERIFY(window->timer()->isActive());  // every change applies the rule
         QCOMPARE(window->timer()->interval(), window->docs_time->value() * 1000);
         window->docs_time->stepBy(-5000);  // down past the least: off
-        QCOMPARE(window->docs_time->text(), QString("Ανενεργό"));
+        QCOMPARE(window->docs_time->text(), QString("ανενεργός"));
         QVERIFY(!window->timer()->isActive());
     }
 
@@ -372,7 +392,7 @@ private slots:
         start();
         window->first_activation();
         window->show();
-        QCOMPARE(window->docs_time->text(), QString("Ανενεργό"));
+        QCOMPARE(window->docs_time->text(), QString("ανενεργός"));
         for (int i = 0; i < 3; ++i) {
             window->docs_time->setFocus();
             QApplication::processEvents();
@@ -381,7 +401,7 @@ private slots:
             QFocusEvent out(QEvent::FocusOut);
             QApplication::sendEvent(window->docs_time, &out);
         }
-        QCOMPARE(window->docs_time->text(), QString("Ανενεργό"));
+        QCOMPARE(window->docs_time->text(), QString("ανενεργός"));
         QVERIFY(!window->timer()->isActive());
         window->save_settings();
         QCOMPARE(IniValue(ini(), "General", "docs_time", "", IniMode::read), QString("0"));

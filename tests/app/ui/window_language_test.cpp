@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -159,12 +161,12 @@ private slots:
         QTest::addColumn<QStringList>("connection");     // title, first test button, cancel
         QTest::newRow("Greek desktop")
             << QLocale(QLocale::Greek, QLocale::Greece) << true
-            << QStringList{"Κωδ. τύπου πελατών", "&Συγχρονισμός", "&Παραγγελίες", "Έ&ξοδος", "Ανενεργό"}
+            << QStringList{"Κωδ. τύπου πελατών", "&Συγχρονισμός", "&Παραγγελίες", "Έ&ξοδος", "ανενεργός"}
             << QStringList{"Ολοκλήρωση", "Ακύρωση", "Αρ.παραγγελίας"}
             << QStringList{"Σύνδεση", "&Δοκιμή", "Ά&κυρο"};
         QTest::newRow("English desktop")
             << QLocale(QLocale::English, QLocale::UnitedStates) << false
-            << QStringList{"Customers type ID", "&Sync now", "&Orders", "E&xit", "Off"}
+            << QStringList{"Customers type ID", "&Sync now", "&Orders", "E&xit", "off"}
             << QStringList{"Complete", "Cancel", "Order no."}
             << QStringList{"Connection", "&Test", "&Cancel"};
     }
@@ -218,6 +220,27 @@ private slots:
         QCOMPARE(dialog.windowTitle(), connection[0]);
         QCOMPARE(dialog.database_test->text(), connection[1]);
         QCOMPARE(dialog.findChild<QPushButton*>("cancel")->text(), connection[2]);
+
+        // Qt's own file dialog, which chooses the database file: its labels and buttons.
+        QFileDialog files(nullptr, QString(), dir.path());
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.setFileMode(QFileDialog::ExistingFile);
+        auto* box = files.findChild<QDialogButtonBox*>("buttonBox");
+        QVERIFY(box);
+        const QStringList file_dialog{files.findChild<QLabel*>("lookInLabel")->text(),
+                                      files.findChild<QLabel*>("fileNameLabel")->text(),
+                                      box->button(QDialogButtonBox::Open)->text(),
+                                      box->button(QDialogButtonBox::Cancel)->text()};
+        const QStringList file_dialog_expected = greek ? QStringList{"Αναζήτηση σε:", "Όνομα &αρχείου:", "Ά&νοιγμα", "Άκυρο"}
+                                                       : QStringList{"Look in:", "File &name:", "&Open", "Cancel"};
+        QCOMPARE(file_dialog, file_dialog_expected);
+
+        // Counts take the singular for one.
+        const QString one_cycle = QCoreApplication::translate("qb::HistoryWindow", "%n κύκλοι στο %1", nullptr, 1);
+        const QString two_cycles = QCoreApplication::translate("qb::HistoryWindow", "%n κύκλοι στο %1", nullptr, 2);
+        const QStringList counts_expected = greek ? QStringList{"1 κύκλος στο %1", "2 κύκλοι στο %1"}
+                                                  : QStringList{"1 cycle in %1", "2 cycles in %1"};
+        QCOMPARE((QStringList{one_cycle, two_cycles}), counts_expected);
     }
 
     // What the start-up says in a message box, though made below the windows,

@@ -154,6 +154,7 @@ private slots:
     void an_empty_list_shows_no_orders_and_nothing_to_act_on();
     void orders_the_shop_did_not_take_stay_and_are_named();
     void reset_asks_first();
+    void commands_ask_and_act_on_the_order_shown();
     void search_finds_greek_and_latin_then_says_so();
     void print_gives_every_selected_order_its_own_lines();
     void print_without_selection_or_template_changes_nothing();
@@ -215,7 +216,7 @@ void OrderReviewWindowTest::init()
     bridge_setting("cancelorder", shop->url("/cancel.php?id="));
     bridge_setting("deletetmp", shop->url("/reset.php"));
     notifier.said.clear();
-    notifier.scripted_answer = 0;
+    notifier.scripted_answer = 1;  // yes to every question unless a test says otherwise
     window = std::make_unique<OrderReviewWindow>(*bridge, *dbs);
 }
 
@@ -476,10 +477,10 @@ void OrderReviewWindowTest::orders_the_shop_did_not_take_stay_and_are_named()
     QCOMPARE(command_selection(), (QStringList{"5001", "5002", "5003", "5004"}));
     QTest::mouseClick(window->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     QVERIFY(window->isVisible());
-    QCOMPARE(notifier.said.size(), 1);
-    QVERIFY2(notifier.said[0].startsWith("Το κατάστημα δεν δέχτηκε την εντολή «Ολοκλήρωση»:\n5002, 5004: "),
-             qPrintable(notifier.said[0]));
-    QVERIFY2(notifier.said[0].contains("503"), qPrintable(notifier.said[0]));
+    QCOMPARE(notifier.said.size(), 2);  // the question, then the orders refused
+    QVERIFY2(notifier.said[1].startsWith("Το κατάστημα δεν δέχτηκε την εντολή «Ολοκλήρωση»:\n5002, 5004: "),
+             qPrintable(notifier.said[1]));
+    QVERIFY2(notifier.said[1].contains("503"), qPrintable(notifier.said[1]));
     QCOMPARE(row_of("5001"), -1);
     QCOMPARE(row_of("5003"), -1);
     QVERIFY(row_of("5002") >= 0);
@@ -518,11 +519,97 @@ void OrderReviewWindowTest::reset_asks_first()
         notifier.scripted_answer = c.answer;
         const qsizetype mark = shop->requests().size();
         QTest::mouseClick(window->findChild<QPushButton*>("BitBtn4"), Qt::LeftButton);
-        QCOMPARE(notifier.said, QStringList{"Σίγουρα;"});
+        QCOMPARE(notifier.said.size(), 1);
+        // The orders now listed, the first eight and how many more.
+        QVERIFY2(notifier.said[0].startsWith("Επαναφορά των παραγγελιών στο κατάστημα (τώρα στη λίστα: 5001, 5002, "
+                                             "5003, 5004, 5005, 5006, 5007, 5008 και άλλες 4);"),
+                 qPrintable(notifier.said[0]));
         QCOMPARE(shop_requests_since(mark).contains("/reset.php"), c.reset);
         QCOMPARE(shop_requests_since(mark).contains("/orders.txt"), c.reset);
         QCOMPARE(flagged_items(), c.reset ? 0 : flagged);
     }
+}
+
+// Complete and cancel ask with the order numbers; an order the ERP holds no
+// document for is said before it is completed; the keys that move to another
+// order select it; Enter in the grid presses no button.
+void OrderReviewWindowTest::commands_ask_and_act_on_the_order_shown()
+{
+    open();
+    OrderGrid* grid = window->findChild<OrderGrid*>("orderlistgrid");
+    const qsizetype mark = shop->requests().size();
+    auto commands_sent = [&] {
+        QStringList sent = shop_requests_since(mark);
+        return sent.filter("/confirm.php") + sent.filter("/cancel.php") + sent.filter("/reset.php");
+    };
+    notifier.scripted_answer = -1;
+
+    struct Case {
+        const char* name;
+        QStringList rows;  // clicked, the first plain, the rest with Ctrl
+        const char* button;
+        QString question;
+    };
+    const Case cases[] = {
+        {"cancel one", {"5009"}, "BitBtn3", "Ακύρωση της παραγγελίας 5009;"},
+        {"cancel two", {"5009", "5011"}, "BitBtn3", "Ακύρωση των παραγγελιών 5009, 5011;"},
+        {"complete one without a document", {"5012"}, "BitBtn1",
+         "Η παραγγελία 5012 δεν έχει εισαχθεί: δεν υπάρχει παραστατικό της. Μετά την ολοκλήρωση φεύγει από τη λίστα "
+         "του καταστήματος χωρίς να εισαχθεί.\n\nΟλοκλήρωση της παραγγελίας 5012;"},
+        {"complete two without documents", {"5001", "5002"}, "BitBtn1",
+         "Οι παραγγελίες 5001, 5002 δεν έχουν εισαχθεί: δεν υπάρχουν παραστατικά τους. Μετά την ολοκλήρωση φεύγουν "
+         "από τη λίστα του καταστήματος χωρίς να εισαχθούν.\n\nΟλοκλήρωση των παραγγελιών 5001, 5002;"},
+    };
+    for (const Case& c : cases) {
+        click_row(row_of(c.rows.front()));
+        for (const QString& id : c.rows.mid(1))
+            click_row(row_of(id), Qt::ControlModifier);
+        notifier.said.clear();
+        QTest::mouseClick(window->findChild<QPushButton*>(c.button), Qt::LeftButton);
+        QCOMPARE(notifier.said, QStringList{c.question});
+        QVERIFY2(commands_sent().isEmpty(), c.name);  // answered no
+        QCOMPARE(window->orders_model()->rowCount(), 12);
+    }
+
+    // An order imported before is completed without the warning.
+    const QString reference = bridge->config().internetvarconnect + "5003";
+    QCOMPARE(bridge->orders_without_document({"5003", "5004"}), (QStringList{"5003", "5004"}));
+    Dataset& q = (*dbs)["genquery"];
+    q.set_sql({"insert into \"pvlhseis\" (\"Aa\", \"Sxetika\", \"Parastatiko\") values (900001, :sxetika, 1)"});
+    q.set_param("sxetika", reference);
+    try {
+        q.exec_sql();
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    QCOMPARE(bridge->orders_without_document({"5003", "5004"}), QStringList{"5004"});
+    click_row(row_of("5003"));
+    notifier.said.clear();
+    QTest::mouseClick(window->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    QCOMPARE(notifier.said, QStringList{"Ολοκλήρωση της παραγγελίας 5003;"});
+
+    // Ctrl with a key that moves selects where it lands: the lines shown are the selection's.
+    click_row(row_of("5009"));
+    grid->setFocus();
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_End, Qt::Key_Home}) {
+        QTest::keyClick(grid, key, Qt::ControlModifier);
+        const QString shown = bridge->netdb.as_string("orderid");
+        QCOMPARE(command_selection(), QStringList{shown});
+    }
+    // A Ctrl click that takes the order shown out of the selection shows one still selected.
+    click_row(row_of("5002"));
+    click_row(row_of("5004"), Qt::ControlModifier);
+    click_row(row_of("5004"), Qt::ControlModifier);
+    QCOMPARE(command_selection(), QStringList{"5002"});
+    QCOMPARE(bridge->netdb.as_string("orderid"), QStringLiteral("5002"));
+
+    // Enter and Return in the grid open the order and press nothing.
+    notifier.said.clear();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(grid, key);
+    QVERIFY(notifier.said.isEmpty());
+    QVERIFY(commands_sent().isEmpty());
+    QVERIFY(window->isVisible());
 }
 
 void OrderReviewWindowTest::search_finds_greek_and_latin_then_says_so()
