@@ -42,6 +42,23 @@ SingleInstanceLock::SingleInstanceLock(const QString& title)
         return;
     }
     fd_ = fd;
+    // Requests of earlier runs are not this one's.
+    const int requests = ::open(QFile::encodeName(show_requests()).constData(),
+                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (requests >= 0)
+        ::close(requests);
+}
+
+bool SingleInstanceLock::ask_holder_to_show() const
+{
+    const int fd = ::open(QFile::encodeName(show_requests()).constData(),
+                          O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const QByteArray line = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
+    const bool written = ::write(fd, line.constData(), static_cast<size_t>(line.size())) == line.size();
+    ::close(fd);
+    return written;
 }
 
 SingleInstanceLock::~SingleInstanceLock()

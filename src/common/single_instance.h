@@ -17,6 +17,11 @@ public:
 
     bool held() const { return fd_ >= 0; }
     QString path() const { return path_; }
+    // Where a later copy asks the holder to show itself: a line is added to
+    // this file, which the holder watches. Made empty by the holder.
+    QString show_requests() const { return path_ + QStringLiteral(".show"); }
+    // A copy that did not get the lock asks the holder to show itself; false when it cannot.
+    bool ask_holder_to_show() const;
 
     // The title of a program file: its name without folder, cut before the first dot.
     static QString title_of(const QString& program_path);

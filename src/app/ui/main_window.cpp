@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,10 +13,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTime>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "app/ui/connection_dialog.h"
 #include "app/ui/gui_notifier.h"
@@ -68,10 +71,29 @@ MainWindow::MainWindow(bool tray_available)
     setFixedSize(384, 384);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    if (already_running())
-        return;  // a second copy: nothing more is built, the program ends
+    if (already_running()) {
+        // A second copy: the running one shows its window; nothing more is built, the program ends.
+        guard_.ask_holder_to_show();
+        return;
+    }
+    // A later copy's request to show the window (the running program is what it wanted).
+    auto* requests = new QFileSystemWatcher(QStringList{guard_.show_requests()}, this);
+    connect(requests, &QFileSystemWatcher::fileChanged, this, [this, requests](const QString& file) {
+        if (!requests->files().contains(file) && QFileInfo::exists(file))
+            requests->addPath(file);  // a file written anew is watched anew
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->raise();
+            modal->activateWindow();  // the start-up's connection dialog, a question
+        } else if (connector_) {
+            tray_icon_clicked();
+        }
+    });
 
     build_controls();
+    // Whole where the screen has room for it; else as much as there is, the form scrolling.
+    setMinimumSize(0, 0);
+    fit_on_screen(*this);
+    setFixedSize(size());
 
     sync_timer_ = new QTimer(this);
     sync_timer_->setObjectName(QStringLiteral("docs_timer"));
@@ -92,8 +114,20 @@ MainWindow::MainWindow(bool tray_available)
 
 void MainWindow::build_controls()
 {
+    // The controls stand on a form of the designed size; on a screen too small
+    // for it (a large scale on a laptop) the window shrinks and the form scrolls.
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("form"));
+    form->setFixedSize(size());
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("form_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(form);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
     auto band = [&](const char* name, QColor colour, int top, int bottom) {
-        auto* b = new QWidget(this);
+        auto* b = new QWidget(form);
         b->setObjectName(QLatin1String(name));
         b->setAutoFillBackground(true);
         QPalette p = b->palette();
@@ -106,20 +140,20 @@ void MainWindow::build_controls()
     band("shipping_band", QColor(255, 255, 217), 182, 230);
 
     auto label = [&](const QString& text, int top) {
-        auto* l = new QLabel(text, this);
+        auto* l = new QLabel(text, form);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setGeometry(label_left, top, label_width, row_height);
         return l;
     };
     auto edit = [&](const QString& name, int left, int top, int width) {
-        auto* e = new QLineEdit(this);
+        auto* e = new QLineEdit(form);
         e->setObjectName(name);
         e->setGeometry(left, top, width, row_height);
         return e;
     };
     auto pair = [&](const QString& text_name, const QString& id_name, int top, QLineEdit*& text, QLineEdit*& id) {
         text = edit(text_name, edit_left, top, text_width);
-        auto* slash = new QLabel(QStringLiteral("/"), this);
+        auto* slash = new QLabel(QStringLiteral("/"), form);
         slash->setAlignment(Qt::AlignCenter);
         slash->setGeometry(slash_left, top, slash_width, row_height);
         id = edit(id_name, id_left, top, id_width);
@@ -127,7 +161,7 @@ void MainWindow::build_controls()
 
     label(tr("Customers type ID"), 16);
     customers_id = edit(QStringLiteral("customers_id"), edit_left, 16, id_left + id_width - edit_left);
-    save_button = new QPushButton(this);
+    save_button = new QPushButton(form);
     save_button->setObjectName(QStringLiteral("BitBtn3"));
     save_button->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     save_button->setToolTip(tr("Αποθήκευση"));
@@ -150,48 +184,48 @@ void MainWindow::build_controls()
     pair(QStringLiteral("shipping_text2"), QStringLiteral("shipping_id2"), 208, shipping_text2, shipping_id2);
 
     interval_label = label(tr("Sync every"), 232);
-    docs_time = new SpinEdit(this);
+    docs_time = new SpinEdit(form);
     docs_time->setObjectName(QStringLiteral("docs_time"));
     docs_time->setToolTip(tr("Seconds (30 to 1800); 0: no automatic synchronisation"));
     docs_time->setGeometry(edit_left, 232, 84, row_height);
     docs_time->on_change = [this] { interval_changed(); };
-    seconds_label = new QLabel(tr("seconds"), this);
+    seconds_label = new QLabel(tr("seconds"), form);
     seconds_label->setGeometry(edit_left + 90, 232, 80, row_height);
 
     label(tr("Empty shipping address"), 260);
-    empty_shipping = new QCheckBox(this);
+    empty_shipping = new QCheckBox(form);
     empty_shipping->setObjectName(QStringLiteral("empty_shipping"));
     empty_shipping->setGeometry(edit_left, 260, 20, row_height);
     label(tr("Modify old documents"), 284);
-    modify_old = new QCheckBox(this);
+    modify_old = new QCheckBox(form);
     modify_old->setObjectName(QStringLiteral("modify_old"));
     modify_old->setGeometry(edit_left, 284, 20, row_height);
 
-    sync_button = new QPushButton(tr("&Sync now"), this);
+    sync_button = new QPushButton(tr("&Sync now"), form);
     sync_button->setObjectName(QStringLiteral("BitBtn1"));
     sync_button->setGeometry(edit_left, 312, 100, 25);
     connect(sync_button, &QPushButton::clicked, this, [this] { sync_now(); });
-    orders_button = new QPushButton(tr("&Παραγγελίες"), this);
+    orders_button = new QPushButton(tr("&Παραγγελίες"), form);
     orders_button->setObjectName(QStringLiteral("orders_button"));
     orders_button->setToolTip(tr("Παραγγελίες e-shop"));
     orders_button->setGeometry(264, 312, 112, 25);
     connect(orders_button, &QPushButton::clicked, this, [this] { open_orders_window(); });
-    history_button = new QPushButton(tr("&Ιστορικό"), this);
+    history_button = new QPushButton(tr("&Ιστορικό"), form);
     history_button->setObjectName(QStringLiteral("history_button"));
     history_button->setToolTip(tr("Τι έκανε κάθε συγχρονισμός"));
     history_button->setGeometry(label_left, 312, 104, 25);
     connect(history_button, &QPushButton::clicked, this, [this] { open_history_window(); });
 
-    status_line = new QLabel(this);
+    status_line = new QLabel(form);
     status_line->setObjectName(QStringLiteral("status_line"));
     status_line->setGeometry(label_left, 344, width() - 2 * label_left, row_height);
-    connection_button = new QPushButton(tr("Σύ&νδεση"), this);
+    connection_button = new QPushButton(tr("Σύ&νδεση"), form);
     connection_button->setObjectName(QStringLiteral("connection_button"));
     connection_button->setToolTip(tr("Η βάση δεδομένων και το κατάστημα"));
     connection_button->setGeometry(264, 270, 112, 25);  // beside the switches, below the bands
     connect(connection_button, &QPushButton::clicked, this, [this] { open_connection_dialog(); });
 
-    progress_bar = new QProgressBar(this);
+    progress_bar = new QProgressBar(form);
     progress_bar->setObjectName(QStringLiteral("pb"));
     progress_bar->setTextVisible(false);
     progress_bar->setRange(0, 1);

@@ -14,8 +14,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+
+#include "bridge/ui/window_routines.h"
+#include "common/stop_signals.h"
 
 namespace qb {
 namespace {
@@ -167,11 +171,32 @@ OrdersPrintPreview::OrdersPrintPreview(QTextDocument& document, QWidget* parent)
         preview->setZoomFactor(1.0);
     }
     if (auto* bar = findChild<QToolBar*>()) {
+        // Keys for what the preview is for: Ctrl+P prints, Ctrl+E writes the PDF.
+        for (QAction* action : bar->actions())
+            if (action->objectName() == QLatin1String("printAction")
+                || action->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print"))
+                print_action_ = action;
+        if (print_action_) {
+            print_action_->setShortcut(QKeySequence::Print);
+            print_action_->setToolTip(print_action_->text() + QStringLiteral(" (")
+                                      + print_action_->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
+        }
         bar->addSeparator();
         export_action_ = bar->addAction(tr("Export PDF"), this, [this] { export_to_pdf(); });
         export_action_->setObjectName(QStringLiteral("export_pdf"));
+        export_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+        export_action_->setToolTip(export_action_->text() + QStringLiteral(" (")
+                                   + export_action_->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
     }
     resize(820, 700);
+    fit_on_screen(*this);  // the whole of it, its buttons too, on a small screen or at a large scale
+    // The program's end (a stop signal) does not wait for the operator to close the preview.
+    auto* stop_watch = new QTimer(this);
+    connect(stop_watch, &QTimer::timeout, this, [this] {
+        if (stop_signalled())
+            reject();
+    });
+    stop_watch->start(200);
 }
 
 QString OrdersPrintPreview::export_to_pdf()

@@ -47,6 +47,7 @@ class OrdersPrintPreview : public QPrintPreviewDialog {
 public:
     OrdersPrintPreview(QTextDocument& document, QWidget* parent);
     QAction* export_action() const { return export_action_; }
+    QAction* print_action() const { return print_action_; }  // Qt's own, with Ctrl+P
     QTextDocument& document() const { return document_; }
     // Asks for a file name and writes the PDF; the result says where (empty: nothing written).
     QString export_to_pdf();
@@ -54,6 +55,7 @@ public:
 private:
     QTextDocument& document_;
     QAction* export_action_ = nullptr;
+    QAction* print_action_ = nullptr;
 };
 
 }  // namespace qb

@@ -441,6 +441,39 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window->isMinimized() || !window->isVisible(), 3000);
     }
 
+    // A second start shows the running program's window, wherever it was put away.
+    void aSecondCopyShowsTheRunningWindow()
+    {
+        start();
+        window->first_activation();
+        window->show();
+        window->exit_program();  // hidden as "Exit" leaves it, the program still runs
+        QVERIFY(!window->isVisible());
+        MainWindow second(false);
+        QVERIFY(second.already_running());
+        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 5000);
+    }
+
+    // Set up at this start (the connection dialog saved): the window stays up
+    // past the second that puts it away, saying what to do next.
+    void aNewSetupKeepsTheWindowUpWithTheNextStep()
+    {
+        start();
+        window->setting_up = true;
+        window->show();
+        window->first_activation();
+        QTest::qWait(1500);
+        QVERIFY(window->isVisible() && !window->isMinimized());
+        QVERIFY2(window->status_line->toolTip().contains("Sync now"), qPrintable(window->status_line->toolTip()));
+        window->docs_time->setText("0");
+        window->open_connection_dialog();
+        window->connection_dialog()->accept();
+        QVERIFY2(window->status_line->toolTip().startsWith("Έτοιμο. Πατήστε «Sync now»"),
+                 qPrintable(window->status_line->toolTip()));
+        window->close();  // the operator puts it away: from now on as always
+        QVERIFY(!window->setting_up);
+    }
+
     void theFirstActivationRunsOnce()
     {
         start();

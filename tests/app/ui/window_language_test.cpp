@@ -1,7 +1,7 @@
 // The windows' language: Greek on a Greek desktop, English on any other, and
 // each window in one language only. Names and addresses are data and may be
 // in either script: the program's and its maker's names, "e-shop", paths,
-// file names and the command-line switches.
+// file names, the command-line switches and keys as the keyboard names them.
 
 #include <QAbstractButton>
 #include <QAction>
@@ -69,7 +69,7 @@ QStringList shown_texts(const QWidget& window)
 QStringList language_words(QString text)
 {
     static const QRegularExpression data(
-        QStringLiteral("^(Velmoor|quillbay|PDF|[eE]-shop|--\\w+|.*/.*|\\w+\\.(ini|fdb))$"));
+        QStringLiteral("^(Velmoor|quillbay|PDF|[eE]-shop|--\\w+|.*/.*|\\w+\\.(ini|fdb)|(Ctrl|Alt|Shift)\\+\\w+)$"));
     text.remove(QLatin1Char('&'));
     QStringList words;
     for (QString word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {

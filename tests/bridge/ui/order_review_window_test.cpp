@@ -661,6 +661,10 @@ void OrderReviewWindowTest::print_gives_every_selected_order_its_own_lines()
     window->preview_shown = [&](OrdersPrintPreview& preview) {
         ++previews;
         QVERIFY(preview.export_action());
+        // Keys for printing and for the PDF.
+        QVERIFY(preview.print_action());
+        QCOMPARE(preview.print_action()->shortcut(), QKeySequence(QKeySequence::Print));
+        QCOMPARE(preview.export_action()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
         QCOMPARE(window->orders_model()->rowCount(), 3);  // only the selected orders while it shows
         QVERIFY(export_pdf(preview.document(), pdf));
     };
