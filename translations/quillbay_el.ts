@@ -423,16 +423,8 @@
         <translation>Είδη:</translation>
     </message>
     <message>
-        <source>Δο&amp;κιμή</source>
-        <translation>Δο&amp;κιμή</translation>
-    </message>
-    <message>
         <source>&amp;Αποθήκευση</source>
         <translation>&amp;Αποθήκευση</translation>
-    </message>
-    <message>
-        <source>Ά&amp;κυρο</source>
-        <translation>Ά&amp;κυρο</translation>
     </message>
     <message>
         <source>Γράψτε πρώτα τη διεύθυνση του καταστήματος.</source>
@@ -572,6 +564,14 @@
             <numerusform>Η σύνδεση πέτυχε: %n παραγγελία στη λίστα.</numerusform>
             <numerusform>Η σύνδεση πέτυχε: %n παραγγελίες στη λίστα.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Δοκι&amp;μή</source>
+        <translation>Δοκι&amp;μή</translation>
+    </message>
+    <message>
+        <source>Άκυ&amp;ρο</source>
+        <translation>Άκυ&amp;ρο</translation>
     </message>
 </context>
 <context>

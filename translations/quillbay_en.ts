@@ -423,16 +423,8 @@
         <translation>Products:</translation>
     </message>
     <message>
-        <source>Δο&amp;κιμή</source>
-        <translation>T&amp;est</translation>
-    </message>
-    <message>
         <source>&amp;Αποθήκευση</source>
         <translation>&amp;Save</translation>
-    </message>
-    <message>
-        <source>Ά&amp;κυρο</source>
-        <translation>&amp;Cancel</translation>
     </message>
     <message>
         <source>Γράψτε πρώτα τη διεύθυνση του καταστήματος.</source>
@@ -572,6 +564,14 @@
             <numerusform>Connected: %n order in the list.</numerusform>
             <numerusform>Connected: %n orders in the list.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Δοκι&amp;μή</source>
+        <translation>T&amp;est</translation>
+    </message>
+    <message>
+        <source>Άκυ&amp;ρο</source>
+        <translation>&amp;Cancel</translation>
     </message>
 </context>
 <context>

@@ -14,7 +14,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
+#include <QGuiApplication>
 #include <QVBoxLayout>
 
 #include "app/connector_settings.h"
@@ -155,7 +157,7 @@ ConnectionDialog::ConnectionDialog(QString program_folder, const QString& proble
     shop_form->addRow(tr("Απόθεμα:"), productavailability);
     shop_form->addRow(tr("Πελάτες:"), modifiedcustomers);
     shop_form->addRow(tr("Είδη:"), modifiedproducts);
-    shop_test = side_button(shop_box, tr("Δο&κιμή"), "shop_test");
+    shop_test = side_button(shop_box, tr("Δοκι&μή"), "shop_test");
     shop_result = result_label(shop_box, "shop_result");
     add_test_row(shop_form, shop_test, shop_result);
 
@@ -194,7 +196,7 @@ ConnectionDialog::ConnectionDialog(QString program_folder, const QString& proble
     save_button = buttons->addButton(tr("&Αποθήκευση"), QDialogButtonBox::AcceptRole);
     save_button->setObjectName(QStringLiteral("save"));
     save_button->setDefault(true);
-    buttons->addButton(tr("Ά&κυρο"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancel"));
+    buttons->addButton(tr("Άκυ&ρο"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancel"));
 
     // The three parts scroll on a screen too small for them; the buttons stay in view.
     auto* parts = new QWidget(this);
@@ -206,16 +208,32 @@ ConnectionDialog::ConnectionDialog(QString program_folder, const QString& proble
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(parts);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(problem_label);
     layout->addWidget(scroll, 1);
     layout->addWidget(buttons);
     parts->ensurePolished();
-    scroll->setMinimumWidth(parts->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    // As wide as the parts where the screen has room; on a narrower one they scroll sideways too.
+    int room = QWIDGETSIZE_MAX;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        room = screen->availableGeometry().width() - 8 - layout->contentsMargins().left() - layout->contentsMargins().right();
+    scroll->setMinimumWidth(std::min(parts->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width(), room));
     resize(sizeHint().width(), parts->sizeHint().height() + buttons->sizeHint().height() + 60);
 
+    // Tab goes row by row, as the eye reads the dialog.
+    QList<QWidget*> order{location, browse, user, password, database_test, base, fill, key, orderlist, selectedorder,
+                          confirmorder, productavailability, modifiedcustomers, modifiedproducts, shop_test};
+    for (const Choice& c : documents)
+        order << c.word << c.row;
+    for (const Choice& c : payments)
+        order << c.word << c.row;
+    for (const Choice& c : shippings)
+        order << c.word << c.row;
+    order << save_button << findChild<QPushButton*>(QStringLiteral("cancel"));
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    add_layout_twins(*this);
     connect(database_test, &QPushButton::clicked, this, [this] { test_database(); });
     connect(browse, &QPushButton::clicked, this, [this] {
         QString problem_now;

@@ -124,6 +124,7 @@ HistoryWindow::HistoryWindow(QString history_file, QString log_folder)
     layout->addLayout(top);
     layout->addWidget(tree, 1);
     layout->addWidget(status_label);
+    add_layout_twins(*this);
     reload();
 }
 

@@ -90,9 +90,17 @@ MainWindow::MainWindow(bool tray_available)
     });
 
     build_controls();
-    // Whole where the screen has room for it; else as much as there is, the form scrolling.
+    add_layout_twins(*this);
+    // Whole where the screen has room for it; else as much as there is, the form
+    // scrolling up and down, the window wider by the scroll bar where it can be.
+    const QSize designed = size();
     setMinimumSize(0, 0);
     fit_on_screen(*this);
+    if (height() < designed.height()) {
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(designed.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2, height());
+        fit_on_screen(*this);
+    }
     setFixedSize(size());
 
     sync_timer_ = new QTimer(this);

@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -9,6 +10,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSet>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -178,6 +181,81 @@ void fit_on_screen(QWidget& window)
     QRect placed(QPoint(), window.size() + frame);
     placed.moveCenter(area.center());
     window.move(placed.topLeft());
+}
+
+namespace {
+
+// A mnemonic letter without its accent, in capitals, as a key sequence names it.
+QChar key_letter(QChar letter)
+{
+    return QString(letter).normalized(QString::NormalizationForm_D).at(0).toUpper();
+}
+
+// The letter after the single '&' of a text; null when it has none.
+QChar mnemonic_of(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) == QLatin1Char('&')) {
+            ++i;  // "&&" is an ampersand shown
+            continue;
+        }
+        return key_letter(text.at(i + 1));
+    }
+    return QChar();
+}
+
+}  // namespace
+
+QChar layout_twin(QChar letter)
+{
+    // The Greek layout over the Latin one, key by key (Q and W hold no letter of a mnemonic).
+    static const QString latin = QStringLiteral("ABCDEFGHIJKLMNOPRSTUVXYZ");
+    static const QString greek = QStringLiteral("ΑΒΨΔΕΦΓΗΙΞΚΛΜΝΟΠΡΣΤΘΩΧΥΖ");
+    const QChar key = key_letter(letter);
+    if (const qsizetype at = latin.indexOf(key); at >= 0)
+        return greek.at(at);
+    if (const qsizetype at = greek.indexOf(key); at >= 0)
+        return latin.at(at);
+    return QChar();
+}
+
+void add_layout_twins(QWidget& window)
+{
+    struct Control {
+        QWidget* widget;
+        QChar key;
+    };
+    QList<Control> controls;
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
+        if (const QChar key = mnemonic_of(button->text()); !key.isNull())
+            controls.push_back({button, key});
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (const QChar key = mnemonic_of(label->text()); !key.isNull() && label->buddy())
+            controls.push_back({label, key});
+    QSet<QChar> taken;
+    for (const Control& c : controls)
+        taken.insert(c.key);
+    for (const Control& c : controls) {
+        const QChar twin = layout_twin(c.key);
+        if (twin.isNull() || taken.contains(twin))
+            continue;
+        auto* shortcut = new QShortcut(QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(twin.unicode()))), c.widget);
+        shortcut->setObjectName(QStringLiteral("twin_") + QString(twin));
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, c.widget, [widget = c.widget] {
+            if (!widget->isVisible() || !widget->isEnabled())
+                return;
+            if (auto* label = qobject_cast<QLabel*>(widget)) {
+                if (QWidget* field = label->buddy())
+                    field->setFocus(Qt::ShortcutFocusReason);
+            } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+                button->setFocus(Qt::ShortcutFocusReason);
+                button->animateClick();
+            }
+        });
+    }
 }
 
 }  // namespace qb

@@ -57,4 +57,13 @@ QFont window_font(const QString& preferred = QString());
 // it has none yet) and centres it there.
 void fit_on_screen(QWidget& window);
 
+// The key a mnemonic letter is on, on the other layout of a Greek keyboard:
+// Α for A, Σ for S, Θ for U, and back; a null QChar when there is none.
+QChar layout_twin(QChar letter);
+// Each Alt key of the window's buttons and labels answers on either layout: the
+// letter's twin gets a shortcut of its own that presses the button (a label:
+// focuses its field), unless another control of the window holds that key.
+// Call once the window's controls and their texts are made.
+void add_layout_twins(QWidget& window);
+
 }  // namespace qb

@@ -1,6 +1,8 @@
 // The connection dialog: what it reads and writes, and what each "Δοκιμή" says
 // against the embedded database, a missing file, the test shop and a stopped one.
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -164,6 +166,60 @@ private slots:
         dialog.choose_database_file = [](const QString&) { return QString(); };  // the file dialog cancelled
         dialog.browse->click();
         QCOMPARE(dialog.location->text(), dir.filePath("dbs/main.fdb"));
+    }
+
+    // One control a key; each Alt key answers on the Greek and the Latin layout
+    // alike; Tab goes row by row.
+    void keysWorkOnEitherLayoutAndTabGoesRowByRow()
+    {
+        QTemporaryDir dir;
+        ConnectionDialog dialog(folder(dir), QString());
+        auto key_of = [](QString text) {
+            text.replace("&&", "");
+            const qsizetype at = text.indexOf('&');
+            return at < 0 || at + 1 >= text.size() ? QChar() : text.at(at + 1).toUpper();
+        };
+        QSet<QChar> keys;
+        QStringList texts;
+        for (const QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+            texts << b->text();
+        for (const QLabel* l : dialog.findChildren<QLabel*>())
+            texts << l->text();
+        for (const QString& text : texts)
+            if (const QChar key = key_of(text); !key.isNull()) {
+                QVERIFY2(!keys.contains(key), qPrintable(text));
+                keys.insert(key);
+            }
+
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        struct Press {
+            int key;  // Qt's key: a Latin capital, or a Greek one by its code
+            QLineEdit* field;
+        };
+        const Press presses[] = {
+            {0x039A, dialog.password}, {Qt::Key_K, dialog.password},  // "&Κωδικός:"
+            {0x0398, dialog.location}, {Qt::Key_U, dialog.location},  // "&Θέση:", Θ on the U key
+            {0x039B, dialog.key},      {Qt::Key_L, dialog.key},       // "Κ&λειδί:"
+            {0x0399, dialog.base},     {Qt::Key_I, dialog.base},      // "Δ&ιεύθυνση:"
+        };
+        for (const Press& p : presses) {
+            dialog.user->setFocus();
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(p.key), QString(QChar(p.key).toLower()),
+                                Qt::AltModifier);
+            QVERIFY2(p.field->hasFocus(), qPrintable(QString::number(p.key, 16)));
+            QVERIFY(p.field->text().isEmpty());  // nothing typed into it
+        }
+
+        dialog.location->setFocus();
+        QStringList visited;
+        for (int i = 0; i < 8; ++i) {
+            visited << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(visited, (QStringList{"db_location", "db_browse", "db_username", "db_password", "db_test",
+                                       "shop_base", "shop_fill", "shop_key"}));
     }
 
     void eachTestSaysWhatHappened()

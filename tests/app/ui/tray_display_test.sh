@@ -263,12 +263,26 @@ cx=$((ix + iw / 2)) cy=$((iy + ih / 2))
 xdotool mousemove "$cx" "$cy" click 1
 wait_for 50 is_viewable "$window" || fail "a click on the tray icon did not show the window"
 
-# A second copy ends at once, silently, leaving one.
+# A second copy ends at once with status 0, leaving one, and the running
+# copy's window comes back from the tray (put there first by its close button).
+put_away_by_close() {
+  local _
+  for _ in 1 2 3; do
+    timeout 10 xdotool windowactivate --sync "$window" 2>/dev/null
+    wait_for 30 has_focus "$window"
+    xdotool key alt+F4      # the window manager's close, to the window with the focus
+    xdotool keyup alt F4  # gone before the keys are let go of: no Alt left down for what follows
+    wait_for 30 bash -c "! xwininfo -id $window 2>/dev/null | grep -q IsViewable" && return 0
+  done
+  return 1
+}
+put_away_by_close || fail "the close button did not put the window away"
 timeout 20 "$quillbay" --home "$work/home" >"$work/second.out" 2>&1
 second=$?
 [[ $second -eq 0 ]] || fail "the second copy exited with $second: $(cat "$work/second.out")"
 kill -0 "$app" 2>/dev/null || fail "the first copy ended when the second started"
 [[ $(pgrep -c -f "^$quillbay --home $work/home") -eq 1 ]] || fail "more than one copy runs"
+wait_for 50 is_viewable "$window" || fail "a second start did not show the running program's window"
 
 # "Sync now" imports the shop's dozen orders.
 click_in_window "$window" 210 324
@@ -399,12 +413,17 @@ wait_for 30 has_focus "$dialog" || fail "the connection dialog did not take the 
 # The location has the focus: the database, then (four fields on) the shop's address.
 xdotool key --window "$dialog" ctrl+a
 xdotool type --window "$dialog" --delay 5 "$work/data/demo.fdb"
-xdotool key --window "$dialog" Tab Tab Tab Tab
+xdotool key --window "$dialog" Tab Tab Tab Tab Tab  # past "…", the user, the password and "Δοκιμή"
 xdotool type --window "$dialog" --delay 5 "$shop"
-xdotool key --window "$dialog" Tab Tab space  # "Συμπλήρωση σελίδων", past the key
+# "Σ&υμπλήρωση σελίδων" by its Alt key, typed on the Latin layout: Alt+Y, where Υ is on a Greek keyboard.
+setxkbmap -layout us 2>/dev/null
+xdotool key --window "$dialog" alt+y
 shoot "$dialog" "$shots/connection-dialog-filled.png"
 xdotool key --window "$dialog" Return  # "Αποθήκευση", the default button
 wait_for 200 main_window || fail "no main window after the dialog was saved: $(cat "$work/quillbay4.out")"
+# It stays up beside the next step instead of going to the tray a second later.
+sleep 2
+is_viewable "$(main_window)" || fail "the main window went away after the first setup"
 grep -q "orderlist=$shop/orders.txt" "$work/home/bridge.ini" || fail "the shop's pages were not written: $(cat "$work/home/bridge.ini")"
 wait_for 100 bash -c "! xdotool search --onlyvisible --name '^Σύνδεση$' >/dev/null 2>&1" || fail "the dialog opened again"
 click_main_until 210 324 300 confirmed_at_least 12 ||
@@ -422,8 +441,9 @@ grep -qv -e 'ΑΠΟΔΕΙΞΗ ΛΙΑΝΙΚΗΣ' -e 'ΤΙΜΟΛΟΓΙΟ ΠΩΛΗ�
 awk '$NF + 0 <= 0 { bad = 1 } END { exit bad }' <<<"$imported" || fail "a document worth nothing: $imported"
 
 # ---- run 5: at twice the scale ---------------------------------------------------------
-# On a screen of its own (1600x1000, a window manager, no tray), QT_SCALE_FACTOR=2:
-# the main window and the order-review window open within the screen's area, whole.
+# On a laptop's 1366x768 and a desktop's 1920x1080 (a window manager, no tray),
+# QT_SCALE_FACTOR=2: the main window, the order-review window and the connection
+# dialog open within the screen's area, whole; what does not fit scrolls.
 within_screen() {  # window id, screen width, screen height
   local g x y w h
   [[ -n "$1" ]] || return 1  # xwininfo without a window waits for a click
@@ -434,25 +454,37 @@ within_screen() {  # window id, screen width, screen height
   h=$(awk '/Height:/ {print $2}' <<<"$g")
   ((x >= 0 && y >= 0 && x + w <= $2 && y + h <= $3))
 }
-start_display 141 190 1600x1000 scale
-prepare 0
-QT_SCALE_FACTOR=2 "${greek_desktop[@]}" "$quillbay" --home "$work/home" >"$work/quillbay5.out" 2>&1 &
-app=$!
-pids+=($app)
-wait_for 200 main_window || fail "no main window at scale 2: $(cat "$work/quillbay5.out")"
-window=$(main_window)
-wait_for 50 is_viewable "$window" && shoot "$window" "$shots/main-window-scale-2.png"  # before it hides
-click_main_until $((320 * 2)) $((324 * 2)) 100 orders_window ||  # "Παραγγελίες", at twice the scale
-  fail "the orders button did not open the order-review window at scale 2"
-window=$(main_window)
-wait_for 50 within_screen "$window" 1600 1000 || fail "at scale 2 the main window is not within the screen: $(xwininfo -id "$window" | grep -E 'Absolute|Width|Height')"
-orders=$(orders_window)
-[[ -n "$orders" ]] && wait_for 50 is_viewable "$orders" || fail "the order-review window was never shown at scale 2"
-wait_for 50 within_screen "$orders" 1600 1000 || fail "at scale 2 the order-review window is not within the screen: $(xwininfo -id "$orders" | grep -E 'Absolute|Width|Height')"
-shoot "$orders" "$shots/orders-window-scale-2.png"
-kill "$app"
-wait_for 300 bash -c "! kill -0 $app" || fail "the program did not end on SIGTERM at scale 2"
-wait "$app" 2>/dev/null
+for screen in 1366x768 1920x1080; do
+  sw=${screen%x*} sh=${screen#*x}
+  start_display 141 190 "$screen" "scale-$screen"
+  prepare 0
+  QT_SCALE_FACTOR=2 "${greek_desktop[@]}" "$quillbay" --home "$work/home" >"$work/quillbay5.out" 2>&1 &
+  app=$!
+  pids+=($app)
+  wait_for 200 main_window || fail "no main window at scale 2 on $screen: $(cat "$work/quillbay5.out")"
+  window=$(main_window)
+  wait_for 50 is_viewable "$window" && shoot "$window" "$shots/main-window-scale-2-$screen.png"  # before it hides
+  click_main_until $((320 * 2)) $((324 * 2)) 100 orders_window ||  # "Παραγγελίες", at twice the scale
+    fail "the orders button did not open the order-review window at scale 2 on $screen"
+  window=$(main_window)
+  wait_for 50 within_screen "$window" "$sw" "$sh" || fail "at scale 2 on $screen the main window is not within the screen: $(xwininfo -id "$window" | grep -E 'Absolute|Width|Height')"
+  orders=$(orders_window)
+  [[ -n "$orders" ]] && wait_for 50 is_viewable "$orders" || fail "the order-review window was never shown at scale 2 on $screen"
+  wait_for 50 within_screen "$orders" "$sw" "$sh" || fail "at scale 2 on $screen the order-review window is not within the screen: $(xwininfo -id "$orders" | grep -E 'Absolute|Width|Height')"
+  shoot "$orders" "$shots/orders-window-scale-2-$screen.png"
+  xdotool key --window "$orders" Escape
+  # "Σύ&νδεση" by its key (the form may have scrolled), Alt+N on the Latin layout.
+  timeout 10 xdotool windowactivate --sync "$window" 2>/dev/null
+  xdotool key --window "$window" alt+n
+  xdotool keyup alt n
+  wait_for 100 connection_dialog || fail "Alt+N did not open the connection dialog at scale 2 on $screen"
+  dialog=$(connection_dialog)
+  wait_for 50 within_screen "$dialog" "$sw" "$sh" || fail "at scale 2 on $screen the connection dialog is not within the screen: $(xwininfo -id "$dialog" | grep -E 'Absolute|Width|Height')"
+  shoot "$dialog" "$shots/connection-dialog-scale-2-$screen.png"
+  kill "$app"
+  wait_for 300 bash -c "! kill -0 $app" || fail "the program did not end on SIGTERM at scale 2 on $screen"
+  wait "$app" 2>/dev/null
+done
 
 # ---- run 6: an English desktop ------------------------------------------------------------
 # The same windows speak English on a desktop that is not Greek.
@@ -472,6 +504,23 @@ click_main_until 320 324 100 orders_window_en || fail "the orders button did not
 orders=$(orders_window_en)
 wait_for 50 is_viewable "$orders" || fail "the English order-review window was never shown"
 shoot "$orders" "$shots/orders-window-en.png"
+# "Complete" asks first, naming the order and saying it has no document; No
+# (Esc) leaves the shop alone.
+click_in_window "$orders" 40 66  # the first order
+click_in_window "$orders" 58 16  # "Complete", the only command configured, at the panel's left
+question_box() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '^Velmoor - quillbay$' 2>/dev/null); do
+    [[ $w != "$window" ]] && echo "$w" && return 0
+  done
+  return 1
+}
+wait_for 100 question_box || fail "Complete did not ask before sending the order's completion"
+box=$(question_box)
+shoot "$box" "$shots/complete-question-en.png"
+xdotool key --window "$box" Escape
+wait_for 50 bash -c "! xwininfo -id $box 2>/dev/null | grep -q IsViewable" || fail "the question stayed after Esc"
+[[ $(confirmations) -eq 0 ]] || fail "Complete answered No still reached the shop ($(confirmations))"
 kill "$app"
 wait_for 300 bash -c "! kill -0 $app" || fail "the program did not end on SIGTERM on an English desktop"
 wait "$app" 2>/dev/null

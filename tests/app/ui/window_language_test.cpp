@@ -163,7 +163,7 @@ private slots:
             << QLocale(QLocale::Greek, QLocale::Greece) << true
             << QStringList{"Κωδ. τύπου πελατών", "&Συγχρονισμός", "&Παραγγελίες", "Έ&ξοδος", "ανενεργός"}
             << QStringList{"Ολοκλήρωση", "Ακύρωση", "Αρ.παραγγελίας"}
-            << QStringList{"Σύνδεση", "&Δοκιμή", "Ά&κυρο"};
+            << QStringList{"Σύνδεση", "&Δοκιμή", "Άκυ&ρο"};
         QTest::newRow("English desktop")
             << QLocale(QLocale::English, QLocale::UnitedStates) << false
             << QStringList{"Customers type ID", "&Sync now", "&Orders", "E&xit", "off"}
