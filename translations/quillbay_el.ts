@@ -573,6 +573,18 @@
         <source>Άκυ&amp;ρο</source>
         <translation>Άκυ&amp;ρο</translation>
     </message>
+    <message>
+        <source>Λεπτομέρειες: %1</source>
+        <translation>Λεπτομέρειες: %1</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Αν το κατάστημα δεν έχει πιστοποιητικό, γράψτε τη διεύθυνσή του με http://.</source>
+        <translation>Αν το κατάστημα δεν έχει πιστοποιητικό, γράψτε τη διεύθυνσή του με http://.</translation>
+    </message>
 </context>
 <context>
     <name>qb::ExchangeView</name>
@@ -821,6 +833,12 @@
             <numerusform>%n κύκλοι στο %1</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Λεπτομέρειες: %1
+</source>
+        <translation>Λεπτομέρειες: %1
+</translation>
+    </message>
 </context>
 <context>
     <name>qb::MainWindow</name>
@@ -996,6 +1014,10 @@
         <source>Sync:</source>
         <translation>Συγχρονισμός:</translation>
     </message>
+    <message>
+        <source>Λεπτομέρειες: %1</source>
+        <translation>Λεπτομέρειες: %1</translation>
+    </message>
 </context>
 <context>
     <name>qb::OrderColumns</name>
@@ -1145,12 +1167,6 @@
 Οι παραγγελίες αυτές μένουν στη λίστα.</translation>
     </message>
     <message>
-        <source>Η εισαγωγή ολοκληρώθηκε.
-%1</source>
-        <translation>Η εισαγωγή ολοκληρώθηκε.
-%1</translation>
-    </message>
-    <message>
         <source>Δεν υπάρχουν άλλα αντίγραφα της λέξης &quot;%1&quot;</source>
         <translation>Δεν υπάρχουν άλλα αντίγραφα της λέξης &quot;%1&quot;</translation>
     </message>
@@ -1198,6 +1214,26 @@
         <source>Επαναφορά των παραγγελιών στο κατάστημα (τώρα στη λίστα: %1); Η σήμανση καταστήματος σβήνεται από όλα τα είδη.</source>
         <translation>Επαναφορά των παραγγελιών στο κατάστημα (τώρα στη λίστα: %1); Η σήμανση καταστήματος σβήνεται από όλα τα είδη.</translation>
     </message>
+    <message>
+        <source>Οι γραμμές της παραγγελίας %1 δεν διαβάστηκαν: %2</source>
+        <translation>Οι γραμμές της παραγγελίας %1 δεν διαβάστηκαν: %2</translation>
+    </message>
+    <message>
+        <source>Μια γραμμή της παραγγελίας %2 δεν διαβάζεται (γραμμή %1 της σελίδας): %3 Η παραγγελία δεν εισάγεται ώσπου να διορθωθεί στο κατάστημα.</source>
+        <translation>Μια γραμμή της παραγγελίας %2 δεν διαβάζεται (γραμμή %1 της σελίδας): %3 Η παραγγελία δεν εισάγεται ώσπου να διορθωθεί στο κατάστημα.</translation>
+    </message>
+    <message>
+        <source>Λεπτομέρειες: %1</source>
+        <translation>Λεπτομέρειες: %1</translation>
+    </message>
+    <message>
+        <source>Η παραγγελία %1 του πελάτη %2 γράφτηκε για εισαγωγή.</source>
+        <translation>Η παραγγελία %1 του πελάτη %2 γράφτηκε για εισαγωγή.</translation>
+    </message>
+    <message>
+        <source>Οι παραγγελίες %1 γράφτηκαν για εισαγωγή.</source>
+        <translation>Οι παραγγελίες %1 γράφτηκαν για εισαγωγή.</translation>
+    </message>
 </context>
 <context>
     <name>qb::OrdersPrintPreview</name>
@@ -1208,6 +1244,61 @@
     <message>
         <source>Το αρχείο δεν γράφτηκε: %1</source>
         <translation>Το αρχείο δεν γράφτηκε: %1</translation>
+    </message>
+</context>
+<context>
+    <name>qb::PlainReason</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Το πεδίο %1 έχει «%2», που δεν είναι αριθμός.</source>
+        <translation>Το πεδίο %1 έχει «%2», που δεν είναι αριθμός.</translation>
+    </message>
+    <message>
+        <source>Το πεδίο %1 έχει «%2», που δεν είναι ημερομηνία.</source>
+        <translation>Το πεδίο %1 έχει «%2», που δεν είναι ημερομηνία.</translation>
+    </message>
+    <message>
+        <source>Δεν βρέθηκε ο υπολογιστής του καταστήματος: η διεύθυνση είναι λάθος ή δεν υπάρχει σύνδεση στο διαδίκτυο.</source>
+        <translation>Δεν βρέθηκε ο υπολογιστής του καταστήματος: η διεύθυνση είναι λάθος ή δεν υπάρχει σύνδεση στο διαδίκτυο.</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα δεν δέχεται συνδέσεις: είναι σβηστό ή η διεύθυνση είναι λάθος.</source>
+        <translation>Το κατάστημα δεν δέχεται συνδέσεις: είναι σβηστό ή η διεύθυνση είναι λάθος.</translation>
+    </message>
+    <message>
+        <source>Η ασφαλής σύνδεση (https) με το κατάστημα απέτυχε: το πιστοποιητικό του δεν έγινε δεκτό.</source>
+        <translation>Η ασφαλής σύνδεση (https) με το κατάστημα απέτυχε: το πιστοποιητικό του δεν έγινε δεκτό.</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα δεν απάντησε εγκαίρως.</source>
+        <translation>Το κατάστημα δεν απάντησε εγκαίρως.</translation>
+    </message>
+    <message>
+        <source>Η σελίδα του καταστήματος κόπηκε πριν τελειώσει.</source>
+        <translation>Η σελίδα του καταστήματος κόπηκε πριν τελειώσει.</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα έστειλε σε άλλη σελίδα αντί να απαντήσει.</source>
+        <translation>Το κατάστημα έστειλε σε άλλη σελίδα αντί να απαντήσει.</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα αρνήθηκε την πρόσβαση (HTTP %1): ελέγξτε το κλειδί.</source>
+        <translation>Το κατάστημα αρνήθηκε την πρόσβαση (HTTP %1): ελέγξτε το κλειδί.</translation>
+    </message>
+    <message>
+        <source>Η σελίδα δεν υπάρχει στο κατάστημα (HTTP 404).</source>
+        <translation>Η σελίδα δεν υπάρχει στο κατάστημα (HTTP 404).</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα απάντησε με σφάλμα (HTTP %1).</source>
+        <translation>Το κατάστημα απάντησε με σφάλμα (HTTP %1).</translation>
+    </message>
+    <message>
+        <source> (πεδίο %1: «%2»)</source>
+        <translation> (πεδίο %1: «%2»)</translation>
     </message>
 </context>
 <context>

@@ -573,6 +573,18 @@
         <source>Άκυ&amp;ρο</source>
         <translation>&amp;Cancel</translation>
     </message>
+    <message>
+        <source>Λεπτομέρειες: %1</source>
+        <translation>Details: %1</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Αν το κατάστημα δεν έχει πιστοποιητικό, γράψτε τη διεύθυνσή του με http://.</source>
+        <translation>If the shop has no certificate, write its address with http://.</translation>
+    </message>
 </context>
 <context>
     <name>qb::ExchangeView</name>
@@ -821,6 +833,12 @@ Log lines (%1):
             <numerusform>%n cycles in %1</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Λεπτομέρειες: %1
+</source>
+        <translation>Details: %1
+</translation>
+    </message>
 </context>
 <context>
     <name>qb::MainWindow</name>
@@ -996,6 +1014,10 @@ Log lines (%1):
         <source>Sync:</source>
         <translation>Sync:</translation>
     </message>
+    <message>
+        <source>Λεπτομέρειες: %1</source>
+        <translation>Details: %1</translation>
+    </message>
 </context>
 <context>
     <name>qb::OrderColumns</name>
@@ -1145,12 +1167,6 @@ Log lines (%1):
 These orders stay in the list.</translation>
     </message>
     <message>
-        <source>Η εισαγωγή ολοκληρώθηκε.
-%1</source>
-        <translation>The import is complete.
-%1</translation>
-    </message>
-    <message>
         <source>Δεν υπάρχουν άλλα αντίγραφα της λέξης &quot;%1&quot;</source>
         <translation>No more occurrences of the word &quot;%1&quot;</translation>
     </message>
@@ -1198,6 +1214,26 @@ These orders stay in the list.</translation>
         <source>Επαναφορά των παραγγελιών στο κατάστημα (τώρα στη λίστα: %1); Η σήμανση καταστήματος σβήνεται από όλα τα είδη.</source>
         <translation>Reset the orders on the shop (now listed: %1)? The shop flag is cleared from every item.</translation>
     </message>
+    <message>
+        <source>Οι γραμμές της παραγγελίας %1 δεν διαβάστηκαν: %2</source>
+        <translation>The lines of order %1 could not be read: %2</translation>
+    </message>
+    <message>
+        <source>Μια γραμμή της παραγγελίας %2 δεν διαβάζεται (γραμμή %1 της σελίδας): %3 Η παραγγελία δεν εισάγεται ώσπου να διορθωθεί στο κατάστημα.</source>
+        <translation>A line of order %2 cannot be read (line %1 of the page): %3 The order is not imported until it is corrected on the shop.</translation>
+    </message>
+    <message>
+        <source>Λεπτομέρειες: %1</source>
+        <translation>Details: %1</translation>
+    </message>
+    <message>
+        <source>Η παραγγελία %1 του πελάτη %2 γράφτηκε για εισαγωγή.</source>
+        <translation>Order %1 of customer %2 was written for import.</translation>
+    </message>
+    <message>
+        <source>Οι παραγγελίες %1 γράφτηκαν για εισαγωγή.</source>
+        <translation>Orders %1 were written for import.</translation>
+    </message>
 </context>
 <context>
     <name>qb::OrdersPrintPreview</name>
@@ -1208,6 +1244,61 @@ These orders stay in the list.</translation>
     <message>
         <source>Το αρχείο δεν γράφτηκε: %1</source>
         <translation>The file was not written: %1</translation>
+    </message>
+</context>
+<context>
+    <name>qb::PlainReason</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Το πεδίο %1 έχει «%2», που δεν είναι αριθμός.</source>
+        <translation>Field %1 holds “%2”, which is not a number.</translation>
+    </message>
+    <message>
+        <source>Το πεδίο %1 έχει «%2», που δεν είναι ημερομηνία.</source>
+        <translation>Field %1 holds “%2”, which is not a date.</translation>
+    </message>
+    <message>
+        <source>Δεν βρέθηκε ο υπολογιστής του καταστήματος: η διεύθυνση είναι λάθος ή δεν υπάρχει σύνδεση στο διαδίκτυο.</source>
+        <translation>The shop&apos;s computer was not found: the address is wrong or there is no internet connection.</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα δεν δέχεται συνδέσεις: είναι σβηστό ή η διεύθυνση είναι λάθος.</source>
+        <translation>The shop does not accept connections: it is down or the address is wrong.</translation>
+    </message>
+    <message>
+        <source>Η ασφαλής σύνδεση (https) με το κατάστημα απέτυχε: το πιστοποιητικό του δεν έγινε δεκτό.</source>
+        <translation>The secure connection (https) to the shop failed: its certificate was not accepted.</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα δεν απάντησε εγκαίρως.</source>
+        <translation>The shop did not answer in time.</translation>
+    </message>
+    <message>
+        <source>Η σελίδα του καταστήματος κόπηκε πριν τελειώσει.</source>
+        <translation>The shop&apos;s page was cut off before its end.</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα έστειλε σε άλλη σελίδα αντί να απαντήσει.</source>
+        <translation>The shop sent to another page instead of answering.</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα αρνήθηκε την πρόσβαση (HTTP %1): ελέγξτε το κλειδί.</source>
+        <translation>The shop refused access (HTTP %1): check the key.</translation>
+    </message>
+    <message>
+        <source>Η σελίδα δεν υπάρχει στο κατάστημα (HTTP 404).</source>
+        <translation>The page does not exist on the shop (HTTP 404).</translation>
+    </message>
+    <message>
+        <source>Το κατάστημα απάντησε με σφάλμα (HTTP %1).</source>
+        <translation>The shop answered with an error (HTTP %1).</translation>
+    </message>
+    <message>
+        <source> (πεδίο %1: «%2»)</source>
+        <translation> (field %1: “%2”)</translation>
     </message>
 </context>
 <context>

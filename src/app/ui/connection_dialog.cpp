@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "app/connector_settings.h"
+#include "bridge/ui/plain_reason.h"
 #include "bridge/net_page_fetcher.h"
 #include "bridge/payload.h"
 #include "bridge/url_encode.h"
@@ -422,7 +423,7 @@ QString ConnectionDialog::test_shop()
         sentence = page.http_status > 0 ? tr("Το κατάστημα απάντησε με σφάλμα HTTP %1 (%2).")
                                               .arg(page.http_status)
                                               .arg(MaskUrlForLog(url))
-                                        : tr("Το κατάστημα δεν βρέθηκε: %1 (%2).").arg(page.error, MaskUrlForLog(url));
+                                        : failed_sentence(page.error, url);
     } else {
         const QStringList lines = PayloadLinesOfUtf8(page.text_utf8);
         const bool listing = text(bridge_file(), "Bridge", "dirtype", QStringLiteral("1")).trimmed() == QLatin1String("0");
@@ -438,6 +439,19 @@ QString ConnectionDialog::test_shop()
     }
     shop_test->setEnabled(true);
     shop_result->setText(sentence);
+    shop_result->setToolTip(page.finished && !page.error.isEmpty() ? tr("Λεπτομέρειες: %1").arg(page.error) : QString());
+    return sentence;
+}
+
+// A page that could not be loaded, by the kind of its failure; https that the
+// shop does not speak says how to leave it out.
+QString ConnectionDialog::failed_sentence(const QString& error, const QString& url)
+{
+    const PlainReason why = PlainReasons::of(error);
+    QString sentence = why.known ? tr("%1 (%2)").arg(why.text, MaskUrlForLog(url))
+                                 : tr("Το κατάστημα δεν βρέθηκε: %1 (%2).").arg(why.text, MaskUrlForLog(url));
+    if (why.text.contains(QLatin1String("(https)")) && url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        sentence += QLatin1Char(' ') + tr("Αν το κατάστημα δεν έχει πιστοποιητικό, γράψτε τη διεύθυνσή του με http://.");
     return sentence;
 }
 

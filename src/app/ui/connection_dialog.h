@@ -117,6 +117,7 @@ private:
     void fill_list(const Choice& choice, const QList<ErpRow>& rows, const QString& id, const QString& usual_word,
                    const std::function<bool(const ErpRow&)>& usual_row);
     bool save_choices();
+    static QString failed_sentence(const QString& error, const QString& url);
 
     QString text(const QString& file, const char* section, const char* key, const QString& fallback = QString()) const;
     void write(const QString& file, const char* section, const char* key, const QString& value) const;

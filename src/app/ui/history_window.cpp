@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/history.h"
+#include "bridge/ui/plain_reason.h"
 #include "bridge/ui/window_routines.h"
 
 namespace qb {
@@ -153,7 +154,8 @@ void HistoryWindow::reload()
         QString why = cycle.fatal;
         if (why.isEmpty())
             why = !cycle.outbox_unusable.isEmpty() ? cycle.outbox_unusable : cycle.shop_error;
-        item->setText(reason_column, why);
+        // The reason by its kind, first; the recorded text in the details.
+        item->setText(reason_column, PlainReasons::of(why).text);
         item->setData(0, cycle_role, static_cast<int>(c));
         item->setData(0, details_role, cycle.summary());
         if (cycle.failures())
@@ -170,16 +172,20 @@ void HistoryWindow::reload()
         for (const CycleReport::Order& order : cycle.orders) {
             auto* row = child(tr("Παραγγελία %1").arg(order.orderid), result_text(order.result), order.orderid);
             row->setText(document_column, order.document);
+            const PlainReason plain = PlainReasons::of(order.reason, order.field, order.value);
             QString reason = order.reason;
             if (!order.field.isEmpty())
                 reason += tr(" (πεδίο %1: '%2')").arg(order.field, order.value);
-            row->setText(reason_column, reason);
+            row->setText(reason_column, plain.text);
             row->setText(confirmation_column, confirmation_text(order.confirmation));
             row->setData(0, details_role,
                          tr("Παραγγελία %1: %2\n%3%4%5")
                              .arg(order.orderid, result_text(order.result),
                                   order.document.isEmpty() ? QString() : tr("Παραστατικό: %1\n").arg(order.document),
-                                  reason.isEmpty() ? QString() : tr("Αιτία: %1\n").arg(reason),
+                                  reason.isEmpty() ? QString()
+                                  : plain.text == reason
+                                      ? tr("Αιτία: %1\n").arg(reason)
+                                      : tr("Αιτία: %1\n").arg(plain.text) + tr("Λεπτομέρειες: %1\n").arg(reason),
                                   order.confirmation.isEmpty()
                                       ? QString()
                                       : tr("Επιβεβαίωση: %1\n").arg(confirmation_text(order.confirmation))));
@@ -193,13 +199,13 @@ void HistoryWindow::reload()
             const QString what =
                 (p.kind == QLatin1String("customer") ? tr("Πελάτης %1") : tr("Είδος %1")).arg(p.key);
             auto* row = child(what, tr("Απορρίφθηκε"), p.key);
-            row->setText(reason_column, p.reason);
+            row->setText(reason_column, PlainReasons::of(p.reason, p.field, p.value).text);
             row->setData(0, details_role, tr("%1: απορρίφθηκε\n%2").arg(what, p.text()));
             row->setIcon(0, failed_icon);
         }
         for (const CycleReport::Waiting& w : cycle.outbox) {
             auto* row = child(tr("Προς το κατάστημα: %1 %2").arg(kind_text(w.kind), w.key), tr("Σε αναμονή"), w.key);
-            row->setText(reason_column, w.reason);
+            row->setText(reason_column, PlainReasons::of(w.reason).text);
             row->setData(0, details_role, tr("%1 %2 περιμένει να σταλεί\nΑιτία: %3").arg(kind_text(w.kind), w.key, w.reason));
             row->setIcon(0, waiting_icon);
         }
@@ -221,7 +227,8 @@ void HistoryWindow::apply_filter(const QString& text)
         for (int column = 0; column < item->columnCount(); ++column)
             if (item->text(column).contains(wanted, Qt::CaseInsensitive))
                 return true;
-        return false;
+        // The recorded reasons too, which the columns tell in other words.
+        return item->data(0, details_role).toString().contains(wanted, Qt::CaseInsensitive);
     };
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* cycle = tree->topLevelItem(i);

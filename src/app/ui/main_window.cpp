@@ -23,6 +23,7 @@
 #include "app/ui/connection_dialog.h"
 #include "app/ui/gui_notifier.h"
 #include "app/ui/history_window.h"
+#include "bridge/ui/plain_reason.h"
 #include "app/ui/spin_edit.h"
 #include "app/connector.h"
 #include "app/cycle_progress.h"
@@ -499,13 +500,15 @@ QString MainWindow::next_step() const
 
 // The status line (with the time it was said), the tooltip and, once for each
 // new trouble, a tray message.
-void MainWindow::tell_trouble(const QString& trouble)
+void MainWindow::tell_trouble(const QString& trouble, const QString& details)
 {
     const bool news = !trouble.isEmpty() && trouble != trouble_;
     trouble_ = trouble;
     show_status(trouble.isEmpty() ? trouble
                                   : QLocale().toString(QTime::currentTime(), QStringLiteral("HH:mm")) + QLatin1Char(' ')
                                         + trouble);
+    if (!details.isEmpty())
+        status_line->setToolTip(status_line->toolTip() + QLatin1Char('\n') + tr("Λεπτομέρειες: %1").arg(details));
     tray_icon_->setToolTip(tray_tooltip());
     if (news && tray_available_)
         tray_icon_->showMessage(hint, trouble, QSystemTrayIcon::Warning);
@@ -806,7 +809,7 @@ void MainWindow::after_cycle(const CycleReport& report)
     last_cycle_ = QDateTime::currentDateTime();
     // A cycle that could not do its work says why, in the window, the tooltip
     // and, once, a tray message; one that did says what it did.
-    QString trouble;
+    QString trouble, details;
     if (connector_ && !connector_->shop_configured())
         trouble = no_shop_trouble();
     else if (report.connection_lost)
@@ -816,10 +819,15 @@ void MainWindow::after_cycle(const CycleReport& report)
     else if (report.no_document_type)
         trouble = tr("Οι παραγγελίες περιμένουν: δεν έχει οριστεί παραστατικό. Διαλέξτε τα παραστατικά στη "
                      "«Σύνδεση» και πατήστε Αποθήκευση.");
-    else if (report.shop_unreachable || !report.shop_error.isEmpty())
+    else if (report.shop_unreachable || !report.shop_error.isEmpty()) {
+        // Said by its kind; what the engine recorded goes under "Λεπτομέρειες".
+        const PlainReason why = PlainReasons::of(report.shop_error);
         trouble = report.shop_error.isEmpty() ? tr("Το κατάστημα δεν απάντησε")
-                                              : tr("Το κατάστημα δεν απάντησε: %1").arg(report.shop_error);
-    tell_trouble(trouble);
+                  : why.known                 ? why.text
+                                              : tr("Το κατάστημα δεν απάντησε: %1").arg(why.text);
+        details = why.details;
+    }
+    tell_trouble(trouble, details);
     if (trouble.isEmpty())
         show_status(tr("Συγχρονισμός %1: καταχωρήθηκαν %2, αναμονή %3, απέτυχαν %4")
                         .arg(last_cycle_.toString(QStringLiteral("HH:mm")))
@@ -839,7 +847,7 @@ void MainWindow::after_cycle(const CycleReport& report)
         orders << f.orderid;
     QString text = !report.failed.isEmpty()
                        ? tr("Not imported: order %1 (%2)").arg(orders.join(QStringLiteral(", ")),
-                                                                         report.failed.first().error)
+                                                                PlainReasons::of(report.failed.first().error).text)
                    : !report.fatal.isEmpty() ? tr("The synchronisation ended early: %1").arg(report.fatal)
                                              : tr("The shop could not be reached; see the log.");
     // Once for each new failure: the same orders failing every cycle are said once.

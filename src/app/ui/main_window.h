@@ -162,7 +162,8 @@ private:
     std::unique_ptr<ConnectionDialog> connection_dialog_;
     QString trouble_;
     QString last_failure_message_;  // the tray message of the last cycle with failed orders
-    void tell_trouble(const QString& trouble);
+    // details: the recorded text behind the trouble, shown under "Λεπτομέρειες" in the status line's tooltip.
+    void tell_trouble(const QString& trouble, const QString& details = QString());
     QString next_step() const;
     QStringList control_texts() const;
     void ask_to_save_edits();

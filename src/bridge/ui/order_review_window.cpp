@@ -25,6 +25,7 @@
 #include "bridge/ui/order_columns.h"
 #include "bridge/ui/dataset_model.h"
 #include "bridge/ui/order_report.h"
+#include "bridge/ui/plain_reason.h"
 #include "bridge/ui/window_routines.h"
 #include "common/ini_file.h"
 #include "common/text_tools.h"
@@ -281,11 +282,19 @@ void OrderReviewWindow::build()
     no_orders_label->setContentsMargins(8, 6, 8, 6);
     no_orders_label->hide();
 
+    line_problem = new QLabel(this);
+    line_problem->setObjectName(QStringLiteral("line_problem"));
+    line_problem->setContentsMargins(8, 6, 8, 6);
+    line_problem->setWordWrap(true);
+    line_problem->setStyleSheet(QStringLiteral("QLabel { color: #a00000; }"));
+    line_problem->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(button_panel);
     layout->addWidget(no_orders_label);
+    layout->addWidget(line_problem);
     layout->addWidget(splitter, 1);
 
     wait_panel = new WaitPanel(this);
@@ -694,6 +703,7 @@ void OrderReviewWindow::engine_call(const QString& activity, Work work)
 void OrderReviewWindow::reload()
 {
     selected_.clear();
+    line_problem->hide();
     const DownloadResult result = bridge_.download_pass();
     // The list as the shop gives it: an empty one is no orders, with nothing to act on.
     no_orders_ = result.orders.read && !result.orders.failed && result.orders.orders.empty();
@@ -708,9 +718,32 @@ void OrderReviewWindow::reload()
 void OrderReviewWindow::open_row(int row)
 {
     engine_call(QStringLiteral("open_selected"), [&] {
-        bridge_.open_order_at(row);
+        show_order(row);
         import_button->setEnabled(bridge_.netdb.active() && bridge_.netdb.record_count() > 0);
     });
+}
+
+void OrderReviewWindow::show_order(int row)
+{
+    const OrderLines lines = bridge_.open_order_at(row);
+    const QString orderid = bridge_.netdb.active() ? bridge_.netdb.as_string(QStringLiteral("orderid")) : QString();
+    QString said, details;
+    if (lines.failed) {
+        const PlainReason why = PlainReasons::of(lines.error);
+        said = tr("Οι γραμμές της παραγγελίας %1 δεν διαβάστηκαν: %2").arg(orderid, why.text);
+        details = lines.page + QStringLiteral(": ") + lines.error;
+    } else if (lines.problem) {
+        const RecordProblem& p = *lines.problem;
+        const PlainReason why = PlainReasons::of(p.reason, p.field, p.value);
+        said = tr("Μια γραμμή της παραγγελίας %2 δεν διαβάζεται (γραμμή %1 της σελίδας): %3 Η παραγγελία δεν "
+                  "εισάγεται ώσπου να διορθωθεί στο κατάστημα.")
+                   .arg(p.line)
+                   .arg(orderid, why.text);
+        details = p.text();
+    }
+    line_problem->setText(said);
+    line_problem->setToolTip(details.isEmpty() ? QString() : tr("Λεπτομέρειες: %1").arg(details));
+    line_problem->setVisible(!said.isEmpty());
 }
 
 void OrderReviewWindow::order_clicked(int row)
@@ -842,15 +875,24 @@ void OrderReviewWindow::import_selected()
         return;
     QStringList summary;
     bool imported = false;
+    // The orders it takes: the selected ones, or the one whose lines show.
+    const std::vector<int> rows = selected_rows();
+    QStringList orderids = rows.size() > 1 ? selected_orderids() : QStringList{bridge_.netdb.as_string(QStringLiteral("orderid"))};
+    const QString customer = bridge_.netdb.as_string(QStringLiteral("custid"));
     engine_call(QStringLiteral("insert_doc"), [&] {
         import_button->setEnabled(false);
-        summary = bridge_.import_orders(selected_rows());
+        summary = bridge_.import_orders(rows);
         imported = true;
     });
     if (!imported)
         return;
     done(QDialog::Accepted);
-    dbs_.notifier().information(tr("Η εισαγωγή ολοκληρώθηκε.\n%1").arg(summary.join(QLatin1Char('\n'))));
+    // The orders by number; the summary the calling program reads, as the details.
+    const QString said = orderids.size() == 1
+                             ? tr("Η παραγγελία %1 του πελάτη %2 γράφτηκε για εισαγωγή.").arg(orderids.front(), customer)
+                             : tr("Οι παραγγελίες %1 γράφτηκαν για εισαγωγή.").arg(order_numbers(orderids));
+    dbs_.notifier().information(said + QStringLiteral("\n\n")
+                                + tr("Λεπτομέρειες: %1").arg(summary.join(QLatin1Char('\n'))));
 }
 
 void OrderReviewWindow::open_find_dialog()
@@ -880,7 +922,7 @@ void OrderReviewWindow::find_next(const QString& text)
         }
         find_position_ = row + 1;
         found_word_ = true;
-        bridge_.open_order_at(row);
+        show_order(row);
         import_button->setEnabled(true);
         const QModelIndex found = orders_model_->index(row, 0);
         order_grid->selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

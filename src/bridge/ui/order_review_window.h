@@ -104,6 +104,7 @@ public:
     QPushButton* print_button = nullptr;
     QPushButton* import_button = nullptr;
     QLabel* no_orders_label = nullptr;  // shown over an empty list the shop gave
+    QLabel* line_problem = nullptr;     // why the order shown has no lines, or a line that cannot be read
     OrderGrid* order_grid = nullptr;
     QSplitter* splitter = nullptr;
     QTableView* line_grid = nullptr;
@@ -141,6 +142,8 @@ private:
     void paint_selection();
     void enable_commands();
     void open_row(int row);
+    // Opens the order at row (its lines into the line grid) and says what of them cannot be read.
+    void show_order(int row);
     // The selected orders' ids in the order of the table.
     QStringList selected_orderids() const;
     // Asks before a command; no when the operator says anything but yes.

@@ -258,11 +258,18 @@ private slots:
         said = dialog.test_shop();
         QVERIFY2(said.contains("HTTP 404"), qPrintable(said));
 
+        // https to a shop that speaks plain http: said so, with the way out.
+        dialog.orderlist->setText(QString(shop.url("/orders.txt")).replace("http://", "https://"));
+        said = dialog.test_shop();
+        QVERIFY2(said.startsWith("Η ασφαλής σύνδεση (https) με το κατάστημα απέτυχε") && said.contains("http://."),
+                 qPrintable(said));
+        QVERIFY(dialog.shop_result->toolTip().startsWith("Λεπτομέρειες: "));
+
         const QString stopped = shop.url("/orders.txt");
         running.reset();  // the shop is gone: nobody answers on its port
         dialog.orderlist->setText(stopped);
         said = dialog.test_shop();
-        QVERIFY2(said.startsWith("Το κατάστημα δεν βρέθηκε"), qPrintable(said));
+        QVERIFY2(said.startsWith("Το κατάστημα δεν δέχεται συνδέσεις"), qPrintable(said));
         QCOMPARE(dialog.shop_result->text(), said);
     }
 };

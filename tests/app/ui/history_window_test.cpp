@@ -12,6 +12,7 @@
 
 #include "app/history.h"
 #include "app/ui/history_window.h"
+#include "bridge/ui/plain_reason.h"
 
 using namespace qb;
 
@@ -93,6 +94,56 @@ private slots:
         history.append(cycle(start.addSecs(90), {}));
         window.reload();
         QCOMPARE(tree->topLevelItemCount(), 3);
+    }
+
+    // What the engine recorded, told by its kind; the recorded text kept as the details.
+    void reasonsAreToldByTheirKind_data()
+    {
+        QTest::addColumn<QString>("recorded");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("refused") << "http://127.0.0.1:1/orders.txt: Failed to connect to 127.0.0.1 port 1 after 0 ms: "
+                                    "Connection refused" << "" << ""
+                                 << "Το κατάστημα δεν δέχεται συνδέσεις" << true;
+        QTest::newRow("no such host") << "https://katastima.example/orders.txt: Could not resolve host: katastima.example"
+                                      << "" << "" << "Δεν βρέθηκε ο υπολογιστής του καταστήματος" << true;
+        QTest::newRow("certificate") << "https://127.0.0.1:8443/orders.txt: SSL certificate problem: self-signed certificate"
+                                     << "" << "" << "Η ασφαλής σύνδεση (https)" << true;
+        QTest::newRow("plain http answered over https") << "https://127.0.0.1:8080/orders.txt: OpenSSL/3.0.15: error:0A00010B:"
+                                                           "SSL routines::wrong version number" << "" << ""
+                                                        << "Η ασφαλής σύνδεση (https)" << true;
+        QTest::newRow("silent") << "http://shop/orders.txt: no answer within 20 s" << "" << ""
+                                << "Το κατάστημα δεν απάντησε εγκαίρως." << true;
+        QTest::newRow("key refused") << "http://shop/orders.txt?key=***: HTTP 403" << "" << ""
+                                     << "Το κατάστημα αρνήθηκε την πρόσβαση (HTTP 403)" << true;
+        QTest::newRow("server error") << "waits for its lines: /lines.txt: HTTP 500" << "" << ""
+                                      << "Το κατάστημα απάντησε με σφάλμα (HTTP 500)." << true;
+        QTest::newRow("cut short") << "http://shop/orders.txt: the page was cut short (Transferred a partial file)" << ""
+                                   << "" << "Η σελίδα του καταστήματος κόπηκε" << true;
+        QTest::newRow("a number in its field") << "not a number" << "quantity" << "2x"
+                                               << "Το πεδίο quantity έχει «2x», που δεν είναι αριθμός." << true;
+        QTest::newRow("a number in a page's problem") << "http://shop/lines.txt: line 4, order 6001: field quantity '2x': "
+                                                         "not a number" << "" << ""
+                                                      << "Το πεδίο quantity έχει «2x», που δεν είναι αριθμός." << true;
+        QTest::newRow("a database's refusal") << "the value is too long" << "PerigrafhEidoys" << "Ωραίο λάδι"
+                                              << "the value is too long (πεδίο PerigrafhEidoys: «Ωραίο λάδι»)" << false;
+        QTest::newRow("an address with a word of a kind") << "https://ssl.timeout.gr/orders.txt: the list holds no header"
+                                                          << "" << "" << "the list holds no header" << false;
+    }
+    void reasonsAreToldByTheirKind()
+    {
+        QFETCH(QString, recorded);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, told);
+        QFETCH(bool, known);
+        const PlainReason plain = PlainReasons::of(recorded, field, value);
+        QVERIFY2(plain.text.startsWith(told), qPrintable(plain.text));
+        QCOMPARE(plain.known, known);
+        // The recorded text is never lost: it is the text itself or its details.
+        QVERIFY(plain.text == recorded || plain.details == recorded || !field.isEmpty());
     }
 
     void aMissingHistoryIsAnEmptyList()

@@ -149,10 +149,11 @@ private slots:
         QCOMPARE(window->trouble(), QString());
         connector->exchange().set_wait_round_ms(5);
         window->sync_now();
-        QVERIFY2(window->trouble().startsWith("Το κατάστημα δεν απάντησε"), qPrintable(window->trouble()));
-        // The time it was said, then why.
-        QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d Το κατάστημα δεν απάντησε").match(window->status_line->toolTip()).hasMatch(),
-                 qPrintable(window->status_line->toolTip()));
+        // Why in the window's words, by the time it was said; what the engine recorded under "Λεπτομέρειες".
+        QVERIFY2(window->trouble().startsWith("Το κατάστημα δεν δέχεται συνδέσεις"), qPrintable(window->trouble()));
+        const QString tip = window->status_line->toolTip();
+        QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d Το κατάστημα δεν δέχεται συνδέσεις").match(tip).hasMatch(), qPrintable(tip));
+        QVERIFY2(tip.contains("\nΛεπτομέρειες: ") && tip.contains("127.0.0.1 port 1"), qPrintable(tip));
 
         shop->put("orders.txt", QByteArray());
         shop->rules({"/orders.txt file=orders.txt"});

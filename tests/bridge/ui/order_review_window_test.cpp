@@ -155,6 +155,7 @@ private slots:
     void orders_the_shop_did_not_take_stay_and_are_named();
     void reset_asks_first();
     void commands_ask_and_act_on_the_order_shown();
+    void an_unreadable_line_is_shown_with_its_reason();
     void search_finds_greek_and_latin_then_says_so();
     void print_gives_every_selected_order_its_own_lines();
     void print_without_selection_or_template_changes_nothing();
@@ -386,6 +387,8 @@ void OrderReviewWindowTest::import_writes_the_selected_order_and_says_so()
     QCOMPARE(lines.value(3).section(';', 1, 1), QStringLiteral("ΚΟΣΤΟΣ ΤΡΟΠΟΥ ΠΛΗΡΩΜΗΣ"));
     // The operator sees the summary; the window has closed with its tables.
     QCOMPARE(notifier.said.size(), 1);
+    QVERIFY2(notifier.said[0].startsWith("Η παραγγελία 5005 του πελάτη C0001 γράφτηκε για εισαγωγή."),
+             qPrintable(notifier.said[0]));
     QVERIFY2(notifier.said[0].contains("C0001;5005;ΑΠΟΔΕΙΞΗ, ΑΝΤΙΚΑΤΑΒΟΛΗ, COURIER - δώρο;eshop;;"),
              qPrintable(notifier.said[0]));
     QVERIFY(!window->isVisible());
@@ -610,6 +613,35 @@ void OrderReviewWindowTest::commands_ask_and_act_on_the_order_shown()
     QVERIFY(notifier.said.isEmpty());
     QVERIFY(commands_sent().isEmpty());
     QVERIFY(window->isVisible());
+}
+
+// A line of an order that cannot be read is said over the grids, by its kind,
+// with the recorded text in the tooltip; another order clears it, and so does
+// a lines page that cannot be loaded say why.
+void OrderReviewWindowTest::an_unreadable_line_is_shown_with_its_reason()
+{
+    QByteArray lines = demo_page("lines.txt");
+    lines.replace("EL-005;Ελαιόλαδο εξαιρετικό παρθένο 5L;;;4;", "EL-005;Ελαιόλαδο εξαιρετικό παρθένο 5L;;;4x3;");
+    shop->put("lines.txt", lines);
+    open();
+    QLabel* problem = window->findChild<QLabel*>("line_problem");
+    QVERIFY(problem->isHidden());
+    click_row(row_of("5002"));
+    QVERIFY(!problem->isHidden());
+    QVERIFY2(problem->text().startsWith("Μια γραμμή της παραγγελίας 5002 δεν διαβάζεται (γραμμή 4 της σελίδας): "
+                                        "Το πεδίο 5 (quantity) έχει «4x3», που δεν είναι αριθμός."),
+             qPrintable(problem->text()));
+    QVERIFY2(problem->toolTip().contains("lines.txt"), qPrintable(problem->toolTip()));
+    click_row(row_of("5001"));
+    QVERIFY(problem->isHidden());
+
+    shop->rules({"/orders.txt orders=orders.txt type=text/plain;charset=utf-8", "/lines.txt status=500"});
+    window->close();
+    open();
+    click_row(row_of("5001"));
+    QVERIFY2(problem->text().startsWith("Οι γραμμές της παραγγελίας 5001 δεν διαβάστηκαν: Το κατάστημα απάντησε με "
+                                        "σφάλμα (HTTP 500)."),
+             qPrintable(problem->text()));
 }
 
 void OrderReviewWindowTest::search_finds_greek_and_latin_then_says_so()
