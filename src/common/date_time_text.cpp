@@ -1,5 +1,6 @@
 #include "common/date_time_text.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -21,6 +22,27 @@ const std::array<const char16_t*, 7> long_day_names{
     u"Δευτέρα", u"Τρίτη", u"Τετάρτη", u"Πέμπτη", u"Παρασκευή", u"Σάββατο", u"Κυριακή"};
 
 QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar('0')); }
+
+// The language of month and day names: the ERP's Greek until the windows choose theirs.
+QLocale::Language& names_language()
+{
+    static QLocale::Language language = QLocale::Greek;
+    return language;
+}
+
+QString month_name(int month, bool long_form)
+{
+    if (names_language() == QLocale::Greek)
+        return QString::fromUtf16((long_form ? long_month_names : short_month_names)[month - 1]);
+    return QLocale(names_language()).standaloneMonthName(month, long_form ? QLocale::LongFormat : QLocale::ShortFormat);
+}
+
+QString day_name(int day, bool long_form)
+{
+    if (names_language() == QLocale::Greek)
+        return QString::fromUtf16((long_form ? long_day_names : short_day_names)[day - 1]);
+    return QLocale(names_language()).standaloneDayName(day, long_form ? QLocale::LongFormat : QLocale::ShortFormat);
+}
 
 class Formatter {
 public:
@@ -64,8 +86,8 @@ public:
                 const qsizetype n = run_of('d');
                 if (n == 1) out += QString::number(date.day());
                 else if (n == 2) out += two(date.day());
-                else if (n == 3) out += QString::fromUtf16(short_day_names[date.dayOfWeek() - 1]);
-                else if (n == 4) out += QString::fromUtf16(long_day_names[date.dayOfWeek() - 1]);
+                else if (n == 3) out += day_name(date.dayOfWeek(), false);
+                else if (n == 4) out += day_name(date.dayOfWeek(), true);
                 else if (n == 5 && depth == 0) out += run(format_.short_date_format, depth + 1);
                 else if (depth == 0) out += run(format_.long_date_format, depth + 1);
                 i += n;
@@ -82,8 +104,8 @@ public:
                 if (minutes && n <= 2) out += n == 1 ? QString::number(time.minute()) : two(time.minute());
                 else if (n == 1) out += QString::number(date.month());
                 else if (n == 2) out += two(date.month());
-                else if (n == 3) out += QString::fromUtf16(short_month_names[date.month() - 1]);
-                else out += QString::fromUtf16(long_month_names[date.month() - 1]);
+                else if (n == 3) out += month_name(date.month(), false);
+                else out += month_name(date.month(), true);
                 i += n;
                 last_was_hour = false;
                 continue;
@@ -130,6 +152,11 @@ private:
 };
 
 }  // namespace
+
+void SetDateNamesLanguage(QLocale::Language language)
+{
+    names_language() = language;
+}
 
 QString FormatDateTime(const QString& pattern, const QDateTime& value, const RegionalFormat& format)
 {

@@ -7,6 +7,7 @@
 // A null QDateTime is the program's "no date" (the ERP's zero date).
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include "common/regional_format.h"
@@ -15,6 +16,9 @@ namespace qb {
 
 QString FormatDateTime(const QString& pattern, const QDateTime& value,
                        const RegionalFormat& format = RegionalFormat::current());
+// The language of the month and day names FormatDateTime writes: Greek until
+// the windows set theirs (dates shown in an English window name English months).
+void SetDateNamesLanguage(QLocale::Language language);
 // A date as shops write it: "yyyy-mm-dd", with a time "hh:nn[:ss]" after a
 // blank or "T" and an offset ("Z", "+02:00") after that (the moment taken on
 // this computer's clock); or "d/m/yyyy" and "dd/mm/yyyy" (also with "." or "-"),

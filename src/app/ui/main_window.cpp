@@ -478,6 +478,21 @@ void MainWindow::open_connection_dialog(const QString& problem)
     connection_dialog_->activateWindow();
 }
 
+void MainWindow::show_activity(const QString& caption)
+{
+    if (caption.isEmpty()) {
+        if (std::exchange(showing_activity_, false)) {
+            status_line->setText(status_before_activity_.first);
+            status_line->setToolTip(status_before_activity_.second);
+        }
+        return;
+    }
+    if (!std::exchange(showing_activity_, true))
+        status_before_activity_ = {status_line->text(), status_line->toolTip()};
+    show_status(caption + QStringLiteral("…"));
+    status_line->repaint();
+}
+
 // One line: a text longer than the window ends in "…", and its tooltip holds it whole.
 void MainWindow::show_status(const QString& text)
 {
@@ -801,6 +816,7 @@ void MainWindow::open_history_window()
 
 void MainWindow::after_cycle(const CycleReport& report)
 {
+    show_activity(QString());
     if (!report.ran)
         return;
     if (history_window_ && history_window_->isVisible())

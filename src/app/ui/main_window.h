@@ -73,6 +73,9 @@ public:
     void interval_changed();
     void timer_tick();
     void sync_now();
+    // What the engine waits for now ("Λήψη παραγγελιών…"), on the status line
+    // while it lasts; empty: the status line as it was.
+    void show_activity(const QString& caption);
 
     // ---- state tests and the tray read ----
     int activation_count = 0;
@@ -161,7 +164,9 @@ private:
     std::unique_ptr<HistoryWindow> history_window_;
     std::unique_ptr<ConnectionDialog> connection_dialog_;
     QString trouble_;
-    QString last_failure_message_;  // the tray message of the last cycle with failed orders
+    QString last_failure_message_;
+    std::pair<QString, QString> status_before_activity_;  // the status line's text and tooltip
+    bool showing_activity_ = false;  // the tray message of the last cycle with failed orders
     // details: the recorded text behind the trouble, shown under "Λεπτομέρειες" in the status line's tooltip.
     void tell_trouble(const QString& trouble, const QString& details = QString());
     QString next_step() const;

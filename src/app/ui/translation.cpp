@@ -1,5 +1,7 @@
 #include "app/ui/translation.h"
 
+#include "common/date_time_text.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTranslator>
@@ -74,6 +76,7 @@ void remove_translation()
         QCoreApplication::removeTranslator(translator);
         delete translator;
     }
+    SetDateNamesLanguage(QLocale::Greek);
 }
 
 bool install_translation(const QLocale& locale)
@@ -86,6 +89,8 @@ bool install_translation(const QLocale& locale)
     }
     QCoreApplication::installTranslator(translator);
     installed() = translator;
+    // Dates name their months and days in the windows' language.
+    SetDateNamesLanguage(window_language(locale) == QLatin1String("el") ? QLocale::Greek : QLocale::English);
     return true;
 }
 

@@ -134,8 +134,11 @@ int run_tray_program(StartOptions options)
     // even while it is hidden.
     std::unique_ptr<OrderReviewWindow> orders_window;
     auto window = [&]() -> OrderReviewWindow& {
-        if (!orders_window || !FormOfClassOpen(orders_window.get()))
+        if (!orders_window || !FormOfClassOpen(orders_window.get())) {
             orders_window = std::make_unique<OrderReviewWindow>(connector.exchange(), connector.data());
+            // What the engine waits for shows on the main window too, the review window hidden or not.
+            orders_window->on_wait = [&main_window](const QString& caption) { main_window.show_activity(caption); };
+        }
         return *orders_window;
     };
     main_window.show_bridge_once = [&] { window().show_at_startup(); };

@@ -568,6 +568,8 @@ void OrderReviewWindow::show_wait(const QString& text, int position, int maximum
     // The engine's captions are marked for translation where it makes them.
     wait_panel->setCaption(text.isEmpty() ? tr("Παρακαλώ περιμένετε")
                                           : QCoreApplication::translate("qb::ExchangeView", text.toUtf8().constData()));
+    if (on_wait)
+        on_wait(wait_panel->caption());
     button_panel->setEnabled(false);
     splitter->setEnabled(false);
     BusyPanel(wait_panel, this, progress_bar, true, bar_position, bar_maximum, 0);
@@ -589,6 +591,8 @@ void OrderReviewWindow::hide_wait()
     if (!waits_.isEmpty())
         waits_.removeLast();
     if (waits_.isEmpty()) {
+        if (on_wait)
+            on_wait(QString());
         BusyPanel(wait_panel, this, progress_bar, false, 0, 0, 1);
         button_panel->setEnabled(true);
         splitter->setEnabled(true);

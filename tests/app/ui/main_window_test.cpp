@@ -475,6 +475,20 @@ private slots:
         QVERIFY(!window->setting_up);
     }
 
+    // While the engine waits (a page loading), the status line says for what; after, what it said before.
+    void aWaitShowsOnTheStatusLineWhileItLasts()
+    {
+        start();
+        window->first_activation();
+        window->show_activity(QString());  // nothing to restore: no change
+        const QString before = window->status_line->toolTip();
+        window->show_activity("Λήψη παραγγελιών από το διαδίκτυο");
+        QCOMPARE(window->status_line->toolTip(), QString("Λήψη παραγγελιών από το διαδίκτυο…"));
+        window->show_activity("Λήψη γραμμών παραγγελίας");
+        window->show_activity(QString());
+        QCOMPARE(window->status_line->toolTip(), before);
+    }
+
     void theFirstActivationRunsOnce()
     {
         start();

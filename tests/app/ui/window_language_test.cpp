@@ -27,6 +27,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/spin_edit.h"
 #include "app/ui/translation.h"
+#include "common/date_time_text.h"
 #include "bridge/ui/dataset_model.h"
 #include "bridge/ui/order_report.h"
 #include "bridge/ui/order_review_window.h"
@@ -234,6 +235,11 @@ private slots:
         const QStringList file_dialog_expected = greek ? QStringList{"Αναζήτηση σε:", "Όνομα &αρχείου:", "Ά&νοιγμα", "Άκυρο"}
                                                        : QStringList{"Look in:", "File &name:", "&Open", "Cancel"};
         QCOMPARE(file_dialog, file_dialog_expected);
+
+        // Dates name their months in the window's language (the order grid's, on a
+        // desktop whose date format names them).
+        const QString date = FormatDateTime("d mmm yyyy", QDateTime(QDate(2026, 12, 5), QTime(9, 0)));
+        QCOMPARE(date, greek ? QString("5 Δεκ 2026") : QString("5 Dec 2026"));
 
         // Counts take the singular for one.
         const QString one_cycle = QCoreApplication::translate("qb::HistoryWindow", "%n κύκλοι στο %1", nullptr, 1);
