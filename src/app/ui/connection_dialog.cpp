@@ -293,6 +293,17 @@ void ConnectionDialog::write(const QString& file, const char* section, const cha
         IniValue(file, QLatin1String(section), QLatin1String(key), value, IniMode::write);
 }
 
+// How the shop lists its orders: dirtype as the file holds it; without the key,
+// a list of orders (1) where this dialog gives the pages (a new folder, or
+// "Συμπλήρωση σελίδων"), else the key's own default, a folder listing (0).
+QString ConnectionDialog::list_mode() const
+{
+    const QString held = text(bridge_file(), "Bridge", "dirtype").trimmed();
+    if (!held.isEmpty())
+        return held;
+    return filled_ || hand_made_pages_.isEmpty() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 void ConnectionDialog::load()
 {
     loaded_location_ = text(settings_file(), "DB", "path");
@@ -307,6 +318,7 @@ void ConnectionDialog::load()
     };
     for (const auto& [edit, name] : pages)
         edit->setText(text(bridge_file(), "Bridge", name));
+    hand_made_pages_ = orderlist->text().trimmed();
     quantityvariable_ = text(bridge_file(), "Bridge", "quantityvariable");
 }
 
@@ -332,6 +344,7 @@ void ConnectionDialog::fill_from_base()
             parts << query;
         return parts.isEmpty() ? url : url + QLatin1Char('?') + parts.join(QLatin1Char('&'));
     };
+    filled_ = true;
     orderlist->setText(page(QStringLiteral("orders.txt"), QString()));
     selectedorder->setText(page(QStringLiteral("lines.txt"), QString()));
     confirmorder->setText(page(QStringLiteral("confirm.php"), QStringLiteral("doc=#docid&order=")));
@@ -426,7 +439,7 @@ QString ConnectionDialog::test_shop()
                                         : failed_sentence(page.error, url);
     } else {
         const QStringList lines = PayloadLinesOfUtf8(page.text_utf8);
-        const bool listing = text(bridge_file(), "Bridge", "dirtype", QStringLiteral("1")).trimmed() == QLatin1String("0");
+        const bool listing = list_mode() == QLatin1String("0");
         qsizetype orders = 0;
         if (listing) {
             orders = OrderFileLinks(page.links, "windows-1253").size();
@@ -640,7 +653,9 @@ bool ConnectionDialog::save()
             write(bridge_file(), "Bridge", name, edit->text().trimmed());
         if (!quantityvariable_.isEmpty())
             write(bridge_file(), "Bridge", "quantityvariable", quantityvariable_);
-        if (text(bridge_file(), "Bridge", "dirtype").isEmpty())
+        // The pages this dialog fills in are a list of orders (1); a hand-made file
+        // without the key keeps the mode it has (the key's default, 0).
+        if (text(bridge_file(), "Bridge", "dirtype").trimmed().isEmpty() && list_mode() == QLatin1String("1"))
             write(bridge_file(), "Bridge", "dirtype", QStringLiteral("1"));
         return true;
     } catch (const std::exception& e) {

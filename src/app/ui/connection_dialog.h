@@ -118,6 +118,7 @@ private:
                    const std::function<bool(const ErpRow&)>& usual_row);
     bool save_choices();
     static QString failed_sentence(const QString& error, const QString& url);
+    QString list_mode() const;
 
     QString text(const QString& file, const char* section, const char* key, const QString& fallback = QString()) const;
     void write(const QString& file, const char* section, const char* key, const QString& value) const;
@@ -126,6 +127,8 @@ private:
     SettingsAccess settings_;
     QString loaded_location_, loaded_user_, loaded_password_;
     QString quantityvariable_;  // filled in with the usual pages
+    bool filled_ = false;       // "Συμπλήρωση σελίδων" gave the pages
+    QString hand_made_pages_;   // the order list the files held when the dialog opened
     QString choices_location_;  // the location the lists were read from
     QList<ErpRow> types_;       // of the lists, the document types (to ask about one without values)
     std::array<QString, 2> loaded_document_ids_;

@@ -58,6 +58,19 @@ private slots:
                  QString("https://shop.example.gr/qb/stock.php?key=k%201%262&code="));
         QCOMPARE(ini("bridge.ini", "Bridge", "quantityvariable"), QString("&qty="));
         QCOMPARE(ini("bridge.ini", "Bridge", "dirtype"), QString("1"));
+        // A hand-made bridge.ini without dirtype lists a folder (the key's default):
+        // saving the dialog keeps it so; filling in the usual pages makes it a list.
+        QTemporaryDir hand;
+        IniValue(hand.filePath("bridge.ini"), "Bridge", "orderlist", "http://shop/orders/", IniMode::write);
+        ConnectionDialog kept(folder(hand), QString());
+        QVERIFY(kept.save());
+        const QString mode = IniValue(hand.filePath("bridge.ini"), "Bridge", "dirtype", "", IniMode::read).trimmed();
+        QVERIFY2(mode.isEmpty() || mode == "0", qPrintable(mode));
+        kept.base->setText("shop.example.gr");
+        kept.fill->click();
+        QVERIFY(kept.save());
+        QCOMPARE(IniValue(hand.filePath("bridge.ini"), "Bridge", "dirtype", "<none>", IniMode::read), QString("1"));
+
         // What was saved is what the dialog shows when it opens again.
         ConnectionDialog again(folder(dir), QString());
         QCOMPARE(again.password->text(), QString("p@ss;w=rd"));
