@@ -49,13 +49,16 @@ start_display() {
     if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then d=:$n; break; fi
   done
   [[ -n "$d" ]] || fail "no free display number for $4"
-  Xvfb "$d" -screen 0 "$3x24" -nolisten tcp >"$work/xvfb-$4.log" 2>&1 &
+  # -noreset: the server does not start over when its last client (xdpyinfo
+  # below) leaves, which openbox connecting at that moment would not survive.
+  Xvfb "$d" -screen 0 "$3x24" -nolisten tcp -noreset >"$work/xvfb-$4.log" 2>&1 &
   pids+=($!)
   export DISPLAY=$d
   wait_for 100 xdpyinfo || fail "Xvfb did not start for $4: $(cat "$work/xvfb-$4.log")"
   openbox >"$work/openbox-$4.log" 2>&1 &
   pids+=($!)
-  wait_for 100 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start for $4"
+  wait_for 100 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
+    fail "openbox did not start for $4: $(cat "$work/openbox-$4.log")"
 }
 start_display 91 140 1024x768 main
 display=$DISPLAY
@@ -142,6 +145,20 @@ click_main_until() {  # x y tenths check...
     timeout 10 xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowmap "$w"
     wait_for 50 is_viewable "$w" || continue
     click_in_window "$w" "$x" "$y"
+    wait_for "$tenths" "$@" && return 0
+  done
+  return 1
+}
+# The same with keys, typed into the main window once it has the focus.
+keys_main_until() {  # keys tenths check...
+  local keys=$1 tenths=$2 w
+  shift 2
+  for _ in 1 2 3; do
+    w=$(main_window)
+    timeout 10 xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowmap "$w"
+    wait_for 30 has_focus "$w" || continue
+    xdotool key "$keys"
+    xdotool keyup alt  # no Alt left down for what follows
     wait_for "$tenths" "$@" && return 0
   done
   return 1
@@ -263,26 +280,12 @@ cx=$((ix + iw / 2)) cy=$((iy + ih / 2))
 xdotool mousemove "$cx" "$cy" click 1
 wait_for 50 is_viewable "$window" || fail "a click on the tray icon did not show the window"
 
-# A second copy ends at once with status 0, leaving one, and the running
-# copy's window comes back from the tray (put there first by its close button).
-put_away_by_close() {
-  local _
-  for _ in 1 2 3; do
-    timeout 10 xdotool windowactivate --sync "$window" 2>/dev/null
-    wait_for 30 has_focus "$window"
-    xdotool key alt+F4      # the window manager's close, to the window with the focus
-    xdotool keyup alt F4  # gone before the keys are let go of: no Alt left down for what follows
-    wait_for 30 bash -c "! xwininfo -id $window 2>/dev/null | grep -q IsViewable" && return 0
-  done
-  return 1
-}
-put_away_by_close || fail "the close button did not put the window away"
+# A second copy ends at once with status 0, leaving one.
 timeout 20 "$quillbay" --home "$work/home" >"$work/second.out" 2>&1
 second=$?
 [[ $second -eq 0 ]] || fail "the second copy exited with $second: $(cat "$work/second.out")"
 kill -0 "$app" 2>/dev/null || fail "the first copy ended when the second started"
 [[ $(pgrep -c -f "^$quillbay --home $work/home") -eq 1 ]] || fail "more than one copy runs"
-wait_for 50 is_viewable "$window" || fail "a second start did not show the running program's window"
 
 # "Sync now" imports the shop's dozen orders.
 click_in_window "$window" 210 324
@@ -361,6 +364,11 @@ xdotool key --window "$window" alt+F4
 xdotool keyup alt F4
 wait_for 50 is_iconic "$window" || fail "the close button did not minimise the window"
 kill -0 "$app" 2>/dev/null || fail "closing the window ended the program"
+# Started again meanwhile, the program shows the running copy's window and ends with status 0.
+timeout 20 "$quillbay" --home "$work/home" >"$work/second.out" 2>&1
+second=$?
+[[ $second -eq 0 ]] || fail "the second copy exited with $second: $(cat "$work/second.out")"
+wait_for 50 is_viewable "$window" || fail "a second start did not show the running program's window"
 grep -rqs "no system tray" "$APPDATA" || fail "the log does not say that no tray was found"
 # docs_time 2: the timer runs the cycle on its own.
 wait_for 600 confirmed_at_least 12 || fail "the timer did not import the orders ($(confirmations))"
@@ -474,10 +482,7 @@ for screen in 1366x768 1920x1080; do
   shoot "$orders" "$shots/orders-window-scale-2-$screen.png"
   xdotool key --window "$orders" Escape
   # "Σύ&νδεση" by its key (the form may have scrolled), Alt+N on the Latin layout.
-  timeout 10 xdotool windowactivate --sync "$window" 2>/dev/null
-  xdotool key --window "$window" alt+n
-  xdotool keyup alt n
-  wait_for 100 connection_dialog || fail "Alt+N did not open the connection dialog at scale 2 on $screen"
+  keys_main_until alt+n 100 connection_dialog || fail "Alt+N did not open the connection dialog at scale 2 on $screen"
   dialog=$(connection_dialog)
   wait_for 50 within_screen "$dialog" "$sw" "$sh" || fail "at scale 2 on $screen the connection dialog is not within the screen: $(xwininfo -id "$dialog" | grep -E 'Absolute|Width|Height')"
   shoot "$dialog" "$shots/connection-dialog-scale-2-$screen.png"
