@@ -10,6 +10,7 @@
 #include "app/cycle_progress.h"
 #include "app/history.h"
 #include "app/outbox.h"
+#include "app/pass_progress.h"
 #include "app/service_manager.h"
 #include "app/sync_cycle.h"
 #include "bridge/shop_exchange.h"
@@ -52,6 +53,9 @@ bool start(Connector& connector, QString& failure)
             return fail(QStringLiteral("no shop page is configured: %1 names no orderlist, modifiedcustomers "
                                        "or modifiedproducts in [Bridge]")
                             .arg(connector.data().cur + QStringLiteral("bridge.ini")));
+        // A long page of customers or products says how far it is.
+        static PassProgress progress([](const QString& line) { out(line); });
+        connector.exchange().set_view(&progress);
         connector.cycle().stop_requested = [] { return stop_signal.load(); };
         connector.exchange().set_stop_requested([] { return stop_signal.load(); });
         return true;
