@@ -1018,6 +1018,10 @@
         <source>Λεπτομέρειες: %1</source>
         <translation>Λεπτομέρειες: %1</translation>
     </message>
+    <message>
+        <source>%1 από %2</source>
+        <translation>%1 από %2</translation>
+    </message>
 </context>
 <context>
     <name>qb::OrderColumns</name>

@@ -1018,6 +1018,10 @@ Log lines (%1):
         <source>Λεπτομέρειες: %1</source>
         <translation>Details: %1</translation>
     </message>
+    <message>
+        <source>%1 από %2</source>
+        <translation>%1 of %2</translation>
+    </message>
 </context>
 <context>
     <name>qb::OrderColumns</name>

@@ -478,19 +478,24 @@ void MainWindow::open_connection_dialog(const QString& problem)
     connection_dialog_->activateWindow();
 }
 
-void MainWindow::show_activity(const QString& caption)
+void MainWindow::show_activity(const QString& caption, int position, int maximum)
 {
     if (caption.isEmpty()) {
         if (std::exchange(showing_activity_, false)) {
             status_line->setText(status_before_activity_.first);
             status_line->setToolTip(status_before_activity_.second);
+            tray_icon_->setToolTip(tray_tooltip());
         }
         return;
     }
     if (!std::exchange(showing_activity_, true))
         status_before_activity_ = {status_line->text(), status_line->toolTip()};
-    show_status(caption + QStringLiteral("…"));
-    status_line->repaint();
+    QString text = caption + QStringLiteral("…");
+    if (maximum > 0) {
+        text += QLatin1Char(' ') + tr("%1 από %2").arg(position).arg(maximum);
+        tray_icon_->setToolTip(hint + QLatin1Char('\n') + text);
+    }
+    show_status(text);
 }
 
 // One line: a text longer than the window ends in "…", and its tooltip holds it whole.

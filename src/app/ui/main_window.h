@@ -73,9 +73,10 @@ public:
     void interval_changed();
     void timer_tick();
     void sync_now();
-    // What the engine waits for now ("Λήψη παραγγελιών…"), on the status line
-    // while it lasts; empty: the status line as it was.
-    void show_activity(const QString& caption);
+    // What the engine waits for now ("Λήψη παραγγελιών…") and, for a page of
+    // customers or products, how far it is (maximum 0: no count), on the status
+    // line and in the tray's tooltip while it lasts; empty: both as they were.
+    void show_activity(const QString& caption, int position = 0, int maximum = 0);
 
     // ---- state tests and the tray read ----
     int activation_count = 0;

@@ -137,7 +137,9 @@ int run_tray_program(StartOptions options)
         if (!orders_window || !FormOfClassOpen(orders_window.get())) {
             orders_window = std::make_unique<OrderReviewWindow>(connector.exchange(), connector.data());
             // What the engine waits for shows on the main window too, the review window hidden or not.
-            orders_window->on_wait = [&main_window](const QString& caption) { main_window.show_activity(caption); };
+            orders_window->on_wait = [&main_window](const QString& caption, int position, int maximum) {
+                main_window.show_activity(caption, position, maximum);
+            };
         }
         return *orders_window;
     };

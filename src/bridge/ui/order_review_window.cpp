@@ -569,7 +569,7 @@ void OrderReviewWindow::show_wait(const QString& text, int position, int maximum
     wait_panel->setCaption(text.isEmpty() ? tr("Παρακαλώ περιμένετε")
                                           : QCoreApplication::translate("qb::ExchangeView", text.toUtf8().constData()));
     if (on_wait)
-        on_wait(wait_panel->caption());
+        on_wait(wait_panel->caption(), bar_position, bar_maximum);
     button_panel->setEnabled(false);
     splitter->setEnabled(false);
     BusyPanel(wait_panel, this, progress_bar, true, bar_position, bar_maximum, 0);
@@ -584,6 +584,8 @@ void OrderReviewWindow::set_progress(int position)
         }
     progress_bar->setValue(position);
     progress_bar->repaint();
+    if (on_wait)
+        on_wait(wait_panel->caption(), position, progress_bar->maximum());
 }
 
 void OrderReviewWindow::hide_wait()
@@ -592,7 +594,7 @@ void OrderReviewWindow::hide_wait()
         waits_.removeLast();
     if (waits_.isEmpty()) {
         if (on_wait)
-            on_wait(QString());
+            on_wait(QString(), 0, 0);
         BusyPanel(wait_panel, this, progress_bar, false, 0, 0, 1);
         button_panel->setEnabled(true);
         splitter->setEnabled(true);

@@ -93,9 +93,10 @@ public:
     std::vector<int> selected_rows() const;
     bool close_timer_active() const;
 
-    // Told the caption of each wait the engine shows (a page loading, a pass),
-    // also while the window is hidden; an empty one when the waits are over.
-    std::function<void(const QString& caption)> on_wait;
+    // Told the caption of each wait the engine shows (a page loading, a pass)
+    // and, for a pass, how far it is (maximum 0: no count), also while the
+    // window is hidden; an empty caption when the waits are over.
+    std::function<void(const QString& caption, int position, int maximum)> on_wait;
 
     // Tests show the preview's document through this instead of the modal preview.
     std::function<void(OrdersPrintPreview& preview)> preview_shown;

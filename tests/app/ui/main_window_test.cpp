@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -485,8 +486,13 @@ private slots:
         window->show_activity("Λήψη παραγγελιών από το διαδίκτυο");
         QCOMPARE(window->status_line->toolTip(), QString("Λήψη παραγγελιών από το διαδίκτυο…"));
         window->show_activity("Λήψη γραμμών παραγγελίας");
+        // A page of customers says how far it is, in the tray's tooltip too.
+        window->show_activity("Λήψη πελατών από το διαδίκτυο", 3200, 10000);
+        QCOMPARE(window->status_line->toolTip(), QString("Λήψη πελατών από το διαδίκτυο… 3200 από 10000"));
+        QVERIFY(window->tray_icon()->toolTip().endsWith("\nΛήψη πελατών από το διαδίκτυο… 3200 από 10000"));
         window->show_activity(QString());
         QCOMPARE(window->status_line->toolTip(), before);
+        QVERIFY(!window->tray_icon()->toolTip().contains("3200"));
     }
 
     void theFirstActivationRunsOnce()
