@@ -418,16 +418,19 @@ dialog=$(connection_dialog)
 kill -0 "$app" 2>/dev/null || fail "the program ended on an empty program folder"
 timeout 10 xdotool windowactivate --sync "$dialog" 2>/dev/null
 wait_for 30 has_focus "$dialog" || fail "the connection dialog did not take the focus"
-# The location has the focus: the database, then (four fields on) the shop's address.
-xdotool key --window "$dialog" ctrl+a
-xdotool type --window "$dialog" --delay 5 "$work/data/demo.fdb"
-xdotool key --window "$dialog" Tab Tab Tab Tab Tab  # past "…", the user, the password and "Δοκιμή"
-xdotool type --window "$dialog" --delay 5 "$shop"
-# "Σ&υμπλήρωση σελίδων" by its Alt key, typed on the Latin layout: Alt+Y, where Υ is on a Greek keyboard.
+# Each field by its Alt key, typed on the Latin layout where a Greek keyboard has
+# the label's letter: Alt+U for "&Θέση", Alt+I for "Δ&ιεύθυνση", Alt+Y for
+# "Σ&υμπλήρωση σελίδων". The keys go to the window with the focus, the dialog.
 setxkbmap -layout us 2>/dev/null
-xdotool key --window "$dialog" alt+y
+xdotool key alt+u ctrl+a
+xdotool type --delay 5 "$work/data/demo.fdb"
+xdotool key alt+i
+xdotool type --delay 5 "$shop"
+xdotool key alt+y
+xdotool keyup alt
+wait_for 50 bash -c "xdotool getwindowfocus | grep -qx $dialog" || fail "the connection dialog lost the focus while it was filled in"
 shoot "$dialog" "$shots/connection-dialog-filled.png"
-xdotool key --window "$dialog" Return  # "Αποθήκευση", the default button
+xdotool key Return  # "Αποθήκευση", the default button
 wait_for 200 main_window || fail "no main window after the dialog was saved: $(cat "$work/quillbay4.out")"
 # It stays up beside the next step instead of going to the tray a second later.
 sleep 2
