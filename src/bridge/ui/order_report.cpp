@@ -176,17 +176,18 @@ OrdersPrintPreview::OrdersPrintPreview(QTextDocument& document, QWidget* parent)
             if (action->objectName() == QLatin1String("printAction")
                 || action->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print"))
                 print_action_ = action;
-        if (print_action_) {
-            print_action_->setShortcut(QKeySequence::Print);
-            print_action_->setToolTip(print_action_->text() + QStringLiteral(" (")
-                                      + print_action_->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
-        }
+        // The key, and the tooltip that names it.
+        auto give_key = [](QAction* action, const QKeySequence& key) {
+            action->setShortcut(key);
+            action->setToolTip(action->text() + QStringLiteral(" (") + key.toString(QKeySequence::NativeText)
+                               + QLatin1Char(')'));
+        };
+        if (print_action_)
+            give_key(print_action_, QKeySequence(QKeySequence::Print));
         bar->addSeparator();
         export_action_ = bar->addAction(tr("Export PDF"), this, [this] { export_to_pdf(); });
         export_action_->setObjectName(QStringLiteral("export_pdf"));
-        export_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-        export_action_->setToolTip(export_action_->text() + QStringLiteral(" (")
-                                   + export_action_->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
+        give_key(export_action_, QKeySequence(Qt::CTRL | Qt::Key_E));
     }
     resize(820, 700);
     fit_on_screen(*this);  // the whole of it, its buttons too, on a small screen or at a large scale

@@ -98,6 +98,13 @@ QString order_numbers(const QStringList& ids)
         .arg(ids.size() - shown);
 }
 
+// A text about one order or several: the first with the order's number, the
+// second with the numbers of all of them.
+QString about_orders(const QStringList& ids, const QString& one, const QString& several)
+{
+    return ids.size() == 1 ? one.arg(ids.front()) : several.arg(order_numbers(ids));
+}
+
 }  // namespace
 
 // ---- the order grid and the find dialog ------------------------------------------------
@@ -653,11 +660,6 @@ QStringList OrderReviewWindow::selected_orderids() const
     return orderids;
 }
 
-bool OrderReviewWindow::ask(const QString& text)
-{
-    return dbs_.notifier().question(text);
-}
-
 std::vector<int> OrderReviewWindow::selected_rows() const
 {
     std::vector<int> rows;
@@ -784,25 +786,23 @@ void OrderReviewWindow::title_clicked(int column)
 
 // "Ολοκλήρωση" and "Ακύρωση": the command on every selected order; one order
 // reloads the list, several close the window.
-void OrderReviewWindow::run_on_selected(const QString& activity, const QString& command, const QString& url,
+void OrderReviewWindow::run_on_selected(const QString& activity, const QString& command, const QStringList& orderids,
                                         const QString& question, const OrderCommand& run)
 {
-    const std::vector<int> rows = selected_rows();
-    if (rows.empty() || IsBlank(url) || !ask(question))
+    if (orderids.isEmpty() || !dbs_.notifier().question(question))
         return;
-    const QStringList orderids = selected_orderids();
     QString refused;
     bool ran = false;
     engine_call(activity, [&] {
         refused = refused_orders_text(command, run(orderids));
         ran = true;
         // The list as the shop has it now: the orders it did not take stay in it.
-        if (rows.size() < 2 || !refused.isEmpty())
+        if (orderids.size() < 2 || !refused.isEmpty())
             reload();
     });
     if (!refused.isEmpty())
         dbs_.notifier().warning(tr("%1\nΟι παραγγελίες αυτές μένουν στη λίστα.").arg(refused));
-    else if (ran && rows.size() > 1)
+    else if (ran && orderids.size() > 1)
         done(QDialog::Rejected);
 }
 
@@ -819,31 +819,25 @@ void OrderReviewWindow::complete_selected()
         report_error(&dbs_, &dbs_.notifier(), e, QStringLiteral("confirmorder"));
         return;
     }
-    QString question = orderids.size() == 1 ? tr("Ολοκλήρωση της παραγγελίας %1;").arg(orderids.front())
-                                            : tr("Ολοκλήρωση των παραγγελιών %1;").arg(order_numbers(orderids));
-    if (without.size() == 1)
-        question = tr("Η παραγγελία %1 δεν έχει εισαχθεί: δεν υπάρχει παραστατικό της. Μετά την ολοκλήρωση "
-                      "φεύγει από τη λίστα του καταστήματος χωρίς να εισαχθεί.")
-                       .arg(without.front())
+    QString question = about_orders(orderids, tr("Ολοκλήρωση της παραγγελίας %1;"), tr("Ολοκλήρωση των παραγγελιών %1;"));
+    if (!without.isEmpty())
+        question = about_orders(without,
+                                tr("Η παραγγελία %1 δεν έχει εισαχθεί: δεν υπάρχει παραστατικό της. Μετά την "
+                                   "ολοκλήρωση φεύγει από τη λίστα του καταστήματος χωρίς να εισαχθεί."),
+                                tr("Οι παραγγελίες %1 δεν έχουν εισαχθεί: δεν υπάρχουν παραστατικά τους. Μετά την "
+                                   "ολοκλήρωση φεύγουν από τη λίστα του καταστήματος χωρίς να εισαχθούν."))
                    + QStringLiteral("\n\n") + question;
-    else if (without.size() > 1)
-        question = tr("Οι παραγγελίες %1 δεν έχουν εισαχθεί: δεν υπάρχουν παραστατικά τους. Μετά την ολοκλήρωση "
-                      "φεύγουν από τη λίστα του καταστήματος χωρίς να εισαχθούν.")
-                       .arg(order_numbers(without))
-                   + QStringLiteral("\n\n") + question;
-    run_on_selected(QStringLiteral("confirmorder"), tr("Ολοκλήρωση"), bridge_.config().confirmorder, question,
+    run_on_selected(QStringLiteral("confirmorder"), tr("Ολοκλήρωση"), orderids, question,
                     [this](const QStringList& orderids) { return bridge_.complete_orders(orderids); });
 }
 
 void OrderReviewWindow::cancel_selected()
 {
     const QStringList orderids = selected_orderids();
-    if (orderids.isEmpty())
+    if (IsBlank(bridge_.config().cancelorder))
         return;
-    const QString question = orderids.size() == 1
-                                 ? tr("Ακύρωση της παραγγελίας %1;").arg(orderids.front())
-                                 : tr("Ακύρωση των παραγγελιών %1;").arg(order_numbers(orderids));
-    run_on_selected(QStringLiteral("cancelorder"), tr("Ακύρωση"), bridge_.config().cancelorder, question,
+    run_on_selected(QStringLiteral("cancelorder"), tr("Ακύρωση"), orderids,
+                    about_orders(orderids, tr("Ακύρωση της παραγγελίας %1;"), tr("Ακύρωση των παραγγελιών %1;")),
                     [this](const QStringList& orderids) { return bridge_.cancel_orders(orderids); });
 }
 
@@ -862,7 +856,7 @@ void OrderReviewWindow::reset_orders()
             : tr("Επαναφορά των παραγγελιών στο κατάστημα (τώρα στη λίστα: %1); Η σήμανση καταστήματος σβήνεται από "
                  "όλα τα είδη.")
                   .arg(order_numbers(listed));
-    if (!ask(question))
+    if (!dbs_.notifier().question(question))
         return;
     QString refused;
     engine_call(QStringLiteral("deletetmp"), [&] {

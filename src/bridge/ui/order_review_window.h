@@ -151,13 +151,12 @@ private:
     void show_order(int row);
     // The selected orders' ids in the order of the table.
     QStringList selected_orderids() const;
-    // Asks before a command; no when the operator says anything but yes.
-    bool ask(const QString& text);
     // A command on the selected orders (command: its name on the button); the
     // orders the shop did not take stay in the list and one message names them.
     using OrderCommand = std::function<std::vector<CommandAnswer>(const QStringList& orderids)>;
-    void run_on_selected(const QString& activity, const QString& command, const QString& url, const QString& question,
-                         const OrderCommand& run);
+    // It runs once question is answered yes.
+    void run_on_selected(const QString& activity, const QString& command, const QStringList& orderids,
+                         const QString& question, const OrderCommand& run);
     // Work of this window's as one engine call: false, and not run, while another call runs.
     template <typename Work> bool own_engine_call(Work&& work);
     // A command as one engine call; what it throws is reported and the window goes on.
